@@ -1,0 +1,19 @@
+#include "serialport1.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+QString serialPort1Name()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM1");
+#else
+    const QStringList candidates { QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyACM0"),
+                                   QStringLiteral("/dev/ttyS0") };
+    for (const QString &device : candidates) {
+        if (QFileInfo::exists(device))
+            return device;
+    }
+    return candidates.last();
+#endif
+}
