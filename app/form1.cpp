@@ -1,7 +1,428 @@
 #include "form1.h"
 
+#include "dirlist.h"
+#include "filepanel.h"
+#include "joinpath.h"
+#include "messagebox.h"
+#include "plotsurface.h"
+#include "receivedialog.h"
+#include "report.h"
+#include "reportprinting.h"
+#include "screenplot.h"
+#include "trackfile.h"
+#include "twips.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWindow>
+
+const QString INSTRUCTION_TEXT = QStringLiteral(
+        "注意\r\n"
+        "（１）パソコンとＱＥＬＶＯを専用ケーブル\r\n"
+        "で結線してください。\r\n"
+        "（２）ＱＥＬＶＯを動作させ、メニュー画面\r\n"
+        "からＲＳ－２３２Ｃを選択してください。\r\n"
+        "（３）画面上でＲＳ－２３２Ｃ受信ボタンをク\r\n"
+        "リックしてください。\r\n"
+        "（４）ＱＥＬＶＯのメニューに従って、セン\r\n"
+        "ターキーを押してください。\r\n"
+        "（５）処理が正常ならデータの送受信が行われます\r\n"
+        "。完了まで少し待機してください。\r\n");
+
+namespace {
+
+constexpr double OUTER_WIDTH_TWIPS = 13000;
+constexpr double OUTER_HEIGHT_TWIPS = 13000;
+
+template<typename W>
+W *place(W *widget, const char *name, int left, int top, int width, int height)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(twipsRect(left, top, width, height));
+    return widget;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, int left, int top,
+                    int width, int height)
+{
+    auto *b = place(new QPushButton(caption, parent), name, left, top, width, height);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, int left, int top,
+                   int width, int height, bool border = true)
+{
+    auto *box = place(new QLineEdit(text, parent), name, left, top, width, height);
+    box->setFrame(border);
+    box->setCursorPosition(0);
+    return box;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &caption, int left, int top,
+              int width, int height)
+{
+    return place(new QLabel(caption, parent), name, left, top, width, height);
+}
+
+QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, int left, int top,
+                 int width, int height)
+{
+    return place(new QGroupBox(caption, parent), name, left, top, width, height);
+}
+
+} // namespace
+
 Form1::Form1(const QString &serialPortName, QWidget *parent)
     : QWidget(parent), m_serialPortName(serialPortName)
 {
+    setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
+    createControls();
+    load();
+}
+
+Form1::~Form1() = default;
+
+void Form1::createControls()
+{
+    Label1 = label(this, "Label1", QStringLiteral("ＱＥＬＶＯ"), 10560, 120, 1665, 435);
+    {
+        // The title asks for its own face; where it is missing a Japanese proportional gothic
+        // stands in.
+        QFont font;
+        font.setFamilies({ QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                           QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans JP") });
+        font.setPointSizeF(15.75);
+        Label1->setFont(font);
+        Label1->setAttribute(Qt::WA_TranslucentBackground);
+        Label1->setForegroundRole(QPalette::WindowText);
+        Label1->adjustSize();
+    }
+    start = button(this, "start", QStringLiteral("開始"), 6360, 11640, 975, 375);
+    end1 = button(this, "end1", QStringLiteral("終了"), 10200, 11640, 975, 375);
+
+    Frame2 = frame(this, "Frame2", QStringLiteral("処理選択"), 1680, 7440, 5535, 1215);
+    Option1 = place(new QRadioButton(QStringLiteral("ＱＥＬＶＯからデータを読み出す"), Frame2),
+                    "Option1", 240, 240, 3135, 495);
+    Option2 = place(new QRadioButton(QStringLiteral("保存データファイルからデータを読み出す"),
+                                     Frame2),
+                    "Option2", 240, 720, 3495, 375);
+    Option1->setChecked(true);
+    Command3 = button(Frame2, "Command3", QStringLiteral("決定"), 3960, 480, 1215, 375);
+
+    Text2 = place(new QPlainTextEdit(this), "Text2", 2640, 240, 4815, 2295);
+    Text2->setPlainText(INSTRUCTION_TEXT);
+
+    rs_start = button(this, "rs_start",
+                      QStringLiteral("このボタンを押した後、ＱＥＬＶＯからデータを送信してください"),
+                      2760, 2760, 2535, 735);
+    // The caption is longer than the button is wide; like the classic button it wraps.
+    {
+        auto *caption = new QLabel(rs_start->text(), rs_start);
+        caption->setObjectName(QStringLiteral("rs_startCaption"));
+        caption->setWordWrap(true);
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+        caption->setGeometry(rs_start->rect().adjusted(4, 2, -4, -2));
+        rs_start->setText(QString());
+        rs_start->setAccessibleName(caption->text());
+        rs_start->setToolTip(caption->text());
+    }
+    recieve_end = button(this, "recieve_end", QStringLiteral("受信完了"), 5520, 2760, 855, 615);
+
+    frame1 = frame(this, "frame1", QStringLiteral("データ保存"), 2880, 3720, 3855, 3735);
+    Command1 = button(frame1, "Command1", QStringLiteral("決定"), 120, 240, 615, 495);
+    Command2 = button(frame1, "Command2", QStringLiteral("取消"), 960, 240, 615, 495);
+    Text1 = textBox(frame1, "Text1", QStringLiteral("Text1"), 1800, 240, 1935, 375);
+    File1 = place(new QListWidget(frame1), "File1", 1800, 720, 1935, 2790);
+    Dir1 = place(new DirList(frame1), "Dir1", 120, 840, 1575, 2190);
+    Drive1 = place(new QComboBox(frame1), "Drive1", 120, 3240, 1575, 300);
+
+    Frame3 = frame(this, "Frame3", QStringLiteral("ファイルからデータの読み出し"), 5400, 3720, 3735,
+                   3735);
+    Command4 = button(Frame3, "Command4", QStringLiteral("決定"), 120, 240, 615, 495);
+    Command5 = button(Frame3, "Command5", QStringLiteral("取消"), 960, 240, 615, 495);
+    Text3 = textBox(Frame3, "Text3", QStringLiteral("Text3"), 1800, 240, 1815, 375);
+    File2 = place(new QListWidget(Frame3), "File2", 1800, 720, 1815, 2790);
+    Dir2 = place(new DirList(Frame3), "Dir2", 120, 840, 1575, 2400);
+    Drive2 = place(new QComboBox(Frame3), "Drive2", 120, 3360, 1575, 300);
+
+    graph_disp = button(this, "graph_disp", QStringLiteral("グラフ処理"), 7680, 2760, 975, 615);
+
+    Picture1 = place(new PlotSurface(this), "Picture1", 720, 600, 11415, 10455);
+    m_surfaceTwips = QRectF(720, 600, 11415, 10455);
+    Label2 = label(Picture1, "Label2", QStringLiteral("測定点数"), 3240, 0, 735, 255);
+    Text9 = textBox(Picture1, "Text9", QStringLiteral("text9"), 3360, 240, 735, 255, false);
+    Label6 = label(Picture1, "Label6", QStringLiteral("サンプリング時間"), 3240, 480, 1455, 255);
+    Text18 = textBox(Picture1, "Text18", QStringLiteral("text18"), 3360, 720, 1095, 270, false);
+    Label3 = label(Picture1, "Label3", QStringLiteral("原点"), 5880, 120, 615, 255);
+    Text10 = textBox(Picture1, "Text10", QStringLiteral("text10"), 6360, 120, 1575, 270, false);
+    Text11 = textBox(Picture1, "Text11", QStringLiteral("text11"), 6360, 360, 1455, 270, false);
+    Text12 = textBox(Picture1, "Text12", QStringLiteral("text12"), 6360, 600, 1455, 270, false);
+    Label5 = label(Picture1, "Label5", QStringLiteral("終点"), 8160, 120, 375, 255);
+    Text15 = textBox(Picture1, "Text15", QStringLiteral("Text15"), 8640, 120, 1575, 270, false);
+    Text16 = textBox(Picture1, "Text16", QStringLiteral("Text16"), 8640, 360, 1575, 270, false);
+    Text17 = textBox(Picture1, "Text17", QStringLiteral("Text17"), 8640, 600, 1695, 270, false);
+    Label4 = label(Picture1, "Label4", QStringLiteral("データファイル名"), 600, 240, 1575, 255);
+    Text14 = textBox(Picture1, "Text14", QStringLiteral("Text14"), 720, 480, 1695, 270, false);
+    Text6 = textBox(Picture1, "Text6", QStringLiteral("北"), 5400, 600, 375, 270, false);
+    Text7 = textBox(Picture1, "Text7", QStringLiteral("南"), 5400, 9600, 255, 270, false);
+    Text4 = textBox(Picture1, "Text4", QStringLiteral("西"), 720, 4920, 255, 270, false);
+    Text5 = textBox(Picture1, "Text5", QStringLiteral("東"), 9480, 4920, 255, 255, false);
+    Text8 = textBox(Picture1, "Text8", QStringLiteral("Text8"), 9600, 5280, 735, 270, false);
+    for (QLabel *l : { Label2, Label6, Label3, Label5, Label4 }) {
+        l->setAutoFillBackground(true);
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        l->setPalette(pal);
+    }
+    Label4->hide();
+    Text14->hide();
+
+    Frame4 = frame(this, "Frame4", QStringLiteral("グラフ表示変更"), 1080, 11160, 4815, 1215);
+    Label7 = label(Frame4, "Label7", QStringLiteral("原点"), 360, 240, 375, 255);
+    Text19 = textBox(Frame4, "Text19", QStringLiteral("Text19"), 840, 240, 1335, 270);
+    Text20 = textBox(Frame4, "Text20", QStringLiteral("Text20"), 2280, 240, 1335, 270);
+    Label8 = label(Frame4, "Label8", QStringLiteral("幅"), 360, 720, 255, 255);
+    Text21 = textBox(Frame4, "Text21", QStringLiteral("Text21"), 840, 720, 1095, 270);
+    Command7 = button(Frame4, "Command7", QStringLiteral("決定"), 2280, 600, 1095, 375);
+    Command8 = button(Frame4, "Command8", QStringLiteral("取消"), 3480, 600, 1095, 375);
+
+    Command6 = button(this, "Command6", QStringLiteral("グラフ印刷"), 11400, 11640, 1215, 375);
+    Text13 = textBox(this, "Text13", QString(), 3720, 120, 5295, 375);
+
+    // Controls the design shows only later in the work.
+    for (QWidget *w : std::initializer_list<QWidget *> { Frame2, Text2, rs_start, recieve_end,
+                                                          Frame3, graph_disp, Frame4, Command6,
+                                                          Text13 })
+        w->hide();
+
+    // Earlier in this list lies above later: raise from the bottom up.
+    const QList<QWidget *> stacking { Frame4, Command6,   Text13, graph_disp, Frame3,
+                                      Frame2, frame1,     recieve_end, rs_start, end1,
+                                      start,  Picture1,   Text2,      Label1 };
+    for (auto it = stacking.crbegin(); it != stacking.crend(); ++it)
+        (*it)->raise();
+
+    connect(start, &QPushButton::clicked, this, &Form1::startClicked);
+    connect(end1, &QPushButton::clicked, this, &QWidget::close);
+    connect(Command3, &QPushButton::clicked, this, &Form1::command3Clicked);
+    connect(rs_start, &QPushButton::clicked, this, &Form1::receiveTrack);
+    connect(Command1, &QPushButton::clicked, this, &Form1::saveClicked);
+    connect(Command4, &QPushButton::clicked, this, &Form1::openClicked);
+    connect(Command5, &QPushButton::clicked, Frame3, &QWidget::hide);
+    connect(graph_disp, &QPushButton::clicked, this, &Form1::graphDispClicked);
+    connect(Picture1, &PlotSurface::doubleClicked, this, &Form1::drawPlot);
+    connect(Picture1, &PlotSurface::resized, this, &Form1::placePlotSurface);
+    connect(Command6, &QPushButton::clicked, this, &Form1::printReport);
+    // Command2, Command7, Command8, recieve_end and a click on Frame4 have no action.
+
+    m_savePanel = new FilePanel(FilePanel::Save, Drive1, Dir1, File1, Text1, this);
+    m_openPanel = new FilePanel(FilePanel::Open, Drive2, Dir2, File2, Text3, this);
+}
+
+void Form1::load()
+{
+    m_outerTwips = QSizeF(OUTER_WIDTH_TWIPS, OUTER_HEIGHT_TWIPS);
+    applyOuterSize();
+    frame1->hide();
+    end1->hide();
+    Picture1->hide();
+}
+
+QSizeF Form1::outerSizeTwips() const
+{
+    const QSize outerPixels = frameGeometry().size();
+    // While the window has the outer size it was given, report that size exactly rather than
+    // its rounding to whole pixels.
+    const QSize givenPixels(twipsToPixels(qRound(m_outerTwips.width())),
+                            twipsToPixels(qRound(m_outerTwips.height())));
+    if (outerPixels == givenPixels)
+        return m_outerTwips;
+    return QSizeF(pixelsToTwips(outerPixels.width()), pixelsToTwips(outerPixels.height()));
+}
+
+void Form1::applyOuterSize()
+{
+    QMargins frame;
+    if (const QWindow *window = windowHandle())
+        frame = window->frameMargins();
+    const QSize outer(twipsToPixels(qRound(m_outerTwips.width())),
+                      twipsToPixels(qRound(m_outerTwips.height())));
+    resize(outer.width() - frame.left() - frame.right(),
+           outer.height() - frame.top() - frame.bottom());
+}
+
+void Form1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The frame that the window system puts around the window is known only once it is shown;
+    // later shows keep whatever size the user has given the window since.
+    if (!m_shown) {
+        m_shown = true;
+        applyOuterSize();
+    }
+}
+
+void Form1::paintEvent(QPaintEvent *)
+{
+    if (m_surfaceLines.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QFontMetrics metrics(font());
+    int y = metrics.ascent();
+    for (const QString &line : std::as_const(m_surfaceLines)) {
+        painter.drawText(0, y, line);
+        y += metrics.height();
+    }
+}
+
+void Form1::printLine(const QString &line)
+{
+    m_surfaceLines.append(line);
+    update();
+}
+
+void Form1::startClicked()
+{
+    Frame2->show();
+    end1->show();
+    start->hide();
+}
+
+void Form1::command3Clicked()
+{
+    if (Option1->isChecked()) {
+        Text2->show();
+        rs_start->show();
+    } else if (Option2->isChecked()) {
+        Frame3->show();
+    }
+    Frame2->hide();
+}
+
+void Form1::receiveTrack()
+{
+    // Only the receive button starts a transfer, and only one at a time.
+    if (m_receiving || !rs_start->isEnabled())
+        return;
+    m_receiving = true;
+    const ReceiveResult result = runTrackReceive(this, m_serialPortName, m_track,
+                                                 [this](const QString &line) { printLine(line); });
+    m_receiving = false;
+    if (!result.completed)
+        return;
+    recieve_end->show();
+    rs_start->setEnabled(false);
+    frame1->show();
+    if (!result.warning.isEmpty())
+        showMessage(this, result.warning);
+}
+
+void Form1::saveClicked()
+{
+    const QString path = joinPath(m_savePanel->directory(), Text1->text());
+    QString error;
+    if (!writeTrackFile(path, m_track, &error)) {
+        showMessage(this, error);
+        return;
+    }
+    Text3->setText(Text1->text());
+    m_savePanel->refresh();
+    m_openPanel->refresh();
+    frame1->hide();
+    graph_disp->show();
+}
+
+void Form1::openClicked()
+{
+    const QString path = joinPath(m_openPanel->directory(), m_openPanel->chosenFileName());
+    QString error;
+    if (!readTrackFile(path, m_track, &error)) {
+        showMessage(this, error);
+        return;
+    }
+    Frame3->hide();
+    graph_disp->show();
+}
+
+void Form1::graphDispClicked()
+{
+    Picture1->show();
+    rs_start->hide();
+    recieve_end->hide();
+    start->hide();
+    placePlotSurface();
+    drawPlot();
+    Frame4->show();
+    Text19->setText(Text10->text());
+    Text20->setText(Text11->text());
+    Text21->setText(Text8->text());
+}
+
+void Form1::placePlotSurface()
+{
+    const QSizeF outer = outerSizeTwips();
+    const SurfacePlacement placement = ::placePlotSurface(float(outer.width()),
+                                                          float(outer.height()));
+    m_surfaceTwips = QRectF(placement.left, placement.top, placement.width, placement.height);
+    const QRect pixels(qRound(twipsToPixelsF(placement.left)), qRound(twipsToPixelsF(placement.top)),
+                       qRound(twipsToPixelsF(placement.width)),
+                       qRound(twipsToPixelsF(placement.height)));
+    if (Picture1->geometry() != pixels)
+        Picture1->setGeometry(pixels);
+}
+
+void Form1::drawPlot()
+{
+    graph_disp->hide();
+    Label4->show();
+    Text14->show();
+    // The surface's size in twips: exact while it has the size it was given.
+    QSizeF size = m_surfaceTwips.size();
+    const QSize given(qRound(twipsToPixelsF(size.width())), qRound(twipsToPixelsF(size.height())));
+    if (Picture1->size() != given)
+        size = QSizeF(pixelsToTwips(Picture1->width()), pixelsToTwips(Picture1->height()));
+    const ScreenPlotTexts texts = ::drawPlot(Picture1->image(), m_track, float(size.width()),
+                                             float(size.height()), Text3->text());
+    Picture1->update();
+    Text14->setText(texts.text14);
+    Text8->setText(texts.text8);
+    Text9->setText(texts.text9);
+    Text18->setText(texts.text18);
+    if (texts.originEndWritten) {
+        Text10->setText(texts.text10);
+        Text11->setText(texts.text11);
+        Text12->setText(texts.text12);
+        Text15->setText(texts.text15);
+        Text16->setText(texts.text16);
+        Text17->setText(texts.text17);
+    }
+    for (QLineEdit *box : { Text14, Text8, Text9, Text18, Text10, Text11, Text12, Text15, Text16,
+                            Text17 })
+        box->setCursorPosition(0);
+    Text13->show();
+    Command6->show();
+}
+
+void Form1::printReport()
+{
+    Text13->show();
+    ReportTexts texts;
+    texts.fileName = Text3->text();
+    texts.note = Text13->text();
+    texts.scaleText = Text8->text();
+    texts.now = QDateTime::currentDateTime();
+    ::printReport(this, m_track, texts);
 }

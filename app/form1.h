@@ -2,17 +2,129 @@
 
 #include "trackrecord.h"
 
+#include <QSizeF>
+#include <QStringList>
 #include <QWidget>
 
+class DirList;
+class FilePanel;
+class PlotSurface;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+// The instruction text of the logger path: eleven lines, each ended by CR LF.
+extern const QString INSTRUCTION_TEXT;
+
+// The program's one window. It owns the controls and the one held track, and leads the user
+// through the work by showing, hiding and disabling controls; the work behind each step lives in
+// the track, link and plot layers.
 class Form1 : public QWidget
 {
     Q_OBJECT
 public:
+    // serialPortName is the device that stands for the logger's serial port 1.
     explicit Form1(const QString &serialPortName, QWidget *parent = nullptr);
+    ~Form1() override;
 
     TrackRecord &track() { return m_track; }
+    const TrackRecord &track() const { return m_track; }
+    // Lines printed on the window's surface, oldest first.
+    QStringList surfaceLines() const { return m_surfaceLines; }
+    // The window's outer size (frame and title bar included), in twips.
+    QSizeF outerSizeTwips() const;
+
+    void placePlotSurface();
+    void drawPlot();
+    void receiveTrack();
+    void printReport();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void createControls();
+    void load();
+    void applyOuterSize();
+    void printLine(const QString &line);
+
+    void startClicked();
+    void command3Clicked();
+    void saveClicked();
+    void openClicked();
+    void graphDispClicked();
+
     QString m_serialPortName;
     TrackRecord m_track;
+    QStringList m_surfaceLines;
+    QSizeF m_outerTwips;
+    // The surface's place in twips as last set, so the plot sees exact sizes, not pixel roundings.
+    QRectF m_surfaceTwips;
+
+    QLabel *Label1 = nullptr;
+    QPushButton *start = nullptr;
+    QPushButton *end1 = nullptr;
+    QGroupBox *Frame2 = nullptr;
+    QRadioButton *Option1 = nullptr;
+    QRadioButton *Option2 = nullptr;
+    QPushButton *Command3 = nullptr;
+    QPlainTextEdit *Text2 = nullptr;
+    QPushButton *rs_start = nullptr;
+    QPushButton *recieve_end = nullptr;
+    QGroupBox *frame1 = nullptr;
+    QPushButton *Command1 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QLineEdit *Text1 = nullptr;
+    QListWidget *File1 = nullptr;
+    DirList *Dir1 = nullptr;
+    QComboBox *Drive1 = nullptr;
+    QGroupBox *Frame3 = nullptr;
+    QPushButton *Command4 = nullptr;
+    QPushButton *Command5 = nullptr;
+    QLineEdit *Text3 = nullptr;
+    QListWidget *File2 = nullptr;
+    DirList *Dir2 = nullptr;
+    QComboBox *Drive2 = nullptr;
+    QPushButton *graph_disp = nullptr;
+    PlotSurface *Picture1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLineEdit *Text9 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLineEdit *Text18 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLineEdit *Text10 = nullptr;
+    QLineEdit *Text11 = nullptr;
+    QLineEdit *Text12 = nullptr;
+    QLabel *Label5 = nullptr;
+    QLineEdit *Text15 = nullptr;
+    QLineEdit *Text16 = nullptr;
+    QLineEdit *Text17 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLineEdit *Text14 = nullptr;
+    QLineEdit *Text6 = nullptr;
+    QLineEdit *Text7 = nullptr;
+    QLineEdit *Text4 = nullptr;
+    QLineEdit *Text5 = nullptr;
+    QLineEdit *Text8 = nullptr;
+    QGroupBox *Frame4 = nullptr;
+    QLabel *Label7 = nullptr;
+    QLineEdit *Text19 = nullptr;
+    QLineEdit *Text20 = nullptr;
+    QLabel *Label8 = nullptr;
+    QLineEdit *Text21 = nullptr;
+    QPushButton *Command7 = nullptr;
+    QPushButton *Command8 = nullptr;
+    QPushButton *Command6 = nullptr;
+    QLineEdit *Text13 = nullptr;
+
+    FilePanel *m_savePanel = nullptr;
+    FilePanel *m_openPanel = nullptr;
+    bool m_receiving = false;
+    bool m_shown = false;
 };

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine for the ＱＥＬＶＯ desktop companion, builds it, and then starts the
+# program (./build.sh start) or runs every test (./build.sh test).
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+build_dir=${QELVO_BUILD_DIR:-"$here/build"}
+
+packages=(
+    build-essential cmake pkg-config
+    qt6-base-dev qt6-serialport-dev libgl-dev qt6-gtk-platformtheme
+    fonts-noto-cjk
+    xvfb xauth xdotool x11-apps imagemagick
+    poppler-utils cups cups-client cups-bsd printer-driver-cups-pdf ghostscript
+    util-linux procps
+    clang libclang-rt-14-dev
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "build.sh: packages are missing and neither root nor sudo is available: $*" >&2
+        exit 1
+    fi
+}
+
+install_missing() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$p")
+        fi
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "build.sh: installing ${missing[*]}"
+        as_root apt-get update -qq
+        # A package's service that cannot start here (no init system) must not stop the install.
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+            "${missing[@]}"
+    fi
+}
+
+build() {
+    cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build "$build_dir" -j"$(nproc)"
+}
+
+case "${1:-}" in
+start)
+    install_missing
+    build
+    exec "$build_dir/app/qelvo"
+    ;;
+test)
+    install_missing
+    build
+    cd "$build_dir"
+    exec ctest --output-on-failure -j"$(nproc)" --timeout 600
+    ;;
+*)
+    echo "usage: ./build.sh start | test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,330 @@
+// The window's workflow, screen by screen, on both paths: which controls are seen and enabled
+// after each step, and that the controls without an action change nothing.
+
+#include "form1.h"
+#include "modalwatcher.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "dirlist.h"
+
+namespace {
+
+// The controls that make up the screens; everything else lies inside one of them.
+const QStringList WATCHED { "Label1",   "start",      "end1",   "Frame2", "Text2",
+                            "rs_start", "recieve_end", "frame1", "Frame3", "graph_disp",
+                            "Picture1", "Frame4",     "Command6", "Text13" };
+
+QStringList seen(const QWidget &window)
+{
+    QStringList names;
+    for (const QString &name : WATCHED) {
+        const auto *w = window.findChild<QWidget *>(name);
+        if (w && w->isVisibleTo(&window))
+            names.append(name);
+    }
+    return names;
+}
+
+// A track file of three metric points; the reader takes any layout of numbers.
+const QByteArray THREE_POINTS = "3 1 1 0\r\n1 2 3\r\n0 0 0\r\n100 0 0\r\n100 50 0\r\n4 5 6\r\n";
+
+QString fakeLogger()
+{
+    return QStringLiteral(QELVO_BINARY_DIR "/tools/fakelogger");
+}
+
+} // namespace
+
+class TestWorkflow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void startState();
+    void screens_data();
+    void screens();
+    void noActionControlsChangeNothing_data();
+    void noActionControlsChangeNothing();
+    void endClosesWindow();
+
+private:
+    void act(Form1 &window, const QString &step);
+    void click(Form1 &window, const QString &name);
+
+    QTemporaryDir m_dir;
+    QProcess m_logger;
+    QString m_device;
+};
+
+void TestWorkflow::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QFile file(m_dir.filePath(QStringLiteral("three.trk")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(THREE_POINTS);
+    file.close();
+}
+
+void TestWorkflow::startState()
+{
+    Form1 window(QStringLiteral("/dev/null"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(window.windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(window.frameGeometry().size(), QSize(867, 867)); // 13000 twips at 15 per pixel
+    QCOMPARE(seen(window), QStringList({ "Label1", "start" }));
+
+    const TrackRecord &t = window.track();
+    QCOMPARE(t.pointCount, 0);
+    QCOMPARE(t.sampleInterval, 0);
+    QCOMPARE(t.coordMode, 0);
+    QCOMPARE(t.auxCode, 0);
+    QCOMPARE(t.headerWord, 0);
+    for (int i = 0; i <= MAX_POINT_INDEX; ++i) {
+        QCOMPARE(t.pointX[i], 0.0f);
+        QCOMPARE(t.pointY[i], 0.0f);
+        QCOMPARE(t.pointZ[i], 0.0f);
+    }
+
+    // Positions in twips become pixels at 15 twips each.
+    QCOMPARE(window.findChild<QWidget *>("start")->geometry(), QRect(424, 776, 65, 25));
+    QCOMPARE(window.findChild<QWidget *>("Label1")->pos(), QPoint(704, 8));
+    QCOMPARE(window.findChild<QWidget *>("Text2")->geometry(), QRect(176, 16, 321, 153));
+    QCOMPARE(window.findChild<QWidget *>("Command1")->geometry(), QRect(8, 16, 41, 33));
+    QCOMPARE(window.findChild<QWidget *>("Text8")->geometry(), QRect(640, 352, 49, 18));
+
+    const auto *text2 = window.findChild<QPlainTextEdit *>("Text2");
+    QCOMPARE(text2->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 11);
+    QCOMPARE(INSTRUCTION_TEXT.count(QStringLiteral("\r\n")), 11);
+    QVERIFY(INSTRUCTION_TEXT.endsWith(QStringLiteral("。完了まで少し待機してください。\r\n")));
+    QVERIFY(window.findChild<QRadioButton *>("Option1")->isChecked());
+    QVERIFY(!window.findChild<QRadioButton *>("Option2")->isChecked());
+
+    // Stacking: on the plot screen the surface and the note lie over the instruction text.
+    const QObjectList &children = window.children();
+    const auto depth = [&](const char *name) {
+        return children.indexOf(window.findChild<QWidget *>(name));
+    };
+    QVERIFY(depth("Frame4") > depth("Command6"));
+    QVERIFY(depth("Text13") > depth("Picture1"));
+    QVERIFY(depth("Picture1") > depth("Text2"));
+    QVERIFY(depth("Text2") > depth("Label1"));
+}
+
+void TestWorkflow::screens_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("receiveEnabled");
+
+    QTest::newRow("process choice") << QStringList { "start" }
+                                    << QStringList { "Label1", "end1", "Frame2" } << true;
+    QTest::newRow("logger path waiting")
+            << QStringList { "start", "Command3" }
+            << QStringList { "Label1", "end1", "Text2", "rs_start" } << true;
+    QTest::newRow("file path") << QStringList { "start", "option2", "Command3" }
+                               << QStringList { "Label1", "end1", "Frame3" } << true;
+    QTest::newRow("dead end after cancel")
+            << QStringList { "start", "option2", "Command3", "Command5" }
+            << QStringList { "Label1", "end1" } << true;
+    QTest::newRow("ready to plot after open")
+            << QStringList { "start", "option2", "Command3", "open" }
+            << QStringList { "Label1", "end1", "graph_disp" } << true;
+    QTest::newRow("plot on the file path")
+            << QStringList { "start", "option2", "Command3", "open", "graph_disp" }
+            << QStringList { "Label1", "end1", "Picture1", "Frame4", "Command6", "Text13" }
+            << true;
+    QTest::newRow("save after a transfer")
+            << QStringList { "start", "Command3", "rs_start" }
+            << QStringList { "Label1", "end1", "Text2", "rs_start", "recieve_end", "frame1" }
+            << false;
+    QTest::newRow("ready to plot after save")
+            << QStringList { "start", "Command3", "rs_start", "save" }
+            << QStringList { "Label1", "end1", "Text2", "rs_start", "recieve_end", "graph_disp" }
+            << false;
+    QTest::newRow("plot on the logger path")
+            << QStringList { "start", "Command3", "rs_start", "save", "graph_disp" }
+            << QStringList { "Label1", "end1", "Text2", "Picture1", "Frame4", "Command6",
+                             "Text13" }
+            << false;
+}
+
+void TestWorkflow::screens()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, receiveEnabled);
+
+    m_device.clear();
+    if (steps.contains(QStringLiteral("rs_start"))) {
+        if (!QFile::exists(fakeLogger()))
+            QSKIP("the fake logger was not built");
+        m_logger.setProgram(fakeLogger());
+        m_logger.setArguments({ "--lockstep", "--generate", "5", "--mode", "1" });
+        m_logger.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_logger.start();
+        QVERIFY(m_logger.waitForStarted());
+        QTRY_VERIFY(m_logger.canReadLine());
+        m_device = QString::fromLocal8Bit(m_logger.readLine()).trimmed();
+    }
+
+    ModalWatcher messages;
+    Form1 window(m_device.isEmpty() ? QStringLiteral("/dev/null") : m_device);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const QString &step : steps)
+        act(window, step);
+    if (m_logger.state() != QProcess::NotRunning) {
+        m_logger.waitForFinished(5000);
+        m_logger.kill();
+        m_logger.waitForFinished();
+    }
+
+    QCOMPARE(messages.texts(), QStringList());
+    QStringList expectedSorted = expected;
+    expectedSorted.sort();
+    QStringList actual = seen(window);
+    actual.sort();
+    QCOMPARE(actual, expectedSorted);
+    QCOMPARE(window.findChild<QWidget *>("rs_start")->isEnabled(), receiveEnabled);
+}
+
+void TestWorkflow::act(Form1 &window, const QString &step)
+{
+    if (step == QLatin1String("option2")) {
+        auto *option = window.findChild<QRadioButton *>("Option2");
+        QVERIFY(option->isVisible());
+        QTest::mouseClick(option, Qt::LeftButton);
+        QVERIFY(option->isChecked());
+        QVERIFY(!window.findChild<QRadioButton *>("Option1")->isChecked());
+    } else if (step == QLatin1String("open")) {
+        auto *dirs = window.findChild<DirList *>("Dir2");
+        QVERIFY(dirs->setDirectory(m_dir.path()));
+        auto *files = window.findChild<QListWidget *>("File2");
+        const QList<QListWidgetItem *> items =
+                files->findItems(QStringLiteral("three.trk"), Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                          files->visualItemRect(items.first()).center());
+        QCOMPARE(window.findChild<QLineEdit *>("Text3")->text(), QStringLiteral("three.trk"));
+        click(window, QStringLiteral("Command4"));
+        QCOMPARE(window.track().pointCount, 3);
+    } else if (step == QLatin1String("save")) {
+        QVERIFY(window.findChild<DirList *>("Dir1")->setDirectory(m_dir.path()));
+        window.findChild<QLineEdit *>("Text1")->setText(QStringLiteral("received.trk"));
+        click(window, QStringLiteral("Command1"));
+        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("received.trk"))));
+        QCOMPARE(window.findChild<QLineEdit *>("Text3")->text(), QStringLiteral("received.trk"));
+    } else {
+        click(window, step);
+    }
+}
+
+void TestWorkflow::click(Form1 &window, const QString &name)
+{
+    auto *button = window.findChild<QPushButton *>(name);
+    QVERIFY2(button, qPrintable(name));
+    QVERIFY2(button->isVisibleTo(&window), qPrintable(name + " is not seen"));
+    QVERIFY2(button->isEnabled(), qPrintable(name + " is disabled"));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+namespace {
+
+// Everything a user can see of the window's controls.
+QStringList snapshot(const Form1 &window)
+{
+    QStringList state;
+    for (const QWidget *w : window.findChildren<QWidget *>()) {
+        if (w->objectName().isEmpty())
+            continue;
+        QString line = w->objectName() + (w->isVisibleTo(&window) ? " seen" : " hidden")
+                + (w->isEnabled() ? " enabled" : " disabled");
+        if (const auto *edit = qobject_cast<const QLineEdit *>(w))
+            line += " " + edit->text();
+        state.append(line);
+    }
+    return state;
+}
+
+} // namespace
+
+void TestWorkflow::noActionControlsChangeNothing_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("control");
+
+    QTest::newRow("save cancel") << QStringList { "start", "Command3", "rs_start" }
+                                 << QStringLiteral("Command2");
+    QTest::newRow("transfer complete") << QStringList { "start", "Command3", "rs_start" }
+                                       << QStringLiteral("recieve_end");
+    const QStringList plot { "start", "option2", "Command3", "open", "graph_disp" };
+    QTest::newRow("settings decide") << plot << QStringLiteral("Command7");
+    QTest::newRow("settings cancel") << plot << QStringLiteral("Command8");
+    QTest::newRow("settings background") << plot << QStringLiteral("Frame4");
+}
+
+void TestWorkflow::noActionControlsChangeNothing()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, control);
+
+    m_device.clear();
+    if (steps.contains(QStringLiteral("rs_start"))) {
+        if (!QFile::exists(fakeLogger()))
+            QSKIP("the fake logger was not built");
+        m_logger.setProgram(fakeLogger());
+        m_logger.setArguments({ "--lockstep", "--generate", "3", "--mode", "0" });
+        m_logger.start();
+        QVERIFY(m_logger.waitForStarted());
+        QTRY_VERIFY(m_logger.canReadLine());
+        m_device = QString::fromLocal8Bit(m_logger.readLine()).trimmed();
+    }
+    ModalWatcher messages;
+    Form1 window(m_device.isEmpty() ? QStringLiteral("/dev/null") : m_device);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const QString &step : steps)
+        act(window, step);
+    if (m_logger.state() != QProcess::NotRunning) {
+        m_logger.waitForFinished(5000);
+        m_logger.kill();
+        m_logger.waitForFinished();
+    }
+
+    const QStringList before = snapshot(window);
+    const TrackRecord track = window.track();
+    auto *target = window.findChild<QWidget *>(control);
+    QVERIFY(target->isVisibleTo(&window));
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() / 2, 2));
+    QCOMPARE(snapshot(window), before);
+    QCOMPARE(window.track().pointCount, track.pointCount);
+    QCOMPARE(messages.texts(), QStringList());
+}
+
+void TestWorkflow::endClosesWindow()
+{
+    Form1 window(QStringLiteral("/dev/null"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    click(window, QStringLiteral("start"));
+    click(window, QStringLiteral("end1"));
+    QVERIFY(!window.isVisible());
+}
+
+QTEST_MAIN(TestWorkflow)
+#include "tst_workflow.moc"
