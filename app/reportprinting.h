@@ -1,0 +1,23 @@
+#pragma once
+
+#include "report.h"
+#include "trackrecord.h"
+
+#include <QString>
+
+class QWidget;
+
+// Object names of the dialogs of the no-printer path, for tools and tests that drive them.
+inline constexpr char REPORT_PDF_QUESTION_NAME[] = "reportPdfQuestion";
+inline constexpr char REPORT_PDF_DIALOG_NAME[] = "reportPdfDialog";
+
+// Prints one page of track to the default printer. With no printer set up it says so and
+// offers to save the page as a PDF file; a failing printer is reported. The track's points and
+// the window stay as they were (plotX/plotY are scratch). Waits for the user in its modal
+// dialogs; the printing itself returns once the page is handed to the print system.
+void printReport(QWidget *window, TrackRecord &track, const ReportTexts &texts);
+
+// Writes the page as a PDF file at path: A4 landscape, 5 mm margins, 600 dots per inch. An
+// existing file is replaced only once the new one is complete. Returns an empty text on success,
+// otherwise the message for the user.
+QString printReportToPdf(const QString &path, TrackRecord &track, const ReportTexts &texts);

@@ -1,0 +1,122 @@
+#include "paintercanvas.h"
+
+#include "printitems.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+
+#include <cmath>
+
+namespace {
+constexpr double MM_PER_INCH = 25.4;
+
+// The first zone boundary at or after end and after start.
+double nextZone(double start, double end, double zoneWidth)
+{
+    double boundary = std::ceil(end / zoneWidth - 1e-9) * zoneWidth;
+    if (boundary <= start + 1e-9)
+        boundary = (std::floor(start / zoneWidth + 1e-9) + 1) * zoneWidth;
+    return boundary;
+}
+}
+
+PainterCanvas::PainterCanvas(QPaintDevice *device)
+    : m_device(device),
+      m_dotsPerMmX(device->logicalDpiX() / MM_PER_INCH),
+      m_dotsPerMmY(device->logicalDpiY() / MM_PER_INCH)
+{
+}
+
+PainterCanvas::~PainterCanvas()
+{
+    // A page that was never ended is still closed, so the device is not left half begun.
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+bool PainterCanvas::open()
+{
+    if (m_painter.isActive())
+        return true;
+    if (m_failed)
+        return false;
+    if (!m_painter.begin(m_device)) {
+        m_failed = true;
+        return false;
+    }
+    m_painter.setRenderHint(QPainter::Antialiasing);
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.setFont(m_font);
+    return true;
+}
+
+void PainterCanvas::setFontSize(double points)
+{
+    m_font.setPointSizeF(points);
+    if (m_painter.isActive())
+        m_painter.setFont(m_font);
+}
+
+void PainterCanvas::setPen(QColor colour)
+{
+    QPen pen(colour, m_lineWidth);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    m_painter.setPen(pen);
+}
+
+void PainterCanvas::drawLine(QPointF from, QPointF to, QColor colour)
+{
+    if (!open())
+        return;
+    setPen(colour);
+    m_painter.drawLine(toDevice(from), toDevice(to));
+}
+
+void PainterCanvas::drawBox(QPointF corner, QPointF oppositeCorner, QColor colour)
+{
+    if (!open())
+        return;
+    setPen(colour);
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawRect(QRectF(toDevice(corner), toDevice(oppositeCorner)).normalized());
+}
+
+void PainterCanvas::printItems(const QList<PrintItem> &items)
+{
+    if (!open())
+        return;
+    // The text keeps the printer's default colour.
+    m_painter.setPen(QPen(Qt::black));
+    const QFontMetricsF metrics(m_font, m_device);
+    const double zoneWidth = metrics.averageCharWidth() * PRINT_ZONE_WIDTH;
+    for (const PrintItem &item : items) {
+        const QString text = std::holds_alternative<qint64>(item.value)
+                ? printedInteger(std::get<qint64>(item.value))
+                : std::get<QString>(item.value);
+        if (!text.isEmpty()) {
+            m_painter.drawText(QPointF(m_x, m_y + metrics.ascent()), text);
+        }
+        const double start = m_x;
+        m_x += text.isEmpty() ? 0.0 : metrics.horizontalAdvance(text);
+        switch (item.separator) {
+        case PrintSeparator::Join:
+            break;
+        case PrintSeparator::NextZone:
+            if (zoneWidth > 0)
+                m_x = nextZone(start, m_x, zoneWidth);
+            break;
+        case PrintSeparator::EndOfLine:
+            m_x = 0;
+            m_y += metrics.height();
+            break;
+        }
+    }
+}
+
+bool PainterCanvas::endDocument()
+{
+    if (!m_painter.isActive())
+        return false;
+    return m_painter.end();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "reportcanvas.h"
+
+#include <QFont>
+#include <QPainter>
+
+class QPaintDevice;
+
+// The report's canvas on a printer or a PDF writer. Millimetres are taken to device units by the
+// device's resolution from the top-left corner of its printable area (the painter's origin);
+// line widths are device dots; texts use the default font family at the size set.
+class PainterCanvas : public ReportCanvas
+{
+public:
+    // device must outlive the canvas; it is begun with the first text or line.
+    explicit PainterCanvas(QPaintDevice *device);
+    ~PainterCanvas() override;
+
+    void setCurrentX(double mm) override { m_x = mm * m_dotsPerMmX; }
+    void setCurrentY(double mm) override { m_y = mm * m_dotsPerMmY; }
+    void setFontSize(double points) override;
+    void setLineWidth(int dots) override { m_lineWidth = dots; }
+    void drawLine(QPointF from, QPointF to, QColor colour) override;
+    void drawBox(QPointF corner, QPointF oppositeCorner, QColor colour) override;
+    void printItems(const QList<PrintItem> &items) override;
+    bool endDocument() override;
+
+    // True once the device refused to begin; nothing is drawn after that.
+    bool failed() const { return m_failed; }
+    bool begun() const { return m_painter.isActive(); }
+
+private:
+    bool open();
+    QPointF toDevice(QPointF mm) const { return { mm.x() * m_dotsPerMmX, mm.y() * m_dotsPerMmY }; }
+    void setPen(QColor colour);
+
+    QPaintDevice *m_device;
+    QPainter m_painter;
+    QFont m_font;
+    double m_dotsPerMmX;
+    double m_dotsPerMmY;
+    double m_x = 0; // current position, device units
+    double m_y = 0;
+    int m_lineWidth = 1;
+    bool m_failed = false;
+};

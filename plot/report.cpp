@@ -1,0 +1,156 @@
+#include "report.h"
+
+#include "formatpattern.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace ReportPage;
+
+namespace {
+
+const QColor BLACK(0, 0, 0);
+
+void printAt(ReportCanvas &canvas, double x, double y, const QList<PrintItem> &items)
+{
+    canvas.setCurrentX(x);
+    canvas.setCurrentY(y);
+    canvas.printItems(items);
+}
+
+void printTextAt(ReportCanvas &canvas, double x, double y, const QString &text)
+{
+    printAt(canvas, x, y, { PrintItem { text, PrintSeparator::EndOfLine } });
+}
+
+QString scalePattern(int coordMode)
+{
+    return coordMode == 0 ? QStringLiteral("##.####°") : QStringLiteral("######m");
+}
+
+void printFixBlock(ReportCanvas &canvas, const Fix &origin, const Fix &end)
+{
+    const QString longitude = QStringLiteral("####.#####°");
+    const QString latitude = QStringLiteral(" ###.####°");
+    const QString altitude = QStringLiteral("#####ｍ");
+    const auto printFix = [&](double top, const QString &label, const Fix &fix) {
+        printTextAt(canvas, 202, top, label);
+        printTextAt(canvas, 205, top + 5, QStringLiteral("経度"));
+        printTextAt(canvas, 210, top + 10, formatPattern(fix.x, longitude));
+        printTextAt(canvas, 205, top + 15, QStringLiteral("緯度"));
+        printTextAt(canvas, 210, top + 20, formatPattern(fix.y, latitude));
+        printTextAt(canvas, 205, top + 25, QStringLiteral("高度"));
+        printTextAt(canvas, 210, top + 30, formatPattern(fix.z, altitude));
+    };
+    printFix(40, QStringLiteral("原点"), origin);
+    printFix(75, QStringLiteral("終点"), end);
+}
+
+} // namespace
+
+QList<PrintItem> reportDateLine(const QDateTime &now)
+{
+    const QDate date = now.date();
+    const QTime time = now.time();
+    const auto number = [](int value) { return PrintItem { qint64(value), PrintSeparator::Join }; };
+    const auto text = [](const char *value) {
+        return PrintItem { QString::fromUtf8(value), PrintSeparator::Join };
+    };
+    QList<PrintItem> items { number(date.year()), text("年"),   number(date.month()),
+                             text("月"),          number(date.day()), text("日"),
+                             number(time.hour()), text(":"),    number(time.minute()) };
+    items.last().separator = PrintSeparator::EndOfLine;
+    return items;
+}
+
+QString reportScaleText(const QString &text, int coordMode)
+{
+    static const QRegularExpression number(
+            QStringLiteral(R"(^ *([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?) *$)"));
+    const QRegularExpressionMatch match = number.match(text);
+    if (!match.hasMatch())
+        return text;
+    bool ok = false;
+    const double value = match.captured(1).toDouble(&ok);
+    // A number too large for a double, or one whose digits would not fit any page, stays text.
+    if (!ok || !std::isfinite(value) || std::fabs(value) >= 1e15)
+        return text;
+    return formatPattern(value, scalePattern(coordMode));
+}
+
+bool layoutReport(ReportCanvas &canvas, TrackRecord &track, const ReportTexts &texts)
+{
+    // The count comes from the logger or a file; an index outside the arrays is never used.
+    const int count = std::clamp(int(track.pointCount), 0, MAX_POINT_INDEX);
+
+    canvas.setFontSize(TITLE_FONT_SIZE);
+    printTextAt(canvas, 30, 20, QStringLiteral("ＱＥＬＶＯ"));
+    canvas.setFontSize(TEXT_FONT_SIZE);
+    printAt(canvas, 80, 20,
+            { PrintItem { QStringLiteral("描写ファイル名　"), PrintSeparator::Join },
+              PrintItem { texts.fileName, PrintSeparator::EndOfLine } });
+    printAt(canvas, 80, 25, reportDateLine(texts.now));
+    printAt(canvas, 130, 25,
+            { PrintItem { QStringLiteral("注釈："), PrintSeparator::NextZone },
+              PrintItem { texts.note, PrintSeparator::EndOfLine } });
+
+    canvas.setLineWidth(FRAME_LINE_WIDTH);
+    canvas.drawBox({ FRAME_LEFT, FRAME_BOTTOM }, { FRAME_RIGHT, FRAME_TOP }, BLACK);
+    canvas.drawLine({ FRAME_LEFT, CENTRE_Y }, { FRAME_RIGHT, CENTRE_Y }, BLACK);
+    canvas.drawLine({ CENTRE_X, FRAME_TOP }, { CENTRE_X, FRAME_BOTTOM }, BLACK);
+
+    float maxX = 0.0f;
+    float maxY = 0.0f;
+    for (int i = 1; i <= count; ++i) {
+        track.plotX[i] = track.pointX[i] - track.pointX[1];
+        track.plotY[i] = track.pointY[i] - track.pointY[1];
+    }
+    for (int i = 1; i <= count; ++i) {
+        if (maxX < std::fabs(track.plotX[i]))
+            maxX = std::fabs(track.plotX[i]);
+    }
+    for (int i = 1; i <= count; ++i) {
+        if (maxY < std::fabs(track.plotY[i]))
+            maxY = std::fabs(track.plotY[i]);
+    }
+    const bool hasScale = maxX > 0.0f || maxY > 0.0f;
+    const double scale = !hasScale     ? 0.0
+            : maxX >= maxY ? ((FRAME_RIGHT - FRAME_LEFT) / 2) / double(maxX)
+                           : ((FRAME_BOTTOM - FRAME_TOP) / 2) / double(maxY);
+    for (int i = 1; i <= count; ++i) {
+        track.plotX[i] = float(CENTRE_X + scale * double(track.plotX[i]));
+        track.plotY[i] = float(CENTRE_Y + scale * -double(track.plotY[i]));
+    }
+    if (hasScale) {
+        canvas.setLineWidth(TRACK_LINE_WIDTH);
+        for (int i = 1; i < count; ++i) {
+            canvas.drawLine({ track.plotX[i], track.plotY[i] },
+                            { track.plotX[i + 1], track.plotY[i + 1] }, BLACK);
+        }
+    }
+
+    canvas.setFontSize(TEXT_FONT_SIZE);
+    printTextAt(canvas, 127, 32, QStringLiteral("北"));
+    printTextAt(canvas, 127, 175, QStringLiteral("南"));
+    printTextAt(canvas, 52, 108, QStringLiteral("西"));
+    printTextAt(canvas, 195, 108, QStringLiteral("東"));
+    printTextAt(canvas, 190, 100, reportScaleText(texts.scaleText, track.coordMode));
+
+    printTextAt(canvas, 202, 20, QStringLiteral("測定点数"));
+    printTextAt(canvas, 210, 25, formatPattern(track.pointCount, QStringLiteral("#####")));
+    printTextAt(canvas, 202, 30, QStringLiteral("サンプリング時間"));
+    printTextAt(canvas, 210, 35, formatPattern(int(track.sampleInterval), QStringLiteral("###s")));
+
+    if (track.coordMode == 0) {
+        const int first = 1;
+        const int last = std::max(count, 1);
+        printFixBlock(canvas, Fix { track.pointX[first], track.pointY[first], track.pointZ[first] },
+                      Fix { track.pointX[last], track.pointY[last], track.pointZ[last] });
+    } else if (track.coordMode == 1) {
+        printFixBlock(canvas, track.originFix, track.endFix);
+    }
+
+    return canvas.endDocument();
+}
