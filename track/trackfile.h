@@ -2,6 +2,7 @@
 
 #include "trackrecord.h"
 
+#include <QByteArray>
 #include <QString>
 
 class QIODevice;
@@ -18,3 +19,12 @@ bool writeTrackFile(const QString &path, const TrackRecord &track, QString *erro
 // file has been read. On failure returns false, leaves track exactly as it was and puts a Japanese
 // message naming the file, the number that is wrong and why into *errorMessage.
 bool readTrackFile(const QString &path, TrackRecord &track, QString *errorMessage);
+
+// The bytes of the track file for track. Returns false, with a Japanese reason, when the track
+// cannot be written: a point count above MAX_POINT_INDEX or a value that is not a finite number.
+bool trackFileBytes(const TrackRecord &track, QByteArray *bytes, QString *reason);
+
+// Reads a track from device, which must be open for reading. Reads no more than the numbers the
+// header calls for. On failure returns false, leaves track as it was and puts a Japanese reason
+// (which number, on which line, and why) into *reason.
+bool readTrack(QIODevice &device, TrackRecord &track, QString *reason);
