@@ -1,12 +1,99 @@
 #include "dirlist.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStyle>
 
-DirList::DirList(QWidget *parent) : QListWidget(parent) { }
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#endif
+
+namespace {
+
+constexpr int PATH_ROLE = Qt::UserRole;
+
+// 0 when the directory can be listed, the platform's error number otherwise.
+int listingError(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    errno = 0;
+    DIR *dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir)
+        return errno ? errno : EIO;
+    ::closedir(dir);
+    return 0;
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return ENOENT;
+    if (!info.isDir())
+        return ENOTDIR;
+    return info.isReadable() ? 0 : EACCES;
+#endif
+}
+
+} // namespace
+
+DirList::DirList(QWidget *parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        const QString path = item->data(PATH_ROLE).toString();
+        if (!setDirectory(path))
+            emit moveFailed(QDir::toNativeSeparators(path), m_lastError);
+    });
+}
 
 bool DirList::setDirectory(const QString &path)
 {
-    m_directory = QDir::toNativeSeparators(QDir(path).absolutePath());
-    emit directoryChanged(m_directory);
+    const QString clean = QDir::cleanPath(QDir(QDir::fromNativeSeparators(path)).absolutePath());
+    m_lastError = listingError(clean);
+    if (m_lastError != 0)
+        return false;
+    const QString native = QDir::toNativeSeparators(clean);
+    const bool changed = native != m_directory;
+    m_directory = native;
+    fill(clean);
+    if (changed)
+        emit directoryChanged(m_directory);
     return true;
+}
+
+void DirList::refresh()
+{
+    if (!m_directory.isEmpty())
+        fill(QDir::fromNativeSeparators(m_directory));
+}
+
+void DirList::fill(const QString &cleanPath)
+{
+    QStringList ancestors;
+    for (QString p = cleanPath;;) {
+        ancestors.prepend(p);
+        const QString parent = QFileInfo(p).path();
+        if (parent == p || parent.isEmpty() || parent == QLatin1String("."))
+            break;
+        p = parent;
+    }
+
+    clear();
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    int depth = 0;
+    for (const QString &p : ancestors) {
+        const QString name = depth == 0 ? QDir::toNativeSeparators(p) : QFileInfo(p).fileName();
+        auto *item = new QListWidgetItem(open, QString(2 * depth, QLatin1Char(' ')) + name, this);
+        item->setData(PATH_ROLE, p);
+        ++depth;
+    }
+    const int currentRow = count() - 1;
+    const QStringList subdirectories =
+            QDir(cleanPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : subdirectories) {
+        auto *item = new QListWidgetItem(closed, QString(2 * depth, QLatin1Char(' ')) + name, this);
+        item->setData(PATH_ROLE, QDir(cleanPath).filePath(name));
+    }
+    setCurrentRow(currentRow);
 }

@@ -12,12 +12,21 @@ public:
 
     // Full native path of the current directory.
     QString directory() const { return m_directory; }
-    // Returns false (and stays where it was) when the directory cannot be listed.
+    // Returns false (and stays where it was) when the directory cannot be listed; lastError()
+    // then gives the platform's error number.
     bool setDirectory(const QString &path);
+    int lastError() const { return m_lastError; }
+    // Lists the current directory again.
+    void refresh();
 
 signals:
     void directoryChanged(const QString &path);
+    // A move chosen in the list itself failed; the list stays where it was.
+    void moveFailed(const QString &path, int error);
 
 private:
+    void fill(const QString &cleanPath);
+
     QString m_directory;
+    int m_lastError = 0;
 };

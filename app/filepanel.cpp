@@ -1,9 +1,52 @@
 #include "filepanel.h"
 
 #include "dirlist.h"
+#include "messagebox.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QSignalBlocker>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+// Drive roots in their native form; the system's root first.
+QStringList driveRoots()
+{
+    QStringList roots;
+#ifdef Q_OS_WIN
+    for (const QFileInfo &drive : QDir::drives())
+        roots.append(QDir::toNativeSeparators(drive.absolutePath()));
+#else
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        // Single files bind-mounted into place are no drives.
+        if (volume.isValid() && QFileInfo(volume.rootPath()).isDir())
+            roots.append(QDir::toNativeSeparators(volume.rootPath()));
+    }
+    roots.removeDuplicates();
+    std::sort(roots.begin(), roots.end(), [](const QString &a, const QString &b) {
+        const bool aRoot = QDir(a).isRoot(), bRoot = QDir(b).isRoot();
+        if (aRoot != bRoot)
+            return aRoot;
+        return a < b;
+    });
+#endif
+    return roots;
+}
+
+bool isUnder(const QString &path, const QString &root)
+{
+    if (root.endsWith(QDir::separator()))
+        return path.startsWith(root, Qt::CaseInsensitive) || path + QDir::separator() == root;
+    return path == root || path.startsWith(root + QDir::separator());
+}
+
+} // namespace
 
 FilePanel::FilePanel(Kind kind, QComboBox *drives, DirList *directories, QListWidget *files,
                      QLineEdit *nameBox, QWidget *messageParent)
@@ -15,15 +58,146 @@ FilePanel::FilePanel(Kind kind, QComboBox *drives, DirList *directories, QListWi
       m_nameBox(nameBox),
       m_messageParent(messageParent)
 {
-    m_directories->setDirectory(QDir::currentPath());
+    m_files->setSelectionMode(QAbstractItemView::SingleSelection);
+    fillDrives();
+
+    connect(m_drives, &QComboBox::currentIndexChanged, this, &FilePanel::changeDrive);
+    connect(m_directories, &DirList::directoryChanged, this, &FilePanel::followDirectory);
+    connect(m_directories, &DirList::moveFailed, this, [this](const QString &, int error) {
+        showMessage(m_messageParent, QStringLiteral("エラー%1が発生しました。").arg(error));
+    });
+    auto copyName = [this] {
+        const QString name = chosenFileName();
+        if (!name.isEmpty())
+            m_nameBox->setText(name);
+    };
+    connect(m_files, &QListWidget::itemSelectionChanged, this, copyName);
+    connect(m_files, &QListWidget::itemClicked, this, copyName);
+
+    if (m_directories->setDirectory(QDir::currentPath()))
+        followDirectory(m_directories->directory());
 }
 
 QString FilePanel::directory() const { return m_directories->directory(); }
 
 QString FilePanel::chosenFileName() const
 {
-    const QListWidgetItem *item = m_files->currentItem();
-    return item ? item->text() : QString();
+    const QList<QListWidgetItem *> selected = m_files->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
-void FilePanel::refresh() { }
+void FilePanel::refresh()
+{
+    const QString kept = chosenFileName();
+    m_directories->refresh();
+    fillFiles(kept);
+}
+
+QString FilePanel::driveErrorMessage(Kind kind, int error)
+{
+    if (isDriveNotReady(error)) {
+        return kind == Save ? QStringLiteral("エラー６８：：ドライブの準備ができていません。")
+                            : QStringLiteral("エラー６８::ドライブの準備ができていません。");
+    }
+    return QStringLiteral("エラー%1が発生しました。").arg(error);
+}
+
+bool FilePanel::isDriveNotReady(int error)
+{
+    switch (error) {
+    case ENOENT: // the mount point is gone
+    case ENXIO:
+    case ENODEV:
+    case EIO:
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+#endif
+#ifdef ESTALE
+    case ESTALE:
+#endif
+#ifdef ENOTCONN
+    case ENOTCONN: // a file system whose server has gone
+#endif
+#ifdef EHOSTDOWN
+    case EHOSTDOWN:
+#endif
+#ifdef ETIMEDOUT
+    case ETIMEDOUT:
+#endif
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FilePanel::fillDrives()
+{
+    const QSignalBlocker blocker(m_drives);
+    m_drives->clear();
+    for (const QString &root : driveRoots())
+        m_drives->addItem(root, root);
+}
+
+QString FilePanel::drivePath(int index) const
+{
+    const QVariant data = m_drives->itemData(index);
+    return data.isValid() ? data.toString() : m_drives->itemText(index);
+}
+
+int FilePanel::driveIndexOf(const QString &path) const
+{
+    int best = -1;
+    qsizetype bestLength = -1;
+    for (int i = 0; i < m_drives->count(); ++i) {
+        const QString root = QDir::toNativeSeparators(drivePath(i));
+        if (isUnder(path, root) && root.size() > bestLength) {
+            best = i;
+            bestLength = root.size();
+        }
+    }
+    return best;
+}
+
+void FilePanel::changeDrive(int index)
+{
+    if (index < 0)
+        return;
+    const QString root = drivePath(index);
+    const QString remembered = m_lastDirectoryOfDrive.value(QDir::toNativeSeparators(root));
+    if (!remembered.isEmpty() && m_directories->setDirectory(remembered))
+        return;
+    if (m_directories->setDirectory(root))
+        return;
+    showMessage(m_messageParent, driveErrorMessage(m_kind, m_directories->lastError()));
+}
+
+void FilePanel::followDirectory(const QString &path)
+{
+    const int drive = driveIndexOf(path);
+    if (drive >= 0) {
+        m_lastDirectoryOfDrive.insert(QDir::toNativeSeparators(drivePath(drive)), path);
+        if (drive != m_drives->currentIndex()) {
+            const QSignalBlocker blocker(m_drives);
+            m_drives->setCurrentIndex(drive);
+        }
+    }
+    fillFiles(QString());
+}
+
+void FilePanel::fillFiles(const QString &keepName)
+{
+    const QSignalBlocker blocker(m_files);
+    m_files->clear();
+    const QStringList names = QDir(m_directories->directory())
+                                      .entryList(QDir::Files | QDir::Hidden,
+                                                 QDir::Name | QDir::IgnoreCase);
+    m_files->addItems(names);
+    m_files->setCurrentItem(nullptr);
+    if (!keepName.isEmpty()) {
+        const QList<QListWidgetItem *> found = m_files->findItems(keepName, Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            m_files->setCurrentItem(found.first());
+            found.first()->setSelected(true);
+        }
+    }
+}

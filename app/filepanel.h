@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -11,6 +12,10 @@ class QWidget;
 
 // Keeps one panel's drive, directory and file lists in step and copies a clicked file name into
 // the panel's name box. The window owns the widgets; the panel only wires them.
+//
+// Drives are the drive letters on Windows and the mount points elsewhere, the root first; each
+// entry's item data (or, without it, its text) is the drive's root path. Every drive remembers
+// the directory the panel last showed on it, as the classic drives each had their own.
 class FilePanel : public QObject
 {
     Q_OBJECT
@@ -27,11 +32,24 @@ public:
     // Re-reads the current directory (after a save added a file, say).
     void refresh();
 
+    // The message a failed drive change shows, for the platform's error number.
+    static QString driveErrorMessage(Kind kind, int error);
+    // Whether an error number means a drive that is not ready rather than another failure.
+    static bool isDriveNotReady(int error);
+
 private:
+    void fillDrives();
+    void changeDrive(int index);
+    void followDirectory(const QString &path);
+    void fillFiles(const QString &keepName);
+    QString drivePath(int index) const;
+    int driveIndexOf(const QString &path) const;
+
     Kind m_kind;
     QComboBox *m_drives;
     DirList *m_directories;
     QListWidget *m_files;
     QLineEdit *m_nameBox;
     QWidget *m_messageParent;
+    QHash<QString, QString> m_lastDirectoryOfDrive;
 };

@@ -1,0 +1,408 @@
+#include "dirlist.h"
+#include "filepanel.h"
+#include "joinpath.h"
+#include "trackfile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+// One panel's widgets, built the way the window builds them.
+struct Panel
+{
+    explicit Panel(FilePanel::Kind kind)
+    {
+        drives = new QComboBox(&host);
+        directories = new DirList(&host);
+        files = new QListWidget(&host);
+        nameBox = new QLineEdit(kind == FilePanel::Save ? "Text1" : "Text3", &host);
+        panel = new FilePanel(kind, drives, directories, files, nameBox, &host);
+        host.show();
+    }
+    QStringList fileNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < files->count(); ++i)
+            names.append(files->item(i)->text());
+        return names;
+    }
+    QStringList directoryEntries() const
+    {
+        QStringList names;
+        for (int i = 0; i < directories->count(); ++i)
+            names.append(directories->item(i)->text().trimmed());
+        return names;
+    }
+    void clickFile(const QString &name)
+    {
+        const QList<QListWidgetItem *> found = files->findItems(name, Qt::MatchExactly);
+        QVERIFY(!found.isEmpty());
+        const QRect rect = files->visualItemRect(found.first());
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    void enterDirectory(const QString &entry)
+    {
+        const QList<QListWidgetItem *> found =
+                directories->findItems(entry, Qt::MatchEndsWith);
+        QVERIFY(!found.isEmpty());
+        directories->setCurrentItem(found.last());
+        QTest::keyClick(directories, Qt::Key_Return);
+    }
+
+    QWidget host;
+    QComboBox *drives;
+    DirList *directories;
+    QListWidget *files;
+    QLineEdit *nameBox;
+    FilePanel *panel;
+};
+
+// Runs action and collects the texts of the program's message boxes it opens, closing each.
+QStringList messagesDuring(const std::function<void()> &action)
+{
+    QStringList texts;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            if (box->objectName() == QLatin1String("qelvoMessage")) {
+                texts.append(box->text());
+                box->accept();
+            }
+        }
+    });
+    closer.start();
+    action();
+    return texts;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+TrackRecord smallTrack(int points)
+{
+    TrackRecord t;
+    t.pointCount = points;
+    t.sampleInterval = 1;
+    for (int i = 1; i <= points; ++i) {
+        t.pointX[i] = 139.7671f + i * 1e-4f;
+        t.pointY[i] = 35.6812f - i * 1e-4f;
+        t.pointZ[i] = 12.5f;
+    }
+    return t;
+}
+
+// A small tmpfs mounted on dir; false where this process may not mount.
+bool mountTmpfs(const QString &dir, const char *options)
+{
+    if (::geteuid() != 0)
+        return false;
+    return ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, options) == 0;
+}
+
+} // namespace
+
+class TestFilePanel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void startsInTheCurrentDirectory();
+    void listsFollowEachOther();
+    void clickCopiesTheName();
+    void joinPathAtRootAndElsewhere_data();
+    void joinPathAtRootAndElsewhere();
+    void saveOverwritesWithoutQuestion();
+    void saveIntoReadOnlyDirectory();
+    void saveOntoFullFileSystem();
+    void openReadsTheChosenFile();
+    void openWithNoFileChosen();
+    void driveChangeFailures_data();
+    void driveChangeFailures();
+
+private:
+    QTemporaryDir *m_tree = nullptr;
+    QString m_savedCurrent;
+    QString path(const QString &relative) const { return m_tree->path() + '/' + relative; }
+};
+
+void TestFilePanel::init()
+{
+    m_tree = new QTemporaryDir;
+    QVERIFY(m_tree->isValid());
+    QDir root(m_tree->path());
+    QVERIFY(root.mkpath("a/b/c") && root.mkpath("a/b/d"));
+    writeFile(path("a/b/one.dat"), "0 1 0 0\r\n");
+    writeFile(path("a/b/two.dat"), "1 2 0 0\r\n 1 2 3 \r\n");
+    writeFile(path("a/b/.hidden"), "x");
+    writeFile(path("a/b/c/deep.dat"), "x");
+    m_savedCurrent = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(path("a/b")));
+}
+
+void TestFilePanel::cleanup()
+{
+    QDir::setCurrent(m_savedCurrent);
+    delete m_tree;
+    m_tree = nullptr;
+}
+
+void TestFilePanel::startsInTheCurrentDirectory()
+{
+    Panel save(FilePanel::Save), open(FilePanel::Open);
+    const QString b = QDir::toNativeSeparators(QDir::currentPath());
+    QCOMPARE(save.panel->directory(), b);
+    QCOMPARE(open.panel->directory(), b);
+    QCOMPARE(save.fileNames(), (QStringList { ".hidden", "one.dat", "two.dat" }));
+    QCOMPARE(save.directoryEntries().mid(save.directoryEntries().size() - 4),
+             (QStringList { "a", "b", "c", "d" }));
+    QCOMPARE(save.directoryEntries().first(), QStringLiteral("/"));
+    QCOMPARE(save.directories->currentItem()->text().trimmed(), QStringLiteral("b"));
+    QVERIFY(save.panel->chosenFileName().isEmpty());
+    QCOMPARE(save.nameBox->text(), QStringLiteral("Text1"));
+
+    QVERIFY(save.drives->count() >= 1);
+    QCOMPARE(save.drives->itemText(0), QStringLiteral("/"));
+    const QString drive = save.drives->currentText();
+    QVERIFY2(b.startsWith(drive), qPrintable(drive));
+}
+
+void TestFilePanel::listsFollowEachOther()
+{
+    Panel save(FilePanel::Save), open(FilePanel::Open);
+    save.enterDirectory("c");
+    QCOMPARE(save.panel->directory(), QDir::toNativeSeparators(path("a/b/c")));
+    QCOMPARE(save.fileNames(), QStringList { "deep.dat" });
+    QCOMPARE(save.directoryEntries().last(), QStringLiteral("c"));
+
+    save.enterDirectory("a");
+    QCOMPARE(save.panel->directory(), QDir::toNativeSeparators(path("a")));
+    QCOMPARE(save.fileNames(), QStringList());
+    QCOMPARE(save.directoryEntries().last(), QStringLiteral("b"));
+
+    // The other panel follows only its own lists.
+    QCOMPARE(open.panel->directory(), QDir::toNativeSeparators(path("a/b")));
+    QCOMPARE(open.fileNames().size(), 3);
+
+    // A new file shows after a refresh, and the chosen name stays chosen.
+    open.clickFile("two.dat");
+    writeFile(path("a/b/three.dat"), "0 0 0 0");
+    open.panel->refresh();
+    QCOMPARE(open.fileNames(), (QStringList { ".hidden", "one.dat", "three.dat", "two.dat" }));
+    QCOMPARE(open.panel->chosenFileName(), QStringLiteral("two.dat"));
+}
+
+void TestFilePanel::clickCopiesTheName()
+{
+    Panel save(FilePanel::Save), open(FilePanel::Open);
+    save.clickFile("two.dat");
+    QCOMPARE(save.nameBox->text(), QStringLiteral("two.dat"));
+    QCOMPARE(save.panel->chosenFileName(), QStringLiteral("two.dat"));
+    QCOMPARE(open.nameBox->text(), QStringLiteral("Text3"));
+    open.clickFile("one.dat");
+    QCOMPARE(open.nameBox->text(), QStringLiteral("one.dat"));
+    // Clicking the chosen file again copies it again over an edited name.
+    open.nameBox->setText("typed");
+    open.clickFile("one.dat");
+    QCOMPARE(open.nameBox->text(), QStringLiteral("one.dat"));
+}
+
+void TestFilePanel::joinPathAtRootAndElsewhere_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("root") << "/" << "track.dat" << "/track.dat";
+    QTest::newRow("directory") << "/home/user" << "track.dat" << "/home/user/track.dat";
+    QTest::newRow("ends with a separator") << "/home/user/" << "t" << "/home/user/t";
+    QTest::newRow("name unchanged") << "/d" << " a.b.c " << "/d/ a.b.c ";
+    QTest::newRow("backslash is part of the name") << "/d" << "a\\b" << "/d/a\\b";
+    QTest::newRow("empty name") << "/d" << "" << "/d/";
+}
+
+void TestFilePanel::joinPathAtRootAndElsewhere()
+{
+    QFETCH(QString, directory);
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QCOMPARE(joinPath(directory, name), path);
+}
+
+void TestFilePanel::saveOverwritesWithoutQuestion()
+{
+    Panel save(FilePanel::Save);
+    save.clickFile("one.dat");
+    const TrackRecord track = smallTrack(2);
+    const QString target = joinPath(save.panel->directory(), save.nameBox->text());
+    QString error;
+    const QStringList messages = messagesDuring([&] { QVERIFY(writeTrackFile(target, track, &error)); });
+    QVERIFY(messages.isEmpty());
+    QByteArray expected;
+    QString reason;
+    QVERIFY(trackFileBytes(track, &expected, &reason));
+    QCOMPARE(contentsOf(path("a/b/one.dat")), expected);
+    save.panel->refresh();
+    QCOMPARE(save.fileNames(), (QStringList { ".hidden", "one.dat", "two.dat" }));
+
+    // Pressing the button without touching anything saves under "Text1" in the current directory.
+    Panel fresh(FilePanel::Save);
+    QVERIFY(writeTrackFile(joinPath(fresh.panel->directory(), fresh.nameBox->text()), track, &error));
+    QCOMPARE(contentsOf(path("a/b/Text1")), expected);
+}
+
+void TestFilePanel::saveIntoReadOnlyDirectory()
+{
+    QVERIFY(QDir().mkpath(path("ro")));
+    const QString existing = path("ro/keep.dat");
+    auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(path("ro")).constData(), MNT_DETACH); });
+    QString fragment;
+    if (mountTmpfs(path("ro"), "size=64k")) {
+        writeFile(existing, "kept");
+        QCOMPARE(::mount(nullptr, QFile::encodeName(path("ro")).constData(), nullptr,
+                         MS_REMOUNT | MS_RDONLY, nullptr),
+                 0);
+        fragment = QStringLiteral("読み取り専用です");
+    } else if (::geteuid() != 0) {
+        writeFile(existing, "kept");
+        QVERIFY(QFile::setPermissions(path("ro"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        fragment = QStringLiteral("書き込む権限がありません");
+    } else {
+        QSKIP("root ignores permissions and may not mount a read-only file system here");
+    }
+    auto restore = qScopeGuard([&] {
+        QFile::setPermissions(path("ro"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                  | QFileDevice::ExeOwner);
+    });
+
+    Panel save(FilePanel::Save);
+    QVERIFY(save.directories->setDirectory(path("ro")));
+    for (const QString &name : { QStringLiteral("keep.dat"), QStringLiteral("new.dat") }) {
+        QString error;
+        QVERIFY(!writeTrackFile(joinPath(save.panel->directory(), name), smallTrack(3), &error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(path("ro/") + name)), qPrintable(error));
+        QVERIFY2(error.contains(fragment), qPrintable(error));
+    }
+    QCOMPARE(contentsOf(existing), QByteArray("kept"));
+    QCOMPARE(QDir(path("ro")).entryList(QDir::Files | QDir::Hidden), QStringList { "keep.dat" });
+}
+
+void TestFilePanel::saveOntoFullFileSystem()
+{
+    QVERIFY(QDir().mkpath(path("full")));
+    if (!mountTmpfs(path("full"), "size=16k"))
+        QSKIP("needs root to mount a small tmpfs as a full file system");
+    auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(path("full")).constData(), MNT_DETACH); });
+    const QString existing = path("full/keep.dat");
+    writeFile(existing, "kept");
+    writeFile(path("full/filler"), QByteArray(8 * 1024, 'x'));
+
+    QString error;
+    const TrackRecord big = smallTrack(MAX_POINT_INDEX); // some 100 KB
+    QVERIFY(!writeTrackFile(existing, big, &error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(existing)), qPrintable(error));
+    QVERIFY2(error.contains("ディスクの空き容量が足りません"), qPrintable(error));
+    QCOMPARE(contentsOf(existing), QByteArray("kept"));
+    QCOMPARE(QDir(path("full")).entryList(QDir::Files | QDir::Hidden),
+             (QStringList { "filler", "keep.dat" }));
+}
+
+void TestFilePanel::openReadsTheChosenFile()
+{
+    Panel open(FilePanel::Open);
+    open.clickFile("two.dat");
+    open.nameBox->setText("one.dat"); // typed afterwards: shown as the name, not read
+    TrackRecord track;
+    QString error;
+    QVERIFY2(readTrackFile(joinPath(open.panel->directory(), open.panel->chosenFileName()), track,
+                           &error),
+             qPrintable(error));
+    QCOMPARE(track.pointCount, 1);
+    QCOMPARE(track.pointZ[1], 3.0f);
+    QCOMPARE(open.nameBox->text(), QStringLiteral("one.dat"));
+}
+
+void TestFilePanel::openWithNoFileChosen()
+{
+    Panel open(FilePanel::Open);
+    TrackRecord track;
+    track.pointCount = 7;
+    QString error;
+    QVERIFY(open.panel->chosenFileName().isEmpty());
+    QVERIFY(!readTrackFile(joinPath(open.panel->directory(), open.panel->chosenFileName()), track,
+                           &error));
+    QVERIFY2(error.contains("ファイルが選ばれていません") && error.contains(open.panel->directory()),
+             qPrintable(error));
+    QCOMPARE(track.pointCount, 7);
+}
+
+void TestFilePanel::driveChangeFailures_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("drive"); // "gone": a mount point that no longer exists; "file": not a directory
+    QTest::addColumn<QString>("message");
+    QTest::newRow("save, not ready") << int(FilePanel::Save) << "gone"
+                                     << "エラー６８：：ドライブの準備ができていません。";
+    QTest::newRow("open, not ready") << int(FilePanel::Open) << "gone"
+                                     << "エラー６８::ドライブの準備ができていません。";
+    QTest::newRow("save, other error") << int(FilePanel::Save) << "file" << "エラー20が発生しました。";
+    QTest::newRow("open, other error") << int(FilePanel::Open) << "file" << "エラー20が発生しました。";
+}
+
+void TestFilePanel::driveChangeFailures()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, drive);
+    QFETCH(QString, message);
+    const QString root = path("drive");
+    if (drive == "file")
+        writeFile(root, "not a directory");
+    Panel panel { FilePanel::Kind(kind) };
+    const QString directoryBefore = panel.panel->directory();
+    const QStringList entriesBefore = panel.directoryEntries();
+    const QStringList filesBefore = panel.fileNames();
+    panel.drives->addItem(root, root);
+
+    const QStringList messages =
+            messagesDuring([&] { panel.drives->setCurrentIndex(panel.drives->count() - 1); });
+    QCOMPARE(messages, QStringList { message });
+    QCOMPARE(panel.drives->currentText(), root);
+    QCOMPARE(panel.panel->directory(), directoryBefore);
+    QCOMPARE(panel.directoryEntries(), entriesBefore);
+    QCOMPARE(panel.fileNames(), filesBefore);
+
+    // The drive comes back: choosing it works, and the lists move there.
+    QFile::remove(root);
+    QVERIFY(QDir().mkpath(root + "/sub"));
+    writeFile(root + "/x.dat", "0 0 0 0");
+    panel.drives->setCurrentIndex(0);
+    QVERIFY(messagesDuring([&] { panel.drives->setCurrentIndex(panel.drives->count() - 1); }).isEmpty());
+    QCOMPARE(panel.panel->directory(), QDir::toNativeSeparators(root));
+    QCOMPARE(panel.fileNames(), QStringList { "x.dat" });
+}
+
+QTEST_MAIN(TestFilePanel)
+#include "tst_filepanel.moc"
