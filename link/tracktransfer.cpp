@@ -122,6 +122,8 @@ void TrackTransfer::takeGroup(const QByteArray &group)
         m_rawCount = byteAt(0) * 256 + byteAt(1);
         track.pointCount = m_rawCount;
         emit linePrinted(printedInteger(m_rawCount));
+        if (m_outcome != Outcome::Running)
+            return;
         break;
     case Stage::Interval:
         track.sampleInterval = std::int16_t(byteAt(0));
@@ -142,6 +144,8 @@ void TrackTransfer::takeGroup(const QByteArray &group)
             return;
         }
         emit progressChanged(0, std::max(m_pointTotal, 0));
+        if (m_outcome != Outcome::Running)
+            return;
         break;
     case Stage::Aux:
         track.auxCode = std::int16_t(byteAt(0));
@@ -157,6 +161,8 @@ void TrackTransfer::takeGroup(const QByteArray &group)
         ++m_recordIndex;
         if (m_stage == Stage::Points && m_recordIndex % 3 == 0)
             emit progressChanged(m_recordIndex / 3, m_pointTotal);
+        if (m_outcome != Outcome::Running)
+            return;
         if (m_recordIndex < (m_stage == Stage::Points ? 3 * m_pointTotal : 3))
             return;
         break;

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
+
+#include <memory>
+
+// The fake logger as a child process on a fresh pseudo-terminal.
+class FakeLoggerRun
+{
+public:
+    static QString program() { return QStringLiteral(QELVO_BINARY_DIR "/tools/fakelogger"); }
+
+    // Starts it and waits (at most 10 s) for the device name it prints; empty on failure.
+    QString start(const QStringList &arguments)
+    {
+        m_process = std::make_unique<QProcess>();
+        m_process->setProcessChannelMode(QProcess::SeparateChannels);
+        m_process->start(program(), arguments);
+        if (!m_process->waitForStarted(10000))
+            return {};
+        while (!m_process->canReadLine()) {
+            if (!m_process->waitForReadyRead(10000))
+                return {};
+        }
+        return QString::fromLocal8Bit(m_process->readLine()).trimmed();
+    }
+
+    // Waits for it to end by itself (it does once the receiver has closed the device).
+    bool finish()
+    {
+        if (!m_process)
+            return true;
+        if (m_process->state() != QProcess::NotRunning && !m_process->waitForFinished(10000)) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+            return false;
+        }
+        return m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+    }
+
+    QString errors()
+    {
+        return m_process ? QString::fromLocal8Bit(m_process->readAllStandardError()) : QString();
+    }
+
+    ~FakeLoggerRun()
+    {
+        if (m_process && m_process->state() != QProcess::NotRunning) {
+            m_process->terminate();
+            if (!m_process->waitForFinished(5000))
+                m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+    }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+};
+
+// No descriptor of this process refers to device any more.
+inline bool deviceClosedHere(const QString &device)
+{
+    const QString target = QFileInfo(device).canonicalFilePath().isEmpty()
+            ? device
+            : QFileInfo(device).canonicalFilePath();
+    const QFileInfoList fds = QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System);
+    for (const QFileInfo &fd : fds) {
+        const QString link = fd.symLinkTarget();
+        if (link == device || link == target)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,104 @@
+#include "fakeloggerrun.h"
+#include "fakeloggerwire.h"
+#include "receivedialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+class TestReceiveDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void completedTransferFillsTrack();
+    void failureLeavesTrackAndShowsMessage();
+};
+
+void TestReceiveDialog::initTestCase()
+{
+    if (!QFileInfo(FakeLoggerRun::program()).isExecutable())
+        QSKIP("the fake logger has not been built");
+}
+
+void TestReceiveDialog::completedTransferFillsTrack()
+{
+    FakeLoggerRun logger;
+    const QString device = logger.start({ "--generate", "40", "--mode", "1", "--lockstep" });
+    QVERIFY(!device.isEmpty());
+    QWidget window;
+    window.show();
+    TrackRecord track;
+    QStringList lines;
+    bool sawDialog = false;
+    bool secondCallCompleted = true;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        auto *dialog = window.findChild<QProgressDialog *>(QStringLiteral("receiveProgress"));
+        if (!dialog || !dialog->isVisible() || sawDialog)
+            return;
+        sawDialog = true;
+        QVERIFY(dialog->isModal());
+        QVERIFY(!dialog->findChildren<QPushButton *>().isEmpty());
+        QCOMPARE(dialog->findChildren<QPushButton *>().first()->text(), QStringLiteral("中止"));
+        TrackRecord other;
+        secondCallCompleted = runTrackReceive(&window, device, other, {}).completed;
+    });
+    probe.start(1);
+    const ReceiveResult result = runTrackReceive(
+            &window, device, track, [&](const QString &line) { lines.append(line); });
+    QVERIFY(result.completed);
+    QVERIFY(result.warning.isEmpty());
+    QCOMPARE(lines, QStringList({ "**** Data recieve ****", " 40 " }));
+    QCOMPARE(track.pointCount, 38);
+    QCOMPARE(track.coordMode, std::int16_t(1));
+    QCOMPARE(track.headerWord, 0x1234);
+    QCOMPARE(track.originFix.x, 139.7671f);
+    QCOMPARE(track.endFix.z, -2.25f);
+    QVERIFY(track.pointX[38] != 0.0f);
+    QCOMPARE(track.pointX[39], 0.0f);
+    if (sawDialog)
+        QVERIFY(!secondCallCompleted);
+    QVERIFY(logger.finish());
+}
+
+void TestReceiveDialog::failureLeavesTrackAndShowsMessage()
+{
+    FakeLoggerRun logger;
+    const QString device
+            = logger.start({ "--generate", "10", "--lockstep", "--count", "4000" });
+    QVERIFY(!device.isEmpty());
+    QWidget window;
+    window.show();
+    TrackRecord track;
+    track.pointCount = 12;
+    track.pointX[3] = 42.0f;
+    QString shown;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (box && box->isVisible()) {
+                shown = box->text();
+                box->accept();
+            }
+        }
+    });
+    closer.start(5);
+    const ReceiveResult result = runTrackReceive(&window, device, track, {});
+    QVERIFY(!result.completed);
+    QVERIFY2(shown.contains(QStringLiteral("4000 点")), qPrintable(shown));
+    QVERIFY(shown.contains(device));
+    QCOMPARE(track.pointCount, 12);
+    QCOMPARE(track.pointX[3], 42.0f);
+    QCOMPARE(track.coordMode, std::int16_t(0));
+    QVERIFY(deviceClosedHere(device));
+    QVERIFY(logger.finish());
+}
+
+QTEST_MAIN(TestReceiveDialog)
+#include "tst_receivedialog.moc"

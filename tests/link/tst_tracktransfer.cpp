@@ -1,0 +1,313 @@
+#include "fakeloggerrun.h"
+#include "fakeloggerwire.h"
+#include "printitems.h"
+#include "tracktransfer.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+
+Q_DECLARE_METATYPE(LoggerTrack)
+
+using namespace std::chrono_literals;
+using Outcome = TrackTransfer::Outcome;
+
+namespace {
+
+// A held track whose every field differs from what a transfer sends, so a field that a transfer
+// should not touch shows when it does.
+TrackRecord heldTrack()
+{
+    TrackRecord track;
+    for (int i = 0; i <= MAX_POINT_INDEX; ++i) {
+        track.pointX[i] = 1000.0f + float(i);
+        track.pointY[i] = 2000.0f + float(i);
+        track.pointZ[i] = -float(i);
+        track.plotX[i] = 0.5f;
+        track.plotY[i] = 0.25f;
+    }
+    track.pointCount = 77;
+    track.headerWord = 99;
+    track.sampleInterval = 9;
+    track.coordMode = 1;
+    track.auxCode = 8;
+    track.originFix = { 1.5f, 2.5f, 3.5f };
+    track.endFix = { 4.5f, 5.5f, 6.5f };
+    return track;
+}
+
+// What the held track holds after the logger has sent `sent` in full.
+TrackRecord receivedFrom(const LoggerTrack &sent)
+{
+    TrackRecord track = heldTrack();
+    track.sampleInterval = std::int16_t(sent.sampleInterval);
+    track.coordMode = std::int16_t(sent.coordMode);
+    track.auxCode = std::int16_t(sent.auxCode);
+    track.headerWord = sent.headerWord;
+    const bool fixes = sent.coordMode == 1;
+    track.pointCount = fixes ? sent.rawCount - 2 : sent.rawCount;
+    size_t next = 0;
+    const auto value = [&] {
+        DecimalSigns signs;
+        return float(decodeDecimalRecord(encodeDecimalRecord(sent.values.at(next++)), signs));
+    };
+    if (fixes)
+        track.originFix = { value(), value(), value() };
+    for (int i = 1; i <= track.pointCount; ++i) {
+        track.pointX[i] = value();
+        track.pointY[i] = value();
+        track.pointZ[i] = value();
+    }
+    if (fixes)
+        track.endFix = { value(), value(), value() };
+    return track;
+}
+
+QString firstDifference(const TrackRecord &a, const TrackRecord &b)
+{
+    const auto arrays = [](const TrackRecord &t) {
+        return std::array { &t.pointX, &t.pointY, &t.pointZ, &t.plotX, &t.plotY };
+    };
+    const char *names[] = { "pointX", "pointY", "pointZ", "plotX", "plotY" };
+    for (int k = 0; k < 5; ++k) {
+        for (int i = 0; i <= MAX_POINT_INDEX; ++i) {
+            const float x = (*arrays(a)[k])[i];
+            const float y = (*arrays(b)[k])[i];
+            if (std::memcmp(&x, &y, sizeof x) != 0)
+                return QStringLiteral("%1[%2]: %3 != %4").arg(names[k]).arg(i).arg(x).arg(y);
+        }
+    }
+    const auto fix = [](const Fix &f) { return QStringLiteral("%1 %2 %3").arg(f.x).arg(f.y).arg(f.z); };
+    const QStringList fieldsA { QString::number(a.pointCount), QString::number(a.headerWord),
+                                QString::number(a.sampleInterval), QString::number(a.coordMode),
+                                QString::number(a.auxCode), fix(a.originFix), fix(a.endFix) };
+    const QStringList fieldsB { QString::number(b.pointCount), QString::number(b.headerWord),
+                                QString::number(b.sampleInterval), QString::number(b.coordMode),
+                                QString::number(b.auxCode), fix(b.originFix), fix(b.endFix) };
+    const char *fieldNames[] = { "pointCount", "headerWord", "sampleInterval", "coordMode",
+                                 "auxCode", "originFix", "endFix" };
+    for (int k = 0; k < fieldsA.size(); ++k) {
+        if (fieldsA[k] != fieldsB[k])
+            return QStringLiteral("%1: %2 != %3").arg(fieldNames[k], fieldsA[k], fieldsB[k]);
+    }
+    return {};
+}
+
+QStringList generated(int count, int mode)
+{
+    return { QStringLiteral("--generate"), QString::number(count), QStringLiteral("--mode"),
+             QString::number(mode) };
+}
+
+} // namespace
+
+class TestTrackTransfer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void transfer_data();
+    void transfer();
+    void waitsForFirstByteUntilCancelled();
+    void refusesUnreadableDevice();
+
+private:
+    QTemporaryDir m_dir;
+    QString writeFile(const QString &name, const QByteArray &text);
+};
+
+void TestTrackTransfer::initTestCase()
+{
+    if (!QFileInfo(FakeLoggerRun::program()).isExecutable())
+        QSKIP("the fake logger has not been built");
+    if (!QFileInfo::exists(QStringLiteral("/dev/ptmx")))
+        QSKIP("this machine has no pseudo-terminals");
+    QVERIFY(m_dir.isValid());
+}
+
+QString TestTrackTransfer::writeFile(const QString &name, const QByteArray &text)
+{
+    QFile file(m_dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(text);
+    return file.fileName();
+}
+
+void TestTrackTransfer::transfer_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // empty: no logger, a device that does not exist
+    QTest::addColumn<LoggerTrack>("sent"); // what a completed transfer must hold
+    QTest::addColumn<bool>("cancelAfterCount");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<qint64>("dropped");
+    QTest::addColumn<QString>("messagePart");
+
+    const QString first = QStringLiteral("**** Data recieve ****");
+    const auto lines = [&](int count) { return QStringList { first, printedInteger(count) }; };
+    const auto completed = [&](const char *name, int count, int mode) {
+        QTest::newRow(name) << generated(count, mode) << generateLoggerTrack(count, mode) << false
+                            << int(Outcome::Completed) << lines(count) << qint64(0) << QString();
+    };
+    completed("mode 0", 6, 0);
+    completed("mode 1", 7, 1);
+    completed("mode 0, no point", 0, 0);
+    completed("mode 1, fixes only", 2, 1);
+    completed("mode 1, count 1", 1, 1);
+    completed("mode 1, count 0", 0, 1);
+    completed("mode 2, no fixes", 4, 2);
+    completed("mode 0, full", 3000, 0);
+    completed("mode 1, full", 3002, 1);
+
+    QString error;
+    const QString fileTrack = writeFile(QStringLiteral("mode1.txt"),
+                                        "2 1 1 3\r\n139.1 35.2 10\r\n-5 .5 2\r\n"
+                                        "7,8,-9\r\n139.2 35.3 11\r\n");
+    QTest::newRow("track file, mode 1")
+            << QStringList { QStringLiteral("--track"), fileTrack }
+            << *readLoggerTrackFile(fileTrack, &error) << false << int(Outcome::Completed)
+            << lines(4) << qint64(0) << QString();
+
+    LoggerTrack five = generateLoggerTrack(5, 0);
+    QTest::newRow("record in two pieces") << generated(5, 0) + QStringList { "--split", "9" }
+                                          << five << false << int(Outcome::Completed) << lines(5)
+                                          << qint64(0) << QString();
+    QTest::newRow("count in two pieces") << generated(5, 0) + QStringList { "--split", "1" }
+                                         << five << false << int(Outcome::Completed) << lines(5)
+                                         << qint64(0) << QString();
+    QTest::newRow("extra bytes dropped") << generated(5, 0) + QStringList { "--extra-bytes", "7:3" }
+                                         << five << false << int(Outcome::Completed) << lines(5)
+                                         << qint64(3) << QStringLiteral("3 バイト");
+
+    QTest::newRow("too many points") << generated(3000, 0) + QStringList { "--count", "3001" }
+                                     << LoggerTrack() << false << int(Outcome::TooManyPoints)
+                                     << lines(3001) << qint64(0) << QStringLiteral("3001 点");
+    QTest::newRow("too many points, mode 1")
+            << generated(3000, 1) + QStringList { "--count", "3003" } << LoggerTrack() << false
+            << int(Outcome::TooManyPoints) << lines(3003) << qint64(0) << QStringLiteral("3001 点");
+    QTest::newRow("count FF FF") << generated(2, 0) + QStringList { "--header", "ff,ff,1,0,0,0,0" }
+                                 << LoggerTrack() << false << int(Outcome::TooManyPoints)
+                                 << lines(65535) << qint64(0) << QStringLiteral("65535 点");
+    const QString huge = writeFile(QStringLiteral("huge.txt"), "3 1 0 0\n1 2 3\n4 1e50 6\n7 8 9\n");
+    QTest::newRow("value beyond single precision")
+            << QStringList { QStringLiteral("--track"), huge } << LoggerTrack() << false
+            << int(Outcome::ValueOutOfRange) << lines(3) << qint64(0) << QStringLiteral("点 2 の y");
+    const QString hugeFix = writeFile(QStringLiteral("hugefix.txt"),
+                                      "0 1 1 0\n1 2 -4e38\n4 5 6\n");
+    QTest::newRow("fix beyond single precision")
+            << QStringList { QStringLiteral("--track"), hugeFix } << LoggerTrack() << false
+            << int(Outcome::ValueOutOfRange) << lines(2) << qint64(0) << QStringLiteral("原点の z");
+
+    QTest::newRow("stall") << generated(5, 0) + QStringList { "--stall-after", "8" }
+                           << LoggerTrack() << false << int(Outcome::Stalled) << lines(5)
+                           << qint64(0) << QStringLiteral("データが届かない");
+    QTest::newRow("hang-up") << generated(5, 0) + QStringList { "--hangup-after", "8" }
+                             << LoggerTrack() << false << int(Outcome::HungUp) << lines(5)
+                             << qint64(0) << QStringLiteral("接続が切れました");
+    QTest::newRow("cancel") << generated(5, 0) + QStringList { "--stall-after", "7" }
+                            << LoggerTrack() << true << int(Outcome::Cancelled) << lines(5)
+                            << qint64(0) << QStringLiteral("中止しました");
+    QTest::newRow("no such device") << QStringList() << LoggerTrack() << false
+                                    << int(Outcome::OpenFailed) << QStringList() << qint64(0)
+                                    << QStringLiteral("/dev/qelvo-no-such-port");
+}
+
+void TestTrackTransfer::transfer()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(LoggerTrack, sent);
+    QFETCH(bool, cancelAfterCount);
+    QFETCH(int, outcome);
+    QFETCH(QStringList, lines);
+    QFETCH(qint64, dropped);
+    QFETCH(QString, messagePart);
+
+    FakeLoggerRun logger;
+    QString device = QStringLiteral("/dev/qelvo-no-such-port");
+    if (!arguments.isEmpty()) {
+        device = logger.start(arguments + QStringList { QStringLiteral("--lockstep") });
+        QVERIFY2(!device.isEmpty(), qPrintable(logger.errors()));
+    }
+
+    TrackTransfer transfer(device, heldTrack());
+    transfer.setStallTimeout(300ms);
+    QStringList printed;
+    connect(&transfer, &TrackTransfer::linePrinted, this, [&](const QString &line) {
+        printed.append(line);
+        if (cancelAfterCount && printed.size() == 2)
+            QMetaObject::invokeMethod(&transfer, &TrackTransfer::cancel, Qt::QueuedConnection);
+    });
+    int lastReceived = -1;
+    int lastExpected = -1;
+    connect(&transfer, &TrackTransfer::progressChanged, this, [&](int received, int expected) {
+        QVERIFY(received >= lastReceived);
+        lastReceived = received;
+        lastExpected = expected;
+    });
+    QSignalSpy finished(&transfer, &TrackTransfer::finished);
+    transfer.start();
+    if (finished.isEmpty())
+        QVERIFY(finished.wait(60000));
+    QTest::qWait(0);
+    QCOMPARE(finished.size(), 1);
+
+    QCOMPARE(int(transfer.outcome()), outcome);
+    QCOMPARE(finished.at(0).at(1).toString(), transfer.message());
+    QVERIFY2(transfer.message().contains(messagePart), qPrintable(transfer.message()));
+    QCOMPARE(printed, lines);
+    QCOMPARE(transfer.droppedBytes(), dropped);
+    if (outcome == int(Outcome::Completed)) {
+        QCOMPARE(transfer.message().isEmpty(), dropped == 0);
+        const TrackRecord expected = receivedFrom(sent);
+        const QString difference = firstDifference(transfer.receivedTrack(), expected);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QCOMPARE(lastExpected, std::max(expected.pointCount, 0));
+        QCOMPARE(lastReceived, std::max(expected.pointCount, 0));
+    } else {
+        QVERIFY(transfer.message().contains(device));
+    }
+    QVERIFY(!transfer.isRunning());
+    QVERIFY(deviceClosedHere(device));
+    QVERIFY2(logger.finish(), qPrintable(logger.errors()));
+}
+
+void TestTrackTransfer::waitsForFirstByteUntilCancelled()
+{
+    FakeLoggerRun logger;
+    const QString device
+            = logger.start(generated(5, 0) + QStringList { "--lockstep", "--stall-after", "0" });
+    QVERIFY(!device.isEmpty());
+    TrackTransfer transfer(device, heldTrack());
+    transfer.setStallTimeout(50ms);
+    QSignalSpy finished(&transfer, &TrackTransfer::finished);
+    QVERIFY(transfer.start());
+    // Many watchdog periods pass without a byte: the user may still be pressing the logger's keys.
+    QVERIFY(!finished.wait(500));
+    QVERIFY(transfer.isRunning());
+    transfer.cancel();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(transfer.outcome(), Outcome::Cancelled);
+    QVERIFY(deviceClosedHere(device));
+    transfer.cancel();
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(logger.finish());
+}
+
+void TestTrackTransfer::refusesUnreadableDevice()
+{
+    if (::geteuid() == 0)
+        QSKIP("root opens every device, so a refused permission cannot be shown");
+    const QString device = writeFile(QStringLiteral("locked"), QByteArray());
+    QVERIFY(QFile::setPermissions(device, QFileDevice::Permissions()));
+    TrackTransfer transfer(device, heldTrack());
+    QVERIFY(!transfer.start());
+    QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
+    QVERIFY2(transfer.message().contains(QStringLiteral("グループ")), qPrintable(transfer.message()));
+    QVERIFY(transfer.message().contains(device));
+}
+
+QTEST_GUILESS_MAIN(TestTrackTransfer)
+#include "tst_tracktransfer.moc"

@@ -1,0 +1,489 @@
+// A stand-in for the logger: sends one track in the wire format to a pseudo-terminal (or a
+// serial device), group by group, paced like the wire or in lock step with the receiver, and
+// misbehaves on request.
+
+#include "fakeloggerwire.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void requestStop(int)
+{
+    g_stop = 1;
+}
+
+double nowSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+void sleepUntil(double when)
+{
+    timespec ts {};
+    ts.tv_sec = time_t(when);
+    ts.tv_nsec = long((when - double(ts.tv_sec)) * 1e9);
+    while (!g_stop && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) { }
+}
+
+void sleepFor(double seconds)
+{
+    sleepUntil(nowSeconds() + seconds);
+}
+
+void say(const QString &text)
+{
+    std::fprintf(stderr, "fakelogger: %s\n", text.toLocal8Bit().constData());
+}
+
+// The line the logger talks on, and what it can tell about the receiver at the other end.
+class Line
+{
+public:
+    ~Line()
+    {
+        for (int fd : { m_watch, m_peer, m_fd }) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+
+    bool openPty()
+    {
+        m_fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (m_fd < 0 || ::grantpt(m_fd) != 0 || ::unlockpt(m_fd) != 0)
+            return fail(QStringLiteral("疑似端末を作れません"));
+        m_deviceName = QString::fromLocal8Bit(::ptsname(m_fd));
+        // Our own descriptor of the receiver's side shows its settings and its input queue, and
+        // keeps the pair alive while the receiver has it closed.
+        m_peer = ::open(::ptsname(m_fd), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (m_peer < 0)
+            return fail(QStringLiteral("%1 を開けません").arg(m_deviceName));
+        m_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_watch >= 0)
+            ::inotify_add_watch(m_watch, ::ptsname(m_fd), IN_OPEN | IN_CLOSE);
+        return true;
+    }
+
+    bool openDevice(const QString &path)
+    {
+        m_deviceName = path;
+        m_fd = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+        if (m_fd < 0)
+            return fail(QStringLiteral("%1 を開けません").arg(path));
+        termios tio {};
+        if (::tcgetattr(m_fd, &tio) == 0) {
+            ::cfmakeraw(&tio);
+            tio.c_cflag |= CLOCAL;
+            tio.c_cflag &= ~(CRTSCTS | PARENB | CSTOPB);
+            ::cfsetspeed(&tio, B19200);
+            ::tcsetattr(m_fd, TCSANOW, &tio);
+        }
+        return true;
+    }
+
+    QString deviceName() const { return m_deviceName; }
+    bool isPty() const { return m_peer >= 0; }
+
+    // The receiver has opened the device and set it up: raw bytes at 19200 bit/s and, as our
+    // receiver does last, a wake-up threshold; a receiver that sets none gets 50 ms more.
+    bool receiverReady()
+    {
+        readWatch();
+        termios tio {};
+        if (::tcgetattr(m_peer, &tio) != 0)
+            return false;
+        const bool raw = !(tio.c_lflag & ICANON) && ::cfgetispeed(&tio) == B19200;
+        if (!raw) {
+            m_rawSince = 0;
+            return false;
+        }
+        if (m_rawSince == 0)
+            m_rawSince = nowSeconds();
+        return tio.c_cc[VMIN] > 0 || nowSeconds() - m_rawSince >= 0.05;
+    }
+
+    // Every descriptor the receiver opened is closed again.
+    bool receiverClosed()
+    {
+        readWatch();
+        return m_opens > 0 && m_closes >= m_opens;
+    }
+
+    // Bytes written that the receiver has not read yet.
+    int waitingBytes()
+    {
+        // poll() on a terminal first moves bytes still in transit into its input queue.
+        pollfd pfd { m_peer, POLLIN, 0 };
+        ::poll(&pfd, 1, 0);
+        int count = 0;
+        if (::ioctl(m_peer, FIONREAD, &count) != 0)
+            return 0;
+        return count;
+    }
+
+    // Waits until the receiver has read every byte, it closes the device, or timeout seconds.
+    bool waitDrained(double timeout)
+    {
+        if (!isPty())
+            return ::tcdrain(m_fd) == 0;
+        const double end = nowSeconds() + timeout;
+        while (!g_stop && nowSeconds() < end) {
+            if (waitingBytes() == 0)
+                return true;
+            if (receiverClosed())
+                return false;
+            sleepFor(0.0001);
+        }
+        return false;
+    }
+
+    bool write(const char *data, qsizetype size)
+    {
+        while (size > 0 && !g_stop) {
+            const ssize_t written = ::write(m_fd, data, size_t(size));
+            if (written > 0) {
+                data += written;
+                size -= written;
+            } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
+                return fail(QStringLiteral("%1 に書き込めません").arg(m_deviceName));
+            } else {
+                if (isPty() && receiverClosed())
+                    return false;
+                sleepFor(0.001);
+            }
+        }
+        return size == 0;
+    }
+
+    void hangUp()
+    {
+        for (int *fd : { &m_peer, &m_fd }) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
+    }
+
+private:
+    bool fail(const QString &what)
+    {
+        say(QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+
+    void readWatch()
+    {
+        if (m_watch < 0)
+            return;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t length;
+        while ((length = ::read(m_watch, buffer, sizeof buffer)) > 0) {
+            for (char *p = buffer; p < buffer + length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(p);
+                if (event->mask & IN_OPEN)
+                    ++m_opens;
+                if (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE))
+                    ++m_closes;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+    }
+
+    int m_fd = -1;
+    int m_peer = -1;
+    int m_watch = -1;
+    int m_opens = 0;
+    int m_closes = 0;
+    double m_rawSince = 0;
+    QString m_deviceName;
+};
+
+struct GroupOption
+{
+    int group = 0; // 1-based; 0: not asked for
+    int count = 0;
+};
+
+bool parseGroupOption(const QString &text, GroupOption *option, int defaultCount)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    bool ok = false;
+    option->group = parts[0].toInt(&ok);
+    if (!ok || option->group < 1 || parts.size() > 2)
+        return false;
+    option->count = defaultCount;
+    if (parts.size() == 2)
+        option->count = parts[1].toInt(&ok);
+    return ok && option->count >= 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("fakelogger"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+            "ＱＥＬＶＯの代わりに、記録した航跡を通信の形式で送る試験用の送信器です。\n"
+            "既定では疑似端末を作り、その装置名（例: /dev/pts/3）を標準出力に一行で書きます。\n"
+            "受信側にその装置名を渡して受信を始めると、受信側が装置を開いて 19200 bit/s の\n"
+            "生バイトに設定したことを確かめてから送り始めます（開くときに消される前の送信を\n"
+            "避けるため）。--device のときは Enter キーを押すと送り始めます。\n"
+            "送る順: 見出し 5 組（点数 2 バイト、間隔、座標モード、補助コード、語 2 バイト）、\n"
+            "モード 1 なら原点 3 レコード、点ごとに 3 レコード、モード 1 なら終点 3 レコード。\n"
+            "組の番号は 1 から数えます（見出しが 1〜5、最初のレコードが 6）。\n"
+            "受信側が全部を読み、装置を閉じたら終わります。\n\n"
+            "例: fakelogger --generate 150 --mode 1 --pause 2"));
+    parser.addHelpOption();
+    const QCommandLineOption deviceOption(
+            QStringLiteral("device"),
+            QStringLiteral("疑似端末の代わりに、この装置（シリアルポートなど）へ送る。"),
+            QStringLiteral("path"));
+    const QCommandLineOption noWaitOption(
+            QStringLiteral("no-wait"), QStringLiteral("--device のとき Enter を待たずに送る。"));
+    const QCommandLineOption trackOption(
+            QStringLiteral("track"),
+            QStringLiteral("航跡ファイルを送る（点数 間隔 座標モード 補助コード、原点、各点、終点）。"),
+            QStringLiteral("file"));
+    const QCommandLineOption generateOption(
+            QStringLiteral("generate"),
+            QStringLiteral("見出しの点数が n の航跡を作って送る（モード 1 では原点と終点を含む数）。"
+                           "既定 10。"),
+            QStringLiteral("n"), QStringLiteral("10"));
+    const QCommandLineOption modeOption(
+            QStringLiteral("mode"),
+            QStringLiteral("作る航跡の座標モード: 1 はメートルで原点・終点つき、ほかの値は度。"
+                           "既定 0。"),
+            QStringLiteral("m"), QStringLiteral("0"));
+    const QCommandLineOption lockstepOption(
+            QStringLiteral("lockstep"),
+            QStringLiteral("受信側が前の組を読み終えたらすぐ次の組を送る（疑似端末のみ）。"
+                           "速く、負荷に左右されない試験用。"));
+    const QCommandLineOption pauseOption(
+            QStringLiteral("pause"),
+            QStringLiteral("通信速度で送るとき、組と組の間の休み（ミリ秒、小数可）。既定 2。"),
+            QStringLiteral("ms"), QStringLiteral("2"));
+    const QCommandLineOption countOption(
+            QStringLiteral("count"),
+            QStringLiteral("見出しの点数をこの値（0〜65535）に書き換える。送るレコードは変えない。"),
+            QStringLiteral("n"));
+    const QCommandLineOption headerOption(
+            QStringLiteral("header"),
+            QStringLiteral("見出しの 7 バイトをそのまま与える（16 進、コンマ区切り、例 00,03,05,02,00,00,00）。"),
+            QStringLiteral("bytes"));
+    const QCommandLineOption stallOption(
+            QStringLiteral("stall-after"),
+            QStringLiteral("k 組を送ったあと止まり、受信側が閉じるか終了の合図まで何も送らない。"),
+            QStringLiteral("k"));
+    const QCommandLineOption hangupOption(
+            QStringLiteral("hangup-after"),
+            QStringLiteral("k 組を送ったあと回線を切る（疑似端末を閉じる）。"), QStringLiteral("k"));
+    const QCommandLineOption extraOption(
+            QStringLiteral("extra-bytes"),
+            QStringLiteral("k 番目の組のすぐ後に余分なバイトを c 個（既定 3）続けて送る。"),
+            QStringLiteral("k[:c]"));
+    const QCommandLineOption splitOption(
+            QStringLiteral("split"),
+            QStringLiteral("k 番目の組を二つに分けて送る（レコードは 4 バイトと 6 バイト）。"),
+            QStringLiteral("k"));
+    const QCommandLineOption openTimeoutOption(
+            QStringLiteral("open-timeout"),
+            QStringLiteral("受信側が開くのを待つ秒数。既定 120。"), QStringLiteral("s"),
+            QStringLiteral("120"));
+    parser.addOptions({ deviceOption, noWaitOption, trackOption, generateOption, modeOption,
+                        lockstepOption, pauseOption, countOption, headerOption, stallOption,
+                        hangupOption, extraOption, splitOption, openTimeoutOption });
+    parser.process(app);
+
+    const auto usage = [&](const QString &text) {
+        say(text);
+        return 2;
+    };
+    const auto intValue = [&](const QCommandLineOption &option, int low, int high, int *value) {
+        bool ok = false;
+        *value = parser.value(option).toInt(&ok);
+        return ok && *value >= low && *value <= high;
+    };
+
+    LoggerTrack track;
+    if (parser.isSet(trackOption)) {
+        QString error;
+        const std::optional<LoggerTrack> read = readLoggerTrackFile(parser.value(trackOption), &error);
+        if (!read)
+            return usage(error);
+        track = *read;
+    } else {
+        int count = 0;
+        int mode = 0;
+        if (!intValue(generateOption, 0, 65535, &count))
+            return usage(QStringLiteral("--generate は 0〜65535 の整数です"));
+        if (!intValue(modeOption, 0, 255, &mode))
+            return usage(QStringLiteral("--mode は 0〜255 の整数です"));
+        track = generateLoggerTrack(count, mode);
+    }
+    QList<QByteArray> groups = loggerWireGroups(track);
+    if (parser.isSet(countOption)) {
+        int count = 0;
+        if (!intValue(countOption, 0, 65535, &count))
+            return usage(QStringLiteral("--count は 0〜65535 の整数です"));
+        groups[0] = QByteArray(1, char(count >> 8)) + char(count & 0xFF);
+    }
+    if (parser.isSet(headerOption)) {
+        const QStringList bytes = parser.value(headerOption).split(QLatin1Char(','));
+        if (bytes.size() != 7)
+            return usage(QStringLiteral("--header は 7 バイトです"));
+        QByteArray header;
+        for (const QString &text : bytes) {
+            bool ok = false;
+            const int value = text.trimmed().toInt(&ok, 16);
+            if (!ok || value < 0 || value > 255)
+                return usage(QStringLiteral("--header のバイト「%1」が読めません").arg(text));
+            header.append(char(value));
+        }
+        groups[0] = header.mid(0, 2);
+        groups[1] = header.mid(2, 1);
+        groups[2] = header.mid(3, 1);
+        groups[3] = header.mid(4, 1);
+        groups[4] = header.mid(5, 2);
+    }
+    int stallAfter = -1;
+    int hangupAfter = -1;
+    int splitGroup = 0;
+    GroupOption extra;
+    if (parser.isSet(stallOption) && !intValue(stallOption, 0, 1 << 30, &stallAfter))
+        return usage(QStringLiteral("--stall-after は 0 以上の整数です"));
+    if (parser.isSet(hangupOption) && !intValue(hangupOption, 0, 1 << 30, &hangupAfter))
+        return usage(QStringLiteral("--hangup-after は 0 以上の整数です"));
+    if (parser.isSet(splitOption) && !intValue(splitOption, 1, 1 << 30, &splitGroup))
+        return usage(QStringLiteral("--split は 1 以上の整数です"));
+    if (parser.isSet(extraOption) && !parseGroupOption(parser.value(extraOption), &extra, 3))
+        return usage(QStringLiteral("--extra-bytes は k または k:c です"));
+    bool ok = false;
+    const double pause = parser.value(pauseOption).toDouble(&ok) / 1000.0;
+    if (!ok || pause < 0)
+        return usage(QStringLiteral("--pause は 0 以上のミリ秒です"));
+    const double openTimeout = parser.value(openTimeoutOption).toDouble(&ok);
+    if (!ok || openTimeout <= 0)
+        return usage(QStringLiteral("--open-timeout は正の秒数です"));
+    const bool lockstep = parser.isSet(lockstepOption);
+    if (lockstep && parser.isSet(deviceOption))
+        return usage(QStringLiteral("--lockstep は疑似端末でだけ使えます"));
+
+    std::signal(SIGTERM, requestStop);
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    Line line;
+    if (parser.isSet(deviceOption)) {
+        if (!line.openDevice(parser.value(deviceOption)))
+            return 1;
+        if (!parser.isSet(noWaitOption)) {
+            std::fprintf(stderr, "fakelogger: 受信を始めてから Enter を押してください\n");
+            std::getchar();
+        }
+    } else {
+        if (!line.openPty())
+            return 1;
+        std::printf("%s\n", line.deviceName().toLocal8Bit().constData());
+        std::fflush(stdout);
+        const double deadline = nowSeconds() + openTimeout;
+        while (!g_stop && !line.receiverReady()) {
+            if (nowSeconds() > deadline) {
+                say(QStringLiteral("%1 秒待っても受信側が %2 を開きません")
+                            .arg(openTimeout)
+                            .arg(line.deviceName()));
+                return 1;
+            }
+            sleepFor(0.001);
+        }
+    }
+
+    const double byteTime = 10.0 / 19200.0; // start bit, 8 data bits, stop bit
+    double next = nowSeconds();
+    qint64 sentBytes = 0;
+    int sentGroups = 0;
+    for (const QByteArray &group : std::as_const(groups)) {
+        if (g_stop)
+            break;
+        if (sentGroups == stallAfter) {
+            say(QStringLiteral("%1 組を送って止まりました").arg(sentGroups));
+            while (!g_stop && !(line.isPty() && line.receiverClosed()))
+                sleepFor(0.01);
+            return 0;
+        }
+        if (sentGroups == hangupAfter) {
+            if (lockstep)
+                line.waitDrained(30);
+            say(QStringLiteral("%1 組を送って回線を切りました").arg(sentGroups));
+            line.hangUp();
+            return 0;
+        }
+        QByteArray bytes = group;
+        ++sentGroups;
+        if (sentGroups == extra.group)
+            bytes.append(QByteArray(extra.count, char(0x55)));
+        const qsizetype cut
+                = sentGroups == splitGroup ? std::min<qsizetype>(4, group.size() - 1) : 0;
+
+        bool written = true;
+        if (lockstep) {
+            if (cut > 0) {
+                written = line.write(bytes.constData(), cut);
+                // Let the first piece reach the receiver's queue before the rest follows.
+                while (written && !g_stop && line.waitingBytes() < cut && !line.receiverClosed())
+                    sleepFor(0.0001);
+                sleepFor(0.002);
+                written = written && line.write(bytes.constData() + cut, bytes.size() - cut);
+            } else {
+                written = line.write(bytes.constData(), bytes.size());
+            }
+            written = written && line.waitDrained(30);
+        } else {
+            for (qsizetype i = 0; i < bytes.size() && written && !g_stop; ++i) {
+                if (cut > 0 && i == cut)
+                    next += 0.005;
+                sleepUntil(next);
+                written = line.write(bytes.constData() + i, 1);
+                next += byteTime;
+            }
+            next += pause;
+        }
+        if (!written || (line.isPty() && line.receiverClosed())) {
+            say(QStringLiteral("受信側が %1 組目で装置を閉じたので送信をやめます").arg(sentGroups));
+            return 0;
+        }
+        sentBytes += bytes.size();
+    }
+    if (!g_stop && line.isPty()) {
+        line.waitDrained(30);
+        const double deadline = nowSeconds() + 30;
+        while (!g_stop && !line.receiverClosed() && nowSeconds() < deadline)
+            sleepFor(0.001);
+    } else if (!g_stop) {
+        line.waitDrained(30);
+    }
+    say(QStringLiteral("%1 組 %2 バイトを送りました").arg(sentGroups).arg(sentBytes));
+    return 0;
+}
