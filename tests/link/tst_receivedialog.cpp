@@ -36,21 +36,21 @@ void TestReceiveDialog::completedTransferFillsTrack()
     QStringList lines;
     bool sawDialog = false;
     bool secondCallCompleted = true;
-    QTimer probe;
-    connect(&probe, &QTimer::timeout, this, [&] {
-        auto *dialog = window.findChild<QProgressDialog *>(QStringLiteral("receiveProgress"));
-        if (!dialog || !dialog->isVisible() || sawDialog)
+    // The count line comes from inside the running dialog: the moment to look at it and to try
+    // a second transfer.
+    const auto printLine = [&](const QString &line) {
+        lines.append(line);
+        if (lines.size() != 2)
             return;
-        sawDialog = true;
-        QVERIFY(dialog->isModal());
-        QVERIFY(!dialog->findChildren<QPushButton *>().isEmpty());
-        QCOMPARE(dialog->findChildren<QPushButton *>().first()->text(), QStringLiteral("中止"));
+        auto *dialog = window.findChild<QProgressDialog *>(QStringLiteral("receiveProgress"));
+        sawDialog = dialog && dialog->isVisible() && dialog->isModal();
+        const QList<QPushButton *> buttons = dialog ? dialog->findChildren<QPushButton *>()
+                                                    : QList<QPushButton *>();
+        sawDialog = sawDialog && buttons.size() == 1 && buttons[0]->text() == QStringLiteral("中止");
         TrackRecord other;
         secondCallCompleted = runTrackReceive(&window, device, other, {}).completed;
-    });
-    probe.start(1);
-    const ReceiveResult result = runTrackReceive(
-            &window, device, track, [&](const QString &line) { lines.append(line); });
+    };
+    const ReceiveResult result = runTrackReceive(&window, device, track, printLine);
     QVERIFY(result.completed);
     QVERIFY(result.warning.isEmpty());
     QCOMPARE(lines, QStringList({ "**** Data recieve ****", " 40 " }));
@@ -61,8 +61,8 @@ void TestReceiveDialog::completedTransferFillsTrack()
     QCOMPARE(track.endFix.z, -2.25f);
     QVERIFY(track.pointX[38] != 0.0f);
     QCOMPARE(track.pointX[39], 0.0f);
-    if (sawDialog)
-        QVERIFY(!secondCallCompleted);
+    QVERIFY(sawDialog);
+    QVERIFY(!secondCallCompleted);
     QVERIFY(logger.finish());
 }
 
