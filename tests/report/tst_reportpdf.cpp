@@ -1,4 +1,5 @@
 #include "reportprinting.h"
+#include "reportsample.h"
 
 #include <QFontMetricsF>
 #include <QPdfWriter>
@@ -85,29 +86,6 @@ QString readWords(const QString &pdf, PdfPage &page)
         page.words.append({ sameIdeographs(unescape(m.captured(5))), QRectF(topLeft, bottomRight) });
     }
     return {};
-}
-
-std::unique_ptr<TrackRecord> sampleTrack()
-{
-    auto track = std::make_unique<TrackRecord>();
-    const Fix points[] = { { 0, 0, 0 }, { 300, 400, 0 }, { -100, 800, 0 } };
-    track->pointCount = 3;
-    for (int i = 0; i < 3; ++i) {
-        track->pointX[i + 1] = points[i].x;
-        track->pointY[i + 1] = points[i].y;
-        track->pointZ[i + 1] = points[i].z;
-    }
-    track->coordMode = 1;
-    track->sampleInterval = 5;
-    track->originFix = { 139.75f, 35.5f, 12.5f };
-    track->endFix = { -139.75f, -35.5f, -3 };
-    return track;
-}
-
-ReportTexts sampleTexts()
-{
-    return { QStringLiteral("trk1.txt"), QStringLiteral("テスト"), QStringLiteral("800m"),
-             QDateTime(QDate(2005, 2, 7), QTime(9, 5)) };
 }
 
 } // namespace
