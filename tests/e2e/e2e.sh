@@ -1,0 +1,250 @@
+#!/usr/bin/env bash
+# Drives the real qelvo binary from outside, as a person would: clicks at the controls and typed
+# text under an X server (see with-xvfb.sh), and checks what it shows, saves and prints.
+#
+#   e2e.sh BUILD_DIR SOURCE_DIR CASE [OUTPUT_DIR]
+#
+# CASE is start-screen, file-path or logger-path. Exit status 77 means skipped (the reason is
+# printed). Screenshots and printed pages are left in OUTPUT_DIR (default: a temporary directory).
+set -euo pipefail
+
+build_dir=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+case_name=$3
+out_dir=${4:-$(mktemp -d)}
+mkdir -p "$out_dir"
+out_dir=$(cd "$out_dir" && pwd)
+
+qelvo="$build_dir/app/qelvo"
+fakelogger="$build_dir/tools/fakelogger"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    if [ -n "${cups_env:-}" ]; then "$source_dir/tools/cups-pdf-queue.sh" stop "$cups_dir" >/dev/null 2>&1 || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+skip() { echo "SKIP: $*"; exit 77; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "-- $*"; }
+
+for tool in xdotool import convert; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+[ -n "${DISPLAY:-}" ] || skip "no X display (run under with-xvfb.sh)"
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+    local limit=$1; shift
+    local end=$((SECONDS + limit))
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.1
+    done
+}
+
+# Twips to pixels, as the program converts them (15 twips to a pixel, rounded).
+px() { echo $((($1 + 7) / 15)); }
+
+window=""
+win_x=0
+win_y=0
+find_window() {
+    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+    [ -n "$window" ]
+}
+wait_window() {
+    wait_for 20 find_window "$1" || fail "no window titled $1 appeared"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    win_x=$X
+    win_y=$Y
+}
+
+# Clicks at the centre of a control given in twips (left, top, width, height) relative to the
+# window's client area, optionally inside a container at (cleft, ctop).
+click_twips() {
+    local left=$1 top=$2 width=$3 height=$4 cleft=${5:-0} ctop=${6:-0}
+    local x=$(px $((cleft + left + width / 2)))
+    local y=$(px $((ctop + top + height / 2)))
+    xdotool mousemove --sync $((win_x + x)) $((win_y + y)) click 1
+    sleep 0.3
+}
+
+shot() { import -window root "$1"; }
+
+# Hex colour of one pixel of a screenshot, at window-relative pixel coordinates.
+pixel() {
+    convert "$1" -format "%[hex:p{$((win_x + $2)),$((win_y + $3))}]" info: | cut -c1-6
+}
+
+# Number of pixels unlike the window background in a window-relative rectangle.
+ink_in() {
+    local file=$1 x=$2 y=$3 w=$4 h=$5 background=$6
+    convert "$file" -crop "${w}x${h}+$((win_x + x))+$((win_y + y))" +repage \
+        -fill black -fuzz 8% +opaque "#$background" -fill white -opaque "#$background" \
+        -format "%[fx:int(w*h*(1-mean)+0.5)]" info:
+}
+
+start_program() {
+    (cd "$1" && shift && exec "$@") &
+    pids+=($!)
+    program_pid=$!
+}
+
+expect_exit() {
+    local pid=$1
+    wait_for 10 sh -c "! kill -0 $pid" || fail "the program did not end"
+}
+
+start_cups() {
+    [ "$(id -u)" -eq 0 ] || skip "printing through CUPS needs root to start a private CUPS daemon"
+    [ -x "$source_dir/tools/cups-pdf-queue.sh" ] || skip "tools/cups-pdf-queue.sh is missing"
+    cups_env=$("$source_dir/tools/cups-pdf-queue.sh" start) \
+        || skip "CUPS with the cups-pdf printer could not be started"
+    eval "$cups_env"
+    cups_dir=$QELVO_CUPS_DIR
+    CUPS_PDF_OUT=$QELVO_CUPS_PDF_OUT
+}
+
+# --- the start screen ------------------------------------------------------------------------
+start_screen() {
+    start_program "$work" "$qelvo"
+    wait_window Form1
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    step "window at $X,$Y size ${WIDTH}x$HEIGHT"
+    # Bare Xvfb has no window manager and so no frame: the outer size is the client size.
+    [ "$WIDTH" -eq 867 ] && [ "$HEIGHT" -eq 867 ] \
+        || fail "outer size ${WIDTH}x$HEIGHT px, expected 867x867 (13000 twips)"
+
+    shot "$out_dir/start-screen-full.png"
+    convert "$out_dir/start-screen-full.png" -crop "867x867+$win_x+$win_y" +repage "$out_dir/start-screen.png"
+    local background
+    background=$(pixel "$out_dir/start-screen-full.png" 300 400)
+    # The title and "開始" carry ink at their places ...
+    [ "$(ink_in "$out_dir/start-screen-full.png" 704 8 111 29 "$background")" -gt 50 ] \
+        || fail "no title at its place"
+    [ "$(ink_in "$out_dir/start-screen-full.png" 424 776 65 25 "$background")" -gt 50 ] \
+        || fail "no start button at its place"
+    # ... and nothing else is drawn anywhere in the window.
+    local masked="$work/masked.png"
+    convert "$out_dir/start-screen.png" -fill "#$background" \
+        -draw "rectangle 700,4 830,42" -draw "rectangle 422,774 490,802" "$masked"
+    local others
+    others=$(ink_in "$masked" $((0 - win_x)) $((0 - win_y)) 867 867 "$background")
+    [ "$others" -eq 0 ] || fail "$others pixels of other controls on the start screen"
+
+    step "process choice"
+    click_twips 6360 11640 975 375 # 開始
+    shot "$out_dir/process-choice-full.png"
+    convert "$out_dir/process-choice-full.png" -crop "867x867+$win_x+$win_y" +repage "$out_dir/process-choice.png"
+    [ "$(ink_in "$out_dir/process-choice-full.png" 112 496 369 81 "$background")" -gt 200 ] \
+        || fail "no process-choice panel"
+    [ "$(ink_in "$out_dir/process-choice-full.png" 424 776 65 25 "$background")" -eq 0 ] \
+        || fail "the start button is still seen"
+    click_twips 10200 11640 975 375 # 終了
+    expect_exit "$program_pid"
+}
+
+# --- the file path: open a sample, plot, print -----------------------------------------------
+file_path() {
+    start_cups
+    cp "$source_dir/examples/"*.trk "$work/"
+    local sample
+    sample=$(cd "$work" && ls -1 *.trk | head -n1)
+    start_program "$work" "$qelvo"
+    wait_window Form1
+    click_twips 6360 11640 975 375          # 開始
+    click_twips 240 720 3495 375 1680 7440  # 保存データファイルからデータを読み出す
+    click_twips 3960 480 1215 375 1680 7440 # 決定
+    # The first file of the open panel's list, then its "決定".
+    xdotool mousemove --sync $((win_x + $(px $((5400 + 1800 + 300))))) $((win_y + $(px $((3720 + 720))) + 9)) click 1
+    sleep 0.3
+    click_twips 120 240 615 495 5400 3720   # 決定
+    click_twips 7680 2760 975 615           # グラフ処理
+    sleep 0.5
+    shot "$out_dir/plot-full.png"
+    convert "$out_dir/plot-full.png" -crop "867x867+$win_x+$win_y" +repage "$out_dir/plot.png"
+    check_plot "$out_dir/plot-full.png"
+    print_page "$sample"
+    click_twips 10200 11640 975 375 # 終了
+    expect_exit "$program_pid"
+}
+
+# The red cross crosses the surface's centre; the first point's black dot lies on it.
+check_plot() {
+    local centre=$(px $((650 + 5200)))
+    [ "$(pixel "$1" $((centre + 40)) "$centre")" = "FF0000" ] || fail "no red cross on the plot"
+    local dot
+    dot=$(pixel "$1" "$centre" "$centre")
+    [ "$dot" = "000000" ] || [ "$dot" = "00FFFF" ] || fail "no track point at the centre ($dot)"
+}
+
+print_page() {
+    step "printing to the cups-pdf queue"
+    click_twips 3720 120 5295 375 # the note
+    xdotool type --delay 20 "e2e note"
+    click_twips 11400 11640 1215 375 # グラフ印刷
+    wait_for 60 sh -c "ls $CUPS_PDF_OUT/*.pdf" || fail "no page arrived in cups-pdf's output"
+    local page
+    page=$(ls -1 "$CUPS_PDF_OUT"/*.pdf | head -n1)
+    wait_for 20 sh -c "pdftoppm -r 30 -png '$page' '$work/printed' 2>/dev/null && ls '$work'/printed*.png"
+    local ink
+    ink=$(convert "$work"/printed*.png -colorspace gray -threshold 50% -negate -format "%[fx:int(w*h*mean)]" info: | head -n1)
+    [ "$ink" -gt 100 ] || fail "the printed page is blank"
+    cp "$page" "$out_dir/printed-$1.pdf"
+}
+
+# --- the logger path: receive from the fake logger, save, plot, print ------------------------
+logger_path() {
+    [ "$(id -u)" -eq 0 ] || skip "binding the fake logger over serial port 1 needs root (a private mount namespace)"
+    command -v unshare >/dev/null || skip "unshare is not installed"
+    [ -x "$fakelogger" ] || fail "the fake logger was not built"
+    local port=""
+    for candidate in /dev/ttyUSB0 /dev/ttyACM0 /dev/ttyS0; do
+        if [ -e "$candidate" ]; then port=$candidate; break; fi
+    done
+    [ -n "$port" ] || skip "no device node stands for serial port 1 on this machine to bind over"
+    start_cups
+
+    cp "$source_dir/examples/ride-metres.trk" "$work/sent.trk"
+    mkdir -p "$work/home"
+    coproc LOGGER { exec "$fakelogger" --track "$work/sent.trk" --pause 2; }
+    pids+=($LOGGER_PID)
+    local device
+    read -r -t 10 device <&"${LOGGER[0]}" || fail "the fake logger named no device"
+    step "fake logger on $device, bound over $port"
+    start_program "$work/home" unshare --mount --propagation private \
+        sh -c "mount --bind '$device' '$port' && exec '$qelvo'"
+    wait_window Form1
+    click_twips 6360 11640 975 375          # 開始
+    click_twips 3960 480 1215 375 1680 7440 # 決定 with the first option
+    click_twips 2760 2760 2535 735          # the receive button
+    wait_for 60 sh -c "! kill -0 $LOGGER_PID" || fail "the transfer did not end"
+    sleep 1
+    find_window "ＱＥＬＶＯ" && fail "a message came up after the transfer"
+    click_twips 1800 240 1935 375 2880 3720 # the name box of the save panel
+    xdotool key --delay 20 ctrl+a
+    xdotool type --delay 20 "received.trk"
+    click_twips 120 240 615 495 2880 3720   # 決定
+    wait_for 10 test -f "$work/home/received.trk" || fail "the track was not saved"
+    cmp "$work/sent.trk" "$work/home/received.trk" || fail "the saved track differs from the one sent"
+    click_twips 7680 2760 975 615           # グラフ処理
+    sleep 0.5
+    shot "$out_dir/logger-plot-full.png"
+    check_plot "$out_dir/logger-plot-full.png"
+    print_page received
+    click_twips 10200 11640 975 375 # 終了
+    expect_exit "$program_pid"
+}
+
+case "$case_name" in
+start-screen) start_screen ;;
+file-path) file_path ;;
+logger-path) logger_path ;;
+*) fail "unknown case $case_name" ;;
+esac
+echo "PASS: $case_name"
