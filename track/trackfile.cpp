@@ -325,6 +325,15 @@ bool writeTrackFile(const QString &path, const TrackRecord &track, QString *erro
         return fail(QStringLiteral("ファイル名が入力されていません。"));
     if (info.isDir())
         return fail(QStringLiteral("同じ名前のフォルダがあります。"));
+    if (info.exists() && !info.isWritable()) {
+        // A protected directory or drive says more than the protection of the file in it.
+        bool directoryWritable = QFileInfo(info.absolutePath()).isWritable();
+#ifdef Q_OS_UNIX
+        directoryWritable = ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) == 0;
+#endif
+        return fail(directoryWritable ? QStringLiteral("ファイルが書き込み禁止になっています。")
+                                      : createFailureReason(path, 0));
+    }
     if (path.contains(QChar(0)))
         return fail(QStringLiteral("ファイル名に使えない文字が含まれています。"));
 

@@ -147,6 +147,7 @@ private slots:
     void unreadableFile();
     void savePathFailures_data();
     void savePathFailures();
+    void writeProtectedFileIsKept();
 };
 
 void TestTrackFile::writer_data()
@@ -504,6 +505,24 @@ void TestTrackFile::savePathFailures()
              qPrintable(error));
     QVERIFY2(error.contains(QString(fragment).replace("%1", dir.path())), qPrintable(error));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestTrackFile::writeProtectedFileIsKept()
+{
+    if (::geteuid() == 0)
+        QSKIP("running as root, which may write any file whatever its permissions");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("protected.dat");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("kept");
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner));
+    QString error;
+    QVERIFY(!writeTrackFile(path, track(0, 1, 0, 0, {}), &error));
+    QVERIFY2(error.contains("書き込み禁止"), qPrintable(error));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("kept"));
 }
 
 QTEST_APPLESS_MAIN(TestTrackFile)
