@@ -11,13 +11,18 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 
 constexpr int PDF_RESOLUTION = 600;
 constexpr double PDF_MARGIN_MM = 5;
+// The spooler takes the file from the disk at once; waiting longer means it hangs.
+constexpr int SPOOLER_TIMEOUT_MS = 30000;
 
 QString suggestedPdfPath(const QString &trackFileName)
 {
@@ -57,6 +62,64 @@ QString askPdfPath(QWidget *window, const QString &trackFileName)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+QString printerMessage(const QString &printerName, const QString &detail = {})
+{
+    QString text = QStringLiteral("プリンタ「%1」で印刷できませんでした。").arg(printerName);
+    if (!detail.isEmpty())
+        text += QLatin1Char('\n') + detail;
+    return text;
+}
+
+// Qt hands a page to CUPS without looking at the answer, so a queue that refuses the job would
+// lose the page silently. Where the spooler's command is there, the page is made as a PDF for the
+// printer's default paper and margins, and the command's answer is checked.
+void printThroughSpooler(QWidget *window, const QPrinterInfo &info, const QString &spooler,
+                         TrackRecord &track, const ReportTexts &texts)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        showMessage(window, printerMessage(info.printerName(), dir.errorString()));
+        return;
+    }
+    const QString pdf = dir.filePath(QStringLiteral("qelvo-report.pdf"));
+    {
+        QPrinter printer(info, QPrinter::HighResolution);
+        // The page reaches from 30 mm to past 230 mm across: it needs the sheet's long side.
+        printer.setPageOrientation(QPageLayout::Landscape);
+        const QPageLayout layout = printer.pageLayout();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageLayout(layout);
+        printer.setOutputFileName(pdf);
+        printer.setDocName(QStringLiteral("ＱＥＬＶＯ"));
+        printer.setCreator(QStringLiteral("ＱＥＬＶＯ"));
+        PainterCanvas canvas(&printer);
+        if (!layoutReport(canvas, track, texts) || printer.printerState() == QPrinter::Error) {
+            showMessage(window, printerMessage(info.printerName()));
+            return;
+        }
+    }
+    QProcess lp;
+    lp.setProcessChannelMode(QProcess::MergedChannels);
+    lp.start(spooler,
+             { QStringLiteral("-d"), info.printerName(), QStringLiteral("-t"),
+               QStringLiteral("ＱＥＬＶＯ"), QStringLiteral("--"), pdf });
+    if (!lp.waitForStarted(SPOOLER_TIMEOUT_MS)) {
+        showMessage(window, printerMessage(info.printerName(), lp.errorString()));
+        return;
+    }
+    if (!lp.waitForFinished(SPOOLER_TIMEOUT_MS)) {
+        lp.kill();
+        lp.waitForFinished(1000);
+        showMessage(window, QStringLiteral("プリンタ「%1」の印刷システムが応答しません。")
+                                    .arg(info.printerName()));
+        return;
+    }
+    if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
+        showMessage(window, printerMessage(info.printerName(),
+                                           QString::fromLocal8Bit(lp.readAll()).trimmed()));
+    }
 }
 
 } // namespace
@@ -108,8 +171,13 @@ void printReport(QWidget *window, TrackRecord &track, const ReportTexts &texts)
         return;
     }
 
+    const QString spooler = QStandardPaths::findExecutable(QStringLiteral("lp"));
+    if (!spooler.isEmpty()) {
+        printThroughSpooler(window, info, spooler, track, texts);
+        return;
+    }
+
     QPrinter printer(info, QPrinter::HighResolution);
-    // The page reaches from 30 mm to past 230 mm across: it needs the sheet's long side.
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(QStringLiteral("ＱＥＬＶＯ"));
     PainterCanvas canvas(&printer);
@@ -118,7 +186,6 @@ void printReport(QWidget *window, TrackRecord &track, const ReportTexts &texts)
         showMessage(window, QStringLiteral("プリンタ「%1」で印刷を始められませんでした。")
                                     .arg(info.printerName()));
     } else if (!printed || printer.printerState() == QPrinter::Error) {
-        showMessage(window, QStringLiteral("プリンタ「%1」で印刷できませんでした。")
-                                    .arg(info.printerName()));
+        showMessage(window, printerMessage(info.printerName()));
     }
 }

@@ -13,8 +13,9 @@ inline constexpr char REPORT_PDF_DIALOG_NAME[] = "reportPdfDialog";
 
 // Prints one page of track to the default printer. With no printer set up it says so and
 // offers to save the page as a PDF file; a failing printer is reported. The track's points and
-// the window stay as they were (plotX/plotY are scratch). Waits for the user in its modal
-// dialogs; the printing itself returns once the page is handed to the print system.
+// the window stay as they were (plotX/plotY are scratch). Paper: the printer's default, in
+// landscape. Waits for the user in its modal dialogs; the printing itself returns once the page is
+// handed to the print system, which gets at most 30 seconds to take it.
 void printReport(QWidget *window, TrackRecord &track, const ReportTexts &texts);
 
 // Writes the page as a PDF file at path: A4 landscape, 5 mm margins, 600 dots per inch. An

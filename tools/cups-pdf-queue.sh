@@ -6,6 +6,8 @@
 #   tools/cups-pdf-queue.sh env  <dir>        prints the same assignments again
 #   tools/cups-pdf-queue.sh stop <dir>        stops the daemon and removes <dir>
 #
+# With QELVO_CUPS_OWNER_PID set at start, the daemon is also stopped once that process is gone.
+#
 # Needs root (cupsd, and cups-pdf runs as root). The system's own CUPS setup is left alone:
 # the daemon keeps its configuration, spool and logs under <dir>, and cups-pdf reads its fixed
 # configuration path inside a private mount namespace where our file is bound over it. Every
@@ -128,12 +130,23 @@ CONF
     timeout "$START_TIMEOUT" lpadmin -d "$QUEUE" >>"$dir/log/lpadmin.out" 2>&1 ||
         fail "lpadmin could not make the queue the default: $(cat "$dir/log/lpadmin.out")"
     trap - EXIT
+    if [ -n "${QELVO_CUPS_OWNER_PID:-}" ]; then
+        setsid sh "$0" watch "$QELVO_CUPS_OWNER_PID" "$dir" >/dev/null 2>&1 </dev/null &
+    fi
     print_env "$dir"
+}
+
+watch() {
+    while kill -0 "$1" 2>/dev/null && [ -d "$2" ]; do
+        sleep 1
+    done
+    stop "$2"
 }
 
 case "${1:-}" in
 start) start ;;
 env) [ -n "${2:-}" ] || fail "usage: $0 env <dir>"; print_env "$2" ;;
 stop) [ -n "${2:-}" ] || fail "usage: $0 stop <dir>"; stop "$2" ;;
+watch) watch "$2" "$3" ;;
 *) fail "usage: $0 start | env <dir> | stop <dir>" ;;
 esac

@@ -1,0 +1,184 @@
+#include "dialogdriver.h"
+#include "reportprinting.h"
+#include "reportsample.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+constexpr char QUEUE_NAME[] = "qelvo-pdf";
+
+// The private print queue of this run, started before Qt first asks CUPS for printers.
+struct CupsQueue
+{
+    QString skipReason;
+    QString dir;
+    QString outDir;
+};
+
+QString queueScript()
+{
+    return QStringLiteral(QELVO_SOURCE_DIR "/tools/cups-pdf-queue.sh");
+}
+
+CupsQueue startQueue()
+{
+    CupsQueue queue;
+    if (geteuid() != 0) {
+        queue.skipReason = QStringLiteral("needs root to run a private cupsd with cups-pdf");
+        return queue;
+    }
+    // Should this process die before it stops the daemon, the script stops it.
+    qputenv("QELVO_CUPS_OWNER_PID", QByteArray::number(qint64(getpid())));
+    const QByteArray command = "timeout 60 sh '" + queueScript().toLocal8Bit() + "' start 2>&1";
+    FILE *pipe = popen(command.constData(), "r");
+    if (!pipe) {
+        queue.skipReason = QStringLiteral("cannot run the queue script");
+        return queue;
+    }
+    QByteArray output;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, qsizetype(n));
+    const int status = pclose(pipe);
+    QString server;
+    for (const QByteArray &line : output.split('\n')) {
+        const qsizetype equals = line.indexOf("='");
+        if (equals < 0 || !line.endsWith('\''))
+            continue;
+        const QByteArray name = line.left(equals);
+        const QString value = QString::fromLocal8Bit(line.mid(equals + 2).chopped(1));
+        if (name == "CUPS_SERVER")
+            server = value;
+        else if (name == "QELVO_CUPS_DIR")
+            queue.dir = value;
+        else if (name == "QELVO_CUPS_PDF_OUT")
+            queue.outDir = value;
+    }
+    if (status != 0 || server.isEmpty() || queue.outDir.isEmpty()) {
+        queue.skipReason = QStringLiteral("CUPS with cups-pdf could not be started: ")
+                + QString::fromLocal8Bit(output).trimmed();
+        return queue;
+    }
+    qputenv("CUPS_SERVER", server.toLocal8Bit());
+    qunsetenv("PRINTER");
+    qunsetenv("LPDEST");
+    return queue;
+}
+
+void stopQueue(const CupsQueue &queue)
+{
+    if (queue.dir.isEmpty())
+        return;
+    const QByteArray command = "timeout 30 sh '" + queueScript().toLocal8Bit() + "' stop '"
+            + queue.dir.toLocal8Bit() + "'";
+    if (std::system(command.constData()) != 0)
+        std::fprintf(stderr, "could not stop the print queue in %s\n", qPrintable(queue.dir));
+}
+
+// A finished cups-pdf output file, or an empty string while there is none.
+QString printedPdf(const QString &outDir)
+{
+    const QFileInfoList files = QDir(outDir).entryInfoList({ QStringLiteral("*.pdf") }, QDir::Files);
+    for (const QFileInfo &info : files) {
+        QFile file(info.filePath());
+        if (info.size() < 100 || !file.open(QIODevice::ReadOnly))
+            continue;
+        file.seek(info.size() - 32);
+        if (file.read(32).contains("%%EOF"))
+            return info.filePath();
+    }
+    return {};
+}
+
+bool runLp(const QString &program, const QStringList &arguments)
+{
+    return QProcess::execute(QStringLiteral("timeout"),
+                             QStringList { QStringLiteral("20"), program } + arguments)
+            == 0;
+}
+
+} // namespace
+
+class TestReportCups : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TestReportCups(const CupsQueue &queue) : m_queue(queue) { }
+
+private slots:
+    void initTestCase();
+    void pageArrives();
+    void refusedJobReported();
+
+private:
+    CupsQueue m_queue;
+};
+
+void TestReportCups::initTestCase()
+{
+    if (!m_queue.skipReason.isEmpty())
+        QSKIP(qPrintable(m_queue.skipReason));
+    QCOMPARE(QPrinterInfo::defaultPrinter().printerName(), QLatin1String(QUEUE_NAME));
+}
+
+void TestReportCups::pageArrives()
+{
+    auto track = sampleTrack();
+    const auto pointsBefore = track->pointX;
+    QWidget window;
+    DialogDriver driver;
+
+    printReport(&window, *track, sampleTexts());
+
+    QCOMPARE(driver.messages(), QStringList());
+    QCOMPARE(driver.unexpected(), QStringList());
+    QCOMPARE(track->pointX, pointsBefore);
+    // cups-pdf runs Ghostscript on the job; it is done within seconds, the minute is a bound.
+    QTRY_VERIFY_WITH_TIMEOUT(!printedPdf(m_queue.outDir).isEmpty(), 60000);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("the page arrived; pdftoppm (poppler-utils) is missing to look at its ink");
+    QString error;
+    const int ink = inkOfFirstPage(printedPdf(m_queue.outDir), error);
+    QVERIFY2(ink > 100, qPrintable(error.isEmpty() ? QStringLiteral("%1 dark pixels").arg(ink) : error));
+}
+
+void TestReportCups::refusedJobReported()
+{
+    QVERIFY(runLp(QStringLiteral("cupsreject"), { QLatin1String(QUEUE_NAME) }));
+    auto track = sampleTrack();
+    QWidget window;
+    DialogDriver driver;
+
+    printReport(&window, *track, sampleTexts());
+
+    QVERIFY(runLp(QStringLiteral("cupsaccept"), { QLatin1String(QUEUE_NAME) }));
+    QCOMPARE(driver.unexpected(), QStringList());
+    QCOMPARE(driver.messages().size(), 1);
+    QVERIFY2(driver.messages().first().startsWith(QStringLiteral("プリンタ「qelvo-pdf」")),
+             qPrintable(driver.messages().first()));
+}
+
+int main(int argc, char **argv)
+{
+    const CupsQueue queue = startQueue();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        TestReportCups test(queue);
+        result = QTest::qExec(&test, argc, argv);
+    }
+    stopQueue(queue);
+    return result;
+}
+
+#include "tst_reportcups.moc"
