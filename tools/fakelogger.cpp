@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -422,6 +424,7 @@ int main(int argc, char *argv[])
 
     const double byteTime = 10.0 / 19200.0; // start bit, 8 data bits, stop bit
     double next = nowSeconds();
+    double lastByteSent = 0;
     qint64 sentBytes = 0;
     int sentGroups = 0;
     for (const QByteArray &group : std::as_const(groups)) {
@@ -461,6 +464,9 @@ int main(int argc, char *argv[])
             }
             written = written && line.waitDrained(30);
         } else {
+            // A late wake-up may crowd the bytes of a group, never the pause before the next
+            // group: that one is kept from when the group's last byte really went out.
+            next = std::max(next, lastByteSent + byteTime + pause);
             for (qsizetype i = 0; i < bytes.size() && written && !g_stop; ++i) {
                 if (cut > 0 && i == cut)
                     next += 0.005;
@@ -468,7 +474,7 @@ int main(int argc, char *argv[])
                 written = line.write(bytes.constData() + i, 1);
                 next += byteTime;
             }
-            next += pause;
+            lastByteSent = nowSeconds();
         }
         if (!written || (line.isPty() && line.receiverClosed())) {
             say(QStringLiteral("受信側が %1 組目で装置を閉じたので送信をやめます").arg(sentGroups));
