@@ -73,6 +73,16 @@ click_twips() {
     sleep 0.3
 }
 
+# Gives the keyboard focus to the window titled $1 (bare X has no window manager to do it)
+# and presses a key there.
+press_in() {
+    sleep 0.3
+    find_window "$1" || fail "no window titled $1"
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key --delay 50 "$2"
+    sleep 0.3
+}
+
 shot() { import -window root "$1"; }
 
 # Hex colour of one pixel of a screenshot, at window-relative pixel coordinates.
@@ -151,7 +161,9 @@ start_screen() {
 
 # --- the file path: open a sample, plot, print -----------------------------------------------
 file_path() {
-    start_cups
+    command -v pdftotext >/dev/null || skip "pdftotext (poppler-utils) is not installed"
+    # No printer at all: the program offers the page as a PDF file.
+    export CUPS_SERVER="$work/no-cups.sock"
     cp "$source_dir/examples/"*.trk "$work/"
     local sample
     sample=$(cd "$work" && ls -1 *.trk | head -n1)
@@ -169,7 +181,7 @@ file_path() {
     shot "$out_dir/plot-full.png"
     convert "$out_dir/plot-full.png" -crop "867x867+$win_x+$win_y" +repage "$out_dir/plot.png"
     check_plot "$out_dir/plot-full.png"
-    print_page "$sample"
+    save_page_as_pdf "$sample"
     click_twips 10200 11640 975 375 # 終了
     expect_exit "$program_pid"
 }
@@ -198,6 +210,53 @@ print_page() {
     cp "$page" "$out_dir/printed-$1.pdf"
 }
 
+# Word of a pdftotext -bbox page: prints "xMin yMin" in millimetres of its first occurrence.
+word_at() {
+    grep -F ">$2</word>" "$1" | head -n1 \
+        | sed -E 's/.*xMin="([0-9.]+)" yMin="([0-9.]+)".*/\1 \2/' \
+        | awk '{ printf "%.2f %.2f\n", $1 * 25.4 / 72, $2 * 25.4 / 72 }'
+}
+
+# Checks that a word stands at (x, y) mm from the top-left of the printable area: within 1 mm
+# across, and 1.5 mm down, since pdftotext puts a word's top at the ascent of the font that drew
+# it (a Japanese fallback's is taller than the default font's cell). The program's PDF keeps 5 mm
+# margins on a landscape sheet.
+expect_word() {
+    local at
+    at=$(word_at "$1" "$2")
+    [ -n "$at" ] || fail "\"$2\" is not text on the page"
+    awk -v at="$at" -v x="$3" -v y="$4" 'BEGIN {
+        split(at, p, " "); dx = p[1] - 5 - x; dy = p[2] - 5 - y;
+        if (dx < -1 || dx > 1 || dy < -1.5 || dy > 1.5) exit 1 }' \
+        || fail "\"$2\" stands at $at mm of the sheet, expected $3, $4 mm of the printable area"
+}
+
+save_page_as_pdf() {
+    step "saving the page as a PDF file (no printer)"
+    click_twips 3720 120 5295 375 # the note
+    xdotool type --delay 20 "e2e note"
+    click_twips 11400 11640 1215 375 # グラフ印刷
+    wait_for 10 find_window "ＱＥＬＶＯ" || fail "no question about the missing printer"
+    press_in "ＱＥＬＶＯ" Return # はい
+    wait_for 10 find_window "グラフをPDFファイルに保存" || fail "no file dialog for the PDF"
+    press_in "グラフをPDFファイルに保存" Return # the suggested name, beside the track file
+    local pdf="$work/${1%.*}.pdf"
+    wait_for 20 test -s "$pdf" || fail "no PDF file was written"
+    cp "$pdf" "$out_dir/page.pdf"
+    pdftotext -bbox "$pdf" "$work/page.html"
+    expect_word "$work/page.html" "ＱＥＬＶＯ" 30 20
+    expect_word "$work/page.html" "注釈：" 130 25
+    expect_word "$work/page.html" "北" 127 32
+    expect_word "$work/page.html" "東" 195 108
+    expect_word "$work/page.html" "測定点数" 202 20
+    expect_word "$work/page.html" "サンプリング時間" 202 30
+    expect_word "$work/page.html" "原点" 202 40
+    expect_word "$work/page.html" "終点" 202 75
+    grep -qF ">$1</word>" "$work/page.html" || fail "the file name is not on the page"
+    grep -qF ">note</word>" "$work/page.html" || fail "the note is not on the page"
+    grep -qF ">2s</word>" "$work/page.html" || fail "the sampling time is not on the page"
+}
+
 # --- the logger path: receive from the fake logger, save, plot, print ------------------------
 logger_path() {
     [ "$(id -u)" -eq 0 ] || skip "binding the fake logger over serial port 1 needs root (a private mount namespace)"
@@ -210,9 +269,17 @@ logger_path() {
     [ -n "$port" ] || skip "no device node stands for serial port 1 on this machine to bind over"
     start_cups
 
-    cp "$source_dir/examples/ride-metres.trk" "$work/sent.trk"
+    # The first 60 points of the sample ride, with its origin and end fixes, as the writer lays
+    # them out.
+    local sample="$source_dir/examples/ride-metres.trk"
+    {
+        printf ' %-13s %-13s %-13s %s \r\n' 60 \
+            "$(head -n1 "$sample" | awk '{print $2}')" 1 "$(head -n1 "$sample" | awk '{print $4}')"
+        sed -n '2,62p' "$sample"
+        tail -n1 "$sample"
+    } >"$work/sent.trk"
     mkdir -p "$work/home"
-    coproc LOGGER { exec "$fakelogger" --track "$work/sent.trk" --pause 2; }
+    coproc LOGGER { exec "$fakelogger" --track "$work/sent.trk" --pause 20; }
     pids+=($LOGGER_PID)
     local device
     read -r -t 10 device <&"${LOGGER[0]}" || fail "the fake logger named no device"
@@ -225,7 +292,7 @@ logger_path() {
     click_twips 2760 2760 2535 735          # the receive button
     wait_for 60 sh -c "! kill -0 $LOGGER_PID" || fail "the transfer did not end"
     sleep 1
-    find_window "ＱＥＬＶＯ" && fail "a message came up after the transfer"
+    if find_window "ＱＥＬＶＯ"; then shot "$out_dir/message.png"; fail "a message came up after the transfer"; fi
     click_twips 1800 240 1935 375 2880 3720 # the name box of the save panel
     xdotool key --delay 20 ctrl+a
     xdotool type --delay 20 "received.trk"
