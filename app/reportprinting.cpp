@@ -36,9 +36,9 @@ QString suggestedPdfPath(const QString &trackFileName)
 bool userWantsPdf(QWidget *window)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("ＱＥＬＶＯ"),
-                    QStringLiteral("プリンタが設定されていません。\n"
-                                   "グラフをPDFファイルに保存しますか？"),
-                    QMessageBox::Yes | QMessageBox::No, window);
+        QStringLiteral("プリンタが設定されていません。\n"
+                       "グラフをPDFファイルに保存しますか？"),
+        QMessageBox::Yes | QMessageBox::No, window);
     box.setObjectName(QLatin1String(REPORT_PDF_QUESTION_NAME));
     box.button(QMessageBox::Yes)->setText(QStringLiteral("はい"));
     box.button(QMessageBox::No)->setText(QStringLiteral("いいえ"));
@@ -76,7 +76,7 @@ QString printerMessage(const QString &printerName, const QString &detail = {})
 // lose the page silently. Where the spooler's command is there, the page is made as a PDF for the
 // printer's default paper and margins, and the command's answer is checked.
 void printThroughSpooler(QWidget *window, const QPrinterInfo &info, const QString &spooler,
-                         TrackRecord &track, const ReportTexts &texts)
+    TrackRecord &track, const ReportTexts &texts)
 {
     QTemporaryDir dir;
     if (!dir.isValid()) {
@@ -103,8 +103,8 @@ void printThroughSpooler(QWidget *window, const QPrinterInfo &info, const QStrin
     QProcess lp;
     lp.setProcessChannelMode(QProcess::MergedChannels);
     lp.start(spooler,
-             { QStringLiteral("-d"), info.printerName(), QStringLiteral("-t"),
-               QStringLiteral("ＱＥＬＶＯ"), QStringLiteral("--"), pdf });
+        { QStringLiteral("-d"), info.printerName(), QStringLiteral("-t"),
+            QStringLiteral("ＱＥＬＶＯ"), QStringLiteral("--"), pdf });
     if (!lp.waitForStarted(SPOOLER_TIMEOUT_MS)) {
         showMessage(window, printerMessage(info.printerName(), lp.errorString()));
         return;
@@ -112,13 +112,13 @@ void printThroughSpooler(QWidget *window, const QPrinterInfo &info, const QStrin
     if (!lp.waitForFinished(SPOOLER_TIMEOUT_MS)) {
         lp.kill();
         lp.waitForFinished(1000);
-        showMessage(window, QStringLiteral("プリンタ「%1」の印刷システムが応答しません。")
-                                    .arg(info.printerName()));
+        showMessage(window,
+            QStringLiteral("プリンタ「%1」の印刷システムが応答しません。").arg(info.printerName()));
         return;
     }
     if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
-        showMessage(window, printerMessage(info.printerName(),
-                                           QString::fromLocal8Bit(lp.readAll()).trimmed()));
+        showMessage(window,
+            printerMessage(info.printerName(), QString::fromLocal8Bit(lp.readAll()).trimmed()));
     }
 }
 
@@ -129,7 +129,7 @@ QString printReportToPdf(const QString &path, TrackRecord &track, const ReportTe
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return QStringLiteral("PDFファイル「%1」を作れませんでした。\n%2")
-                .arg(QDir::toNativeSeparators(path), file.errorString());
+            .arg(QDir::toNativeSeparators(path), file.errorString());
     }
     bool painted = false;
     {
@@ -138,20 +138,19 @@ QString printReportToPdf(const QString &path, TrackRecord &track, const ReportTe
         writer.setCreator(QStringLiteral("ＱＥＬＶＯ"));
         writer.setTitle(QStringLiteral("ＱＥＬＶＯ"));
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                                         QMarginsF(PDF_MARGIN_MM, PDF_MARGIN_MM, PDF_MARGIN_MM,
-                                                   PDF_MARGIN_MM),
-                                         QPageLayout::Millimeter));
+            QMarginsF(PDF_MARGIN_MM, PDF_MARGIN_MM, PDF_MARGIN_MM, PDF_MARGIN_MM),
+            QPageLayout::Millimeter));
         PainterCanvas canvas(&writer);
         painted = layoutReport(canvas, track, texts);
     }
     if (!painted) {
         file.cancelWriting();
         return QStringLiteral("PDFファイル「%1」を書けませんでした。")
-                .arg(QDir::toNativeSeparators(path));
+            .arg(QDir::toNativeSeparators(path));
     }
     if (!file.commit()) {
         return QStringLiteral("PDFファイル「%1」を書けませんでした。\n%2")
-                .arg(QDir::toNativeSeparators(path), file.errorString());
+            .arg(QDir::toNativeSeparators(path), file.errorString());
     }
     return {};
 }
@@ -183,8 +182,8 @@ void printReport(QWidget *window, TrackRecord &track, const ReportTexts &texts)
     PainterCanvas canvas(&printer);
     const bool printed = layoutReport(canvas, track, texts);
     if (canvas.failed()) {
-        showMessage(window, QStringLiteral("プリンタ「%1」で印刷を始められませんでした。")
-                                    .arg(info.printerName()));
+        showMessage(window,
+            QStringLiteral("プリンタ「%1」で印刷を始められませんでした。").arg(info.printerName()));
     } else if (!printed || printer.printerState() == QPrinter::Error) {
         showMessage(window, printerMessage(info.printerName()));
     }

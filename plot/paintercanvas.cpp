@@ -21,11 +21,10 @@ double nextZone(double start, double end, double zoneWidth)
 }
 
 PainterCanvas::PainterCanvas(QPaintDevice *device)
-    : m_device(device),
-      m_dotsPerMmX(device->logicalDpiX() / MM_PER_INCH),
-      m_dotsPerMmY(device->logicalDpiY() / MM_PER_INCH)
-{
-}
+    : m_device(device)
+    , m_dotsPerMmX(device->logicalDpiX() / MM_PER_INCH)
+    , m_dotsPerMmY(device->logicalDpiY() / MM_PER_INCH)
+{ }
 
 PainterCanvas::~PainterCanvas()
 {
@@ -92,8 +91,8 @@ void PainterCanvas::printItems(const QList<PrintItem> &items)
     const double zoneWidth = metrics.averageCharWidth() * PRINT_ZONE_WIDTH;
     for (const PrintItem &item : items) {
         const QString text = std::holds_alternative<qint64>(item.value)
-                ? printedInteger(std::get<qint64>(item.value))
-                : std::get<QString>(item.value);
+            ? printedInteger(std::get<qint64>(item.value))
+            : std::get<QString>(item.value);
         if (!text.isEmpty()) {
             m_painter.drawText(QPointF(m_x, m_y + metrics.ascent()), text);
         }

@@ -58,9 +58,8 @@ QList<PrintItem> reportDateLine(const QDateTime &now)
     const auto text = [](const char *value) {
         return PrintItem { QString::fromUtf8(value), PrintSeparator::Join };
     };
-    QList<PrintItem> items { number(date.year()), text("年"),   number(date.month()),
-                             text("月"),          number(date.day()), text("日"),
-                             number(time.hour()), text(":"),    number(time.minute()) };
+    QList<PrintItem> items { number(date.year()), text("年"), number(date.month()), text("月"),
+        number(date.day()), text("日"), number(time.hour()), text(":"), number(time.minute()) };
     items.last().separator = PrintSeparator::EndOfLine;
     return items;
 }
@@ -68,7 +67,7 @@ QList<PrintItem> reportDateLine(const QDateTime &now)
 QString reportScaleText(const QString &text, int coordMode)
 {
     static const QRegularExpression number(
-            QStringLiteral(R"(^ *([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?) *$)"));
+        QStringLiteral(R"(^ *([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?) *$)"));
     const QRegularExpressionMatch match = number.match(text);
     if (!match.hasMatch())
         return text;
@@ -89,12 +88,12 @@ bool layoutReport(ReportCanvas &canvas, TrackRecord &track, const ReportTexts &t
     printTextAt(canvas, 30, 20, QStringLiteral("ＱＥＬＶＯ"));
     canvas.setFontSize(TEXT_FONT_SIZE);
     printAt(canvas, 80, 20,
-            { PrintItem { QStringLiteral("描写ファイル名　"), PrintSeparator::Join },
-              PrintItem { texts.fileName, PrintSeparator::EndOfLine } });
+        { PrintItem { QStringLiteral("描写ファイル名　"), PrintSeparator::Join },
+            PrintItem { texts.fileName, PrintSeparator::EndOfLine } });
     printAt(canvas, 80, 25, reportDateLine(texts.now));
     printAt(canvas, 130, 25,
-            { PrintItem { QStringLiteral("注釈："), PrintSeparator::NextZone },
-              PrintItem { texts.note, PrintSeparator::EndOfLine } });
+        { PrintItem { QStringLiteral("注釈："), PrintSeparator::NextZone },
+            PrintItem { texts.note, PrintSeparator::EndOfLine } });
 
     canvas.setLineWidth(FRAME_LINE_WIDTH);
     canvas.drawBox({ FRAME_LEFT, FRAME_BOTTOM }, { FRAME_RIGHT, FRAME_TOP }, BLACK);
@@ -116,9 +115,9 @@ bool layoutReport(ReportCanvas &canvas, TrackRecord &track, const ReportTexts &t
             maxY = std::fabs(track.plotY[i]);
     }
     const bool hasScale = maxX > 0.0f || maxY > 0.0f;
-    const double scale = !hasScale     ? 0.0
-            : maxX >= maxY ? ((FRAME_RIGHT - FRAME_LEFT) / 2) / double(maxX)
-                           : ((FRAME_BOTTOM - FRAME_TOP) / 2) / double(maxY);
+    const double scale = !hasScale ? 0.0
+        : maxX >= maxY             ? ((FRAME_RIGHT - FRAME_LEFT) / 2) / double(maxX)
+                                   : ((FRAME_BOTTOM - FRAME_TOP) / 2) / double(maxY);
     for (int i = 1; i <= count; ++i) {
         track.plotX[i] = float(CENTRE_X + scale * double(track.plotX[i]));
         track.plotY[i] = float(CENTRE_Y + scale * -double(track.plotY[i]));
@@ -127,7 +126,7 @@ bool layoutReport(ReportCanvas &canvas, TrackRecord &track, const ReportTexts &t
         canvas.setLineWidth(TRACK_LINE_WIDTH);
         for (int i = 1; i < count; ++i) {
             canvas.drawLine({ track.plotX[i], track.plotY[i] },
-                            { track.plotX[i + 1], track.plotY[i + 1] }, BLACK);
+                { track.plotX[i + 1], track.plotY[i + 1] }, BLACK);
         }
     }
 
@@ -147,7 +146,7 @@ bool layoutReport(ReportCanvas &canvas, TrackRecord &track, const ReportTexts &t
         const int first = 1;
         const int last = std::max(count, 1);
         printFixBlock(canvas, Fix { track.pointX[first], track.pointY[first], track.pointZ[first] },
-                      Fix { track.pointX[last], track.pointY[last], track.pointZ[last] });
+            Fix { track.pointX[last], track.pointY[last], track.pointZ[last] });
     } else if (track.coordMode == 1) {
         printFixBlock(canvas, track.originFix, track.endFix);
     }

@@ -47,8 +47,8 @@ public:
     }
     void drawBox(QPointF corner, QPointF oppositeCorner, QColor colour) override
     {
-        log << QStringLiteral("box %1 %2 %3").arg(point(corner), point(oppositeCorner),
-                                                 colour.name());
+        log << QStringLiteral("box %1 %2 %3")
+                   .arg(point(corner), point(oppositeCorner), colour.name());
     }
     void printItems(const QList<PrintItem> &items) override
     {
@@ -56,8 +56,8 @@ public:
         for (qsizetype i = 0; i < items.size(); ++i) {
             const PrintItem &item = items[i];
             text += std::holds_alternative<qint64>(item.value)
-                    ? printedInteger(std::get<qint64>(item.value))
-                    : std::get<QString>(item.value);
+                ? printedInteger(std::get<qint64>(item.value))
+                : std::get<QString>(item.value);
             const bool last = i == items.size() - 1;
             if (item.separator == PrintSeparator::NextZone)
                 text += QLatin1Char('\t');

@@ -28,7 +28,7 @@ inline std::unique_ptr<TrackRecord> sampleTrack()
 inline ReportTexts sampleTexts()
 {
     return { QStringLiteral("trk1.txt"), QStringLiteral("テスト"), QStringLiteral("800m"),
-             QDateTime(QDate(2005, 2, 7), QTime(9, 5)) };
+        QDateTime(QDate(2005, 2, 7), QTime(9, 5)) };
 }
 
 // Dark pixels of page 1 rendered at a low resolution, or -1 with the reason in error.
@@ -36,11 +36,11 @@ inline int inkOfFirstPage(const QString &pdf, QString &error)
 {
     QProcess render;
     render.start(QStringLiteral("pdftoppm"),
-                 { QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("30"),
-                   QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                   QStringLiteral("1"), pdf });
+        { QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-f"),
+            QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf });
     if (!render.waitForFinished(60000) || render.exitCode() != 0) {
-        error = QStringLiteral("pdftoppm failed: ") + QString::fromLocal8Bit(render.readAllStandardError());
+        error = QStringLiteral("pdftoppm failed: ")
+            + QString::fromLocal8Bit(render.readAllStandardError());
         return -1;
     }
     // Binary PGM: "P5", width, height, maxval, then one byte a pixel.

@@ -66,7 +66,7 @@ CupsQueue startQueue()
     }
     if (status != 0 || server.isEmpty() || queue.outDir.isEmpty()) {
         queue.skipReason = QStringLiteral("CUPS with cups-pdf could not be started: ")
-                + QString::fromLocal8Bit(output).trimmed();
+            + QString::fromLocal8Bit(output).trimmed();
         return queue;
     }
     qputenv("CUPS_SERVER", server.toLocal8Bit());
@@ -80,7 +80,7 @@ void stopQueue(const CupsQueue &queue)
     if (queue.dir.isEmpty())
         return;
     const QByteArray command = "timeout 30 sh '" + queueScript().toLocal8Bit() + "' stop '"
-            + queue.dir.toLocal8Bit() + "'";
+        + queue.dir.toLocal8Bit() + "'";
     if (std::system(command.constData()) != 0)
         std::fprintf(stderr, "could not stop the print queue in %s\n", qPrintable(queue.dir));
 }
@@ -88,7 +88,8 @@ void stopQueue(const CupsQueue &queue)
 // A finished cups-pdf output file, or an empty string while there is none.
 QString printedPdf(const QString &outDir)
 {
-    const QFileInfoList files = QDir(outDir).entryInfoList({ QStringLiteral("*.pdf") }, QDir::Files);
+    const QFileInfoList files
+        = QDir(outDir).entryInfoList({ QStringLiteral("*.pdf") }, QDir::Files);
     for (const QFileInfo &info : files) {
         QFile file(info.filePath());
         if (info.size() < 100 || !file.open(QIODevice::ReadOnly))
@@ -102,9 +103,9 @@ QString printedPdf(const QString &outDir)
 
 bool runLp(const QString &program, const QStringList &arguments)
 {
-    return QProcess::execute(QStringLiteral("timeout"),
-                             QStringList { QStringLiteral("20"), program } + arguments)
-            == 0;
+    return QProcess::execute(
+               QStringLiteral("timeout"), QStringList { QStringLiteral("20"), program } + arguments)
+        == 0;
 }
 
 } // namespace
@@ -113,7 +114,9 @@ class TestReportCups : public QObject
 {
     Q_OBJECT
 public:
-    explicit TestReportCups(const CupsQueue &queue) : m_queue(queue) { }
+    explicit TestReportCups(const CupsQueue &queue)
+        : m_queue(queue)
+    { }
 
 private slots:
     void initTestCase();
@@ -149,7 +152,8 @@ void TestReportCups::pageArrives()
         QSKIP("the page arrived; pdftoppm (poppler-utils) is missing to look at its ink");
     QString error;
     const int ink = inkOfFirstPage(printedPdf(m_queue.outDir), error);
-    QVERIFY2(ink > 100, qPrintable(error.isEmpty() ? QStringLiteral("%1 dark pixels").arg(ink) : error));
+    QVERIFY2(
+        ink > 100, qPrintable(error.isEmpty() ? QStringLiteral("%1 dark pixels").arg(ink) : error));
 }
 
 void TestReportCups::refusedJobReported()
@@ -165,7 +169,7 @@ void TestReportCups::refusedJobReported()
     QCOMPARE(driver.unexpected(), QStringList());
     QCOMPARE(driver.messages().size(), 1);
     QVERIFY2(driver.messages().first().startsWith(QStringLiteral("プリンタ「qelvo-pdf」")),
-             qPrintable(driver.messages().first()));
+        qPrintable(driver.messages().first()));
 }
 
 int main(int argc, char **argv)

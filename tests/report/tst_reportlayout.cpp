@@ -33,17 +33,13 @@ std::unique_ptr<TrackRecord> makeTrack(const TrackSpec &spec)
 }
 
 ReportTexts texts(const QString &fileName = QStringLiteral("/data/trk1.txt"),
-                  const QString &note = QStringLiteral("テスト"),
-                  const QString &scale = QStringLiteral("800m"))
+    const QString &note = QStringLiteral("テスト"), const QString &scale = QStringLiteral("800m"))
 {
     return { fileName, note, scale, QDateTime(QDate(2005, 2, 7), QTime(9, 5)) };
 }
 
-const TrackSpec THREE_METRIC { { { 0, 0, 0 }, { 300, 400, 0 }, { -100, 800, 0 } },
-                               1,
-                               5,
-                               { 139.75f, 35.5f, 12.5f },
-                               { -139.75f, -35.5f, -3 } };
+const TrackSpec THREE_METRIC { { { 0, 0, 0 }, { 300, 400, 0 }, { -100, 800, 0 } }, 1, 5,
+    { 139.75f, 35.5f, 12.5f }, { -139.75f, -35.5f, -3 } };
 
 } // namespace
 
@@ -139,28 +135,26 @@ void TestReportLayout::trackPositions_data()
     QTest::addColumn<QList<QPointF>>("expected");
     QTest::addColumn<bool>("drawn");
 
-    QTest::newRow("three metric points") << THREE_METRIC.points
-                                         << QList<QPointF> { { 125, 105 },
-                                                             { 153.125, 67.5 },
-                                                             { 115.625, 30 } }
-                                         << true;
+    QTest::newRow("three metric points")
+        << THREE_METRIC.points
+        << QList<QPointF> { { 125, 105 }, { 153.125, 67.5 }, { 115.625, 30 } } << true;
     QTest::newRow("tie takes the width") << QList<Fix> { { 0, 0, 0 }, { 100, 100, 0 } }
                                          << QList<QPointF> { { 125, 105 }, { 200, 30 } } << true;
     QTest::newRow("north-south only")
-            << QList<Fix> { { 10, 20, 0 }, { 10, 25, 0 }, { 10, 15, 0 } }
-            << QList<QPointF> { { 125, 105 }, { 125, 30 }, { 125, 180 } } << true;
+        << QList<Fix> { { 10, 20, 0 }, { 10, 25, 0 }, { 10, 15, 0 } }
+        << QList<QPointF> { { 125, 105 }, { 125, 30 }, { 125, 180 } } << true;
     QTest::newRow("farthest due west")
-            << QList<Fix> { { 0, 0, 0 }, { -200, 0, 0 }, { 50, 100, 0 } }
-            << QList<QPointF> { { 125, 105 }, { 50, 105 }, { 143.75, 67.5 } } << true;
+        << QList<Fix> { { 0, 0, 0 }, { -200, 0, 0 }, { 50, 100, 0 } }
+        << QList<QPointF> { { 125, 105 }, { 50, 105 }, { 143.75, 67.5 } } << true;
     QTest::newRow("degrees, offsets from point 1")
-            << QList<Fix> { { 139.5f, 35.25f, 0 }, { 139.75f, 35.25f, 0 } }
-            << QList<QPointF> { { 125, 105 }, { 200, 105 } } << true;
+        << QList<Fix> { { 139.5f, 35.25f, 0 }, { 139.75f, 35.25f, 0 } }
+        << QList<QPointF> { { 125, 105 }, { 200, 105 } } << true;
     QTest::newRow("no point") << QList<Fix> {} << QList<QPointF> {} << false;
     QTest::newRow("one point") << QList<Fix> { { 5, 5, 5 } } << QList<QPointF> { { 125, 105 } }
                                << false;
     QTest::newRow("all at one place")
-            << QList<Fix> { { 1, 1, 0 }, { 1, 1, 0 }, { 1, 1, 0 } }
-            << QList<QPointF> { { 125, 105 }, { 125, 105 }, { 125, 105 } } << false;
+        << QList<Fix> { { 1, 1, 0 }, { 1, 1, 0 }, { 1, 1, 0 } }
+        << QList<QPointF> { { 125, 105 }, { 125, 105 }, { 125, 105 } } << false;
 }
 
 void TestReportLayout::trackPositions()
@@ -209,8 +203,8 @@ void TestReportLayout::longTrackStaysInFrame()
     for (const RecordingCanvas::Line &segment : segments) {
         for (QPointF p : { segment.from, segment.to }) {
             QVERIFY2(p.x() >= 50 - 1e-3 && p.x() <= 200 + 1e-3 && p.y() >= 30 - 1e-3
-                             && p.y() <= 180 + 1e-3,
-                     qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+                    && p.y() <= 180 + 1e-3,
+                qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
             onFrame = onFrame || std::abs(p.y() - 30) < 1e-3 || std::abs(p.y() - 180) < 1e-3;
         }
     }
@@ -224,13 +218,9 @@ void TestReportLayout::pageTexts_data()
     QTest::addColumn<QPointF>("at");
     QTest::addColumn<QString>("expected"); // null: nothing printed there
 
-    const TrackSpec degrees { { { -139.75f, -35.5f, 12.5f },
-                                { -139.5f, -35.25f, 2.4f },
-                                { 139.25f, 36.5f, -3 } },
-                              0,
-                              0,
-                              { 1.5f, 2.25f, 0 },
-                              { 3, 4, 100.4f } };
+    const TrackSpec degrees { { { -139.75f, -35.5f, 12.5f }, { -139.5f, -35.25f, 2.4f },
+                                  { 139.25f, 36.5f, -3 } },
+        0, 0, { 1.5f, 2.25f, 0 }, { 3, 4, 100.4f } };
     TrackSpec fixes = degrees;
     fixes.coordMode = 1;
     TrackSpec other = degrees;
@@ -255,24 +245,22 @@ void TestReportLayout::pageTexts_data()
     QTest::newRow("mode 2 no end") << other << plain << QPointF(202, 75) << QString();
     QTest::newRow("mode 2 no end altitude") << other << plain << QPointF(210, 105) << QString();
     QTest::newRow("mode 2 metre scale")
-            << other << texts({}, {}, QStringLiteral("250")) << QPointF(190, 100) << "250m";
+        << other << texts({}, {}, QStringLiteral("250")) << QPointF(190, 100) << "250m";
     QTest::newRow("mode 2 still counts") << other << plain << QPointF(210, 25) << "3";
     QTest::newRow("interval 0") << degrees << plain << QPointF(210, 35) << "s";
     QTest::newRow("negative interval") << negativeInterval << plain << QPointF(210, 35) << "-5s";
     QTest::newRow("no point counted") << TrackSpec {} << plain << QPointF(210, 25) << "";
     QTest::newRow("empty note") << THREE_METRIC << texts({}, {}) << QPointF(130, 25) << "注釈：\t";
     QTest::newRow("empty file name")
-            << THREE_METRIC << texts({}, {}) << QPointF(80, 20) << "描写ファイル名　";
+        << THREE_METRIC << texts({}, {}) << QPointF(80, 20) << "描写ファイル名　";
     QTest::newRow("scale text kept")
-            << THREE_METRIC << texts({}, {}, QStringLiteral("1234m")) << QPointF(190, 100)
-            << "1234m";
+        << THREE_METRIC << texts({}, {}, QStringLiteral("1234m")) << QPointF(190, 100) << "1234m";
     QTest::newRow("scale number, metres")
-            << THREE_METRIC << texts({}, {}, QStringLiteral("250")) << QPointF(190, 100) << "250m";
+        << THREE_METRIC << texts({}, {}, QStringLiteral("250")) << QPointF(190, 100) << "250m";
     QTest::newRow("scale number, degrees")
-            << degrees << texts({}, {}, QStringLiteral("0.5")) << QPointF(190, 100) << ".5°";
+        << degrees << texts({}, {}, QStringLiteral("0.5")) << QPointF(190, 100) << ".5°";
     QTest::newRow("screen's degree scale kept")
-            << degrees << texts({}, {}, QStringLiteral(".0123°")) << QPointF(190, 100)
-            << ".0123°";
+        << degrees << texts({}, {}, QStringLiteral(".0123°")) << QPointF(190, 100) << ".0123°";
 }
 
 void TestReportLayout::pageTexts()
@@ -297,9 +285,9 @@ void TestReportLayout::dateLine_data()
     QTest::addColumn<QDateTime>("now");
     QTest::addColumn<QString>("expected");
     QTest::newRow("9:05, 7 Feb 2005")
-            << QDateTime(QDate(2005, 2, 7), QTime(9, 5)) << " 2005 年 2 月 7 日 9 : 5 ";
+        << QDateTime(QDate(2005, 2, 7), QTime(9, 5)) << " 2005 年 2 月 7 日 9 : 5 ";
     QTest::newRow("end of a year")
-            << QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)) << " 2026 年 12 月 31 日 23 : 59 ";
+        << QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)) << " 2026 年 12 月 31 日 23 : 59 ";
     QTest::newRow("midnight") << QDateTime(QDate(2010, 1, 1), QTime(0, 0))
                               << " 2010 年 1 月 1 日 0 : 0 ";
 }
@@ -315,11 +303,10 @@ void TestReportLayout::dateLine()
     for (qsizetype i = 0; i < items.size(); ++i) {
         // Numbers go as whole numbers, so the device writes their sign place and trailing space.
         QCOMPARE(std::holds_alternative<qint64>(items[i].value), i % 2 == 0);
-        QCOMPARE(items[i].separator,
-                 i == 8 ? PrintSeparator::EndOfLine : PrintSeparator::Join);
+        QCOMPARE(items[i].separator, i == 8 ? PrintSeparator::EndOfLine : PrintSeparator::Join);
         line += std::holds_alternative<qint64>(items[i].value)
-                ? printedInteger(std::get<qint64>(items[i].value))
-                : std::get<QString>(items[i].value);
+            ? printedInteger(std::get<qint64>(items[i].value))
+            : std::get<QString>(items[i].value);
     }
     QCOMPARE(line, expected);
 }

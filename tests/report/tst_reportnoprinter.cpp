@@ -116,7 +116,7 @@ void TestReportNoPrinter::declined()
     QWidget window;
     DialogDriver driver;
     driver.expect(QLatin1String(REPORT_PDF_QUESTION_NAME),
-                  clickButton(saveChosen ? QStringLiteral("はい") : QStringLiteral("いいえ")));
+        clickButton(saveChosen ? QStringLiteral("はい") : QStringLiteral("いいえ")));
     if (saveChosen)
         driver.expect(QLatin1String(REPORT_PDF_DIALOG_NAME), reject());
 
@@ -138,15 +138,16 @@ void TestReportNoPrinter::unwritablePdfReported()
     DialogDriver driver;
     driver.expect(QLatin1String(REPORT_PDF_QUESTION_NAME), clickButton(QStringLiteral("はい")));
     driver.expect(QLatin1String(REPORT_PDF_DIALOG_NAME),
-                  typeFileName(QStringLiteral("/proc/qelvo-report.pdf")));
+        typeFileName(QStringLiteral("/proc/qelvo-report.pdf")));
 
     printReport(&window, *track, sampleTexts());
 
     QVERIFY(driver.allAnswered());
     QCOMPARE(driver.unexpected(), QStringList());
     QCOMPARE(driver.messages().size(), 1);
-    QVERIFY2(driver.messages().first().startsWith(QStringLiteral("PDFファイル「/proc/qelvo-report.pdf」")),
-             qPrintable(driver.messages().first()));
+    QVERIFY2(driver.messages().first().startsWith(
+                 QStringLiteral("PDFファイル「/proc/qelvo-report.pdf」")),
+        qPrintable(driver.messages().first()));
 }
 
 int main(int argc, char **argv)

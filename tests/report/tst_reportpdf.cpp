@@ -2,15 +2,15 @@
 #include "reportsample.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
-#include <QGlyphRun>
-#include <QRawFont>
 
 #include <limits>
 #include <memory>
@@ -54,10 +54,10 @@ QString sameIdeographs(const QString &text)
 QString unescape(QString text)
 {
     return text.replace(QLatin1String("&lt;"), QLatin1String("<"))
-            .replace(QLatin1String("&gt;"), QLatin1String(">"))
-            .replace(QLatin1String("&quot;"), QLatin1String("\""))
-            .replace(QLatin1String("&apos;"), QLatin1String("'"))
-            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&apos;"), QLatin1String("'"))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
 }
 
 // The words of page 1 as pdftotext finds them, or an error text.
@@ -65,25 +65,27 @@ QString readWords(const QString &pdf, PdfPage &page)
 {
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"),
-                    { QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                      pdf, QStringLiteral("-") });
+        { QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+            QStringLiteral("-") });
     if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
-        return QStringLiteral("pdftotext failed: ") + QString::fromLocal8Bit(pdftotext.readAllStandardError());
+        return QStringLiteral("pdftotext failed: ")
+            + QString::fromLocal8Bit(pdftotext.readAllStandardError());
     const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
     static const QRegularExpression pageTag(
-            QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)">)re"));
+        QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)">)re"));
     static const QRegularExpression wordTag(QStringLiteral(
-            R"re(<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>)re"));
+        R"re(<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>)re"));
     const QRegularExpressionMatch size = pageTag.match(html);
     if (!size.hasMatch())
         return QStringLiteral("no page in the PDF");
     page.sizeMm = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble()) * MM_PER_POINT;
     for (const QRegularExpressionMatch &m : wordTag.globalMatch(html)) {
         const QPointF topLeft(m.captured(1).toDouble() * MM_PER_POINT - MARGIN_MM,
-                              m.captured(2).toDouble() * MM_PER_POINT - MARGIN_MM);
+            m.captured(2).toDouble() * MM_PER_POINT - MARGIN_MM);
         const QPointF bottomRight(m.captured(3).toDouble() * MM_PER_POINT - MARGIN_MM,
-                                  m.captured(4).toDouble() * MM_PER_POINT - MARGIN_MM);
-        page.words.append({ sameIdeographs(unescape(m.captured(5))), QRectF(topLeft, bottomRight) });
+            m.captured(4).toDouble() * MM_PER_POINT - MARGIN_MM);
+        page.words.append(
+            { sameIdeographs(unescape(m.captured(5))), QRectF(topLeft, bottomRight) });
     }
     return {};
 }
@@ -190,26 +192,32 @@ void TestReportPdf::textsStandInPlace()
         near << QStringLiteral("(%1, %2)").arg(word.mm.left()).arg(word.mm.top());
     }
     QFAIL(qPrintable(QStringLiteral("\"%1\" not at (%2, %3); found at: %4")
-                             .arg(text)
-                             .arg(at.x())
-                             .arg(at.y())
-                             .arg(near.join(QLatin1String(", ")))));
+                         .arg(text)
+                         .arg(at.x())
+                         .arg(at.y())
+                         .arg(near.join(QLatin1String(", ")))));
 }
 
 void TestReportPdf::everyTextOnThePage()
 {
     QVERIFY(m_page.words.size() > 20);
-    const QRectF printable(0, 0, m_page.sizeMm.width() - 2 * MARGIN_MM,
-                           m_page.sizeMm.height() - 2 * MARGIN_MM);
+    const QRectF printable(
+        0, 0, m_page.sizeMm.width() - 2 * MARGIN_MM, m_page.sizeMm.height() - 2 * MARGIN_MM);
     for (const Word &word : std::as_const(m_page.words)) {
         QVERIFY2(printable.contains(word.mm),
-                 qPrintable(QStringLiteral("\"%1\" at %2,%3 to %4,%5")
-                                    .arg(word.text)
-                                    .arg(word.mm.left())
-                                    .arg(word.mm.top())
-                                    .arg(word.mm.right())
-                                    .arg(word.mm.bottom())));
+            qPrintable(QStringLiteral("\"%1\" at %2,%3 to %4,%5")
+                           .arg(word.text)
+                           .arg(word.mm.left())
+                           .arg(word.mm.top())
+                           .arg(word.mm.right())
+                           .arg(word.mm.bottom())));
     }
+    // The page must fit a printer's default paper in landscape, US Letter with quarter-inch
+    // margins being the smallest common one.
+    const QRectF letter(0, 0, 279.4 - 2 * 6.35, 215.9 - 2 * 6.35);
+    for (const Word &word : std::as_const(m_page.words))
+        QVERIFY2(letter.contains(word.mm), qPrintable(word.text));
+
     // The date line joins its items, numbers with a space on either side.
     QStringList line;
     for (const Word &word : std::as_const(m_page.words)) {
@@ -233,10 +241,10 @@ void TestReportPdf::noteInNextZone()
     const double expected = std::ceil(labelEnd / zone) * zone;
 
     const auto note = std::find_if(m_page.words.cbegin(), m_page.words.cend(),
-                                   [](const Word &w) { return w.text == QStringLiteral("テスト"); });
+        [](const Word &w) { return w.text == QStringLiteral("テスト"); });
     QVERIFY(note != m_page.words.cend());
     QVERIFY2(std::abs(note->mm.left() - expected) <= TOLERANCE_MM,
-             qPrintable(QStringLiteral("note at %1, zone at %2").arg(note->mm.left()).arg(expected)));
+        qPrintable(QStringLiteral("note at %1, zone at %2").arg(note->mm.left()).arg(expected)));
     QVERIFY(std::abs(note->mm.top() - 25 - fallbackAscentShiftMm(note->text, 10)) <= TOLERANCE_MM);
 }
 
