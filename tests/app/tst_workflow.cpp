@@ -10,13 +10,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "../link/fakeloggerrun.h"
 #include "dirlist.h"
 
 namespace {
@@ -40,11 +40,6 @@ QStringList seen(const QWidget &window)
 // A track file of three metric points; the reader takes any layout of numbers.
 const QByteArray THREE_POINTS = "3 1 1 0\r\n1 2 3\r\n0 0 0\r\n100 0 0\r\n100 50 0\r\n4 5 6\r\n";
 
-QString fakeLogger()
-{
-    return QStringLiteral(QELVO_BINARY_DIR "/tools/fakelogger");
-}
-
 } // namespace
 
 class TestWorkflow : public QObject
@@ -58,16 +53,26 @@ private slots:
     void screens();
     void noActionControlsChangeNothing_data();
     void noActionControlsChangeNothing();
-    void endClosesWindow();
 
 private:
     void act(Form1 &window, const QString &step);
     void click(Form1 &window, const QString &name);
 
+    // Starts the fake logger when the steps include a transfer; returns the device to receive
+    // from (or a harmless one).
+    QString loggerFor(const QStringList &steps, const QStringList &track);
+
     QTemporaryDir m_dir;
-    QProcess m_logger;
-    QString m_device;
+    std::unique_ptr<FakeLoggerRun> m_logger;
 };
+
+QString TestWorkflow::loggerFor(const QStringList &steps, const QStringList &track)
+{
+    m_logger = std::make_unique<FakeLoggerRun>();
+    if (!steps.contains(QStringLiteral("rs_start")))
+        return QStringLiteral("/dev/null");
+    return m_logger->start(QStringList { QStringLiteral("--lockstep") } + track);
+}
 
 void TestWorkflow::initTestCase()
 {
@@ -169,30 +174,15 @@ void TestWorkflow::screens()
     QFETCH(QStringList, expected);
     QFETCH(bool, receiveEnabled);
 
-    m_device.clear();
-    if (steps.contains(QStringLiteral("rs_start"))) {
-        if (!QFile::exists(fakeLogger()))
-            QSKIP("the fake logger was not built");
-        m_logger.setProgram(fakeLogger());
-        m_logger.setArguments({ "--lockstep", "--generate", "5", "--mode", "1" });
-        m_logger.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_logger.start();
-        QVERIFY(m_logger.waitForStarted());
-        QTRY_VERIFY(m_logger.canReadLine());
-        m_device = QString::fromLocal8Bit(m_logger.readLine()).trimmed();
-    }
-
+    const QString device = loggerFor(steps, { "--generate", "5", "--mode", "1" });
+    QVERIFY(!device.isEmpty());
     ModalWatcher messages;
-    Form1 window(m_device.isEmpty() ? QStringLiteral("/dev/null") : m_device);
+    Form1 window(device);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     for (const QString &step : steps)
         act(window, step);
-    if (m_logger.state() != QProcess::NotRunning) {
-        m_logger.waitForFinished(5000);
-        m_logger.kill();
-        m_logger.waitForFinished();
-    }
+    QVERIFY(m_logger->finish());
 
     QCOMPARE(messages.texts(), QStringList());
     QStringList expectedSorted = expected;
@@ -201,6 +191,11 @@ void TestWorkflow::screens()
     actual.sort();
     QCOMPARE(actual, expectedSorted);
     QCOMPARE(window.findChild<QWidget *>("rs_start")->isEnabled(), receiveEnabled);
+
+    // "終了" ends the program from every screen, without a question.
+    click(window, QStringLiteral("end1"));
+    QVERIFY(!window.isVisible());
+    QCOMPARE(messages.texts(), QStringList());
 }
 
 void TestWorkflow::act(Form1 &window, const QString &step)
@@ -283,28 +278,15 @@ void TestWorkflow::noActionControlsChangeNothing()
     QFETCH(QStringList, steps);
     QFETCH(QString, control);
 
-    m_device.clear();
-    if (steps.contains(QStringLiteral("rs_start"))) {
-        if (!QFile::exists(fakeLogger()))
-            QSKIP("the fake logger was not built");
-        m_logger.setProgram(fakeLogger());
-        m_logger.setArguments({ "--lockstep", "--generate", "3", "--mode", "0" });
-        m_logger.start();
-        QVERIFY(m_logger.waitForStarted());
-        QTRY_VERIFY(m_logger.canReadLine());
-        m_device = QString::fromLocal8Bit(m_logger.readLine()).trimmed();
-    }
+    const QString device = loggerFor(steps, { "--generate", "3", "--mode", "0" });
+    QVERIFY(!device.isEmpty());
     ModalWatcher messages;
-    Form1 window(m_device.isEmpty() ? QStringLiteral("/dev/null") : m_device);
+    Form1 window(device);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     for (const QString &step : steps)
         act(window, step);
-    if (m_logger.state() != QProcess::NotRunning) {
-        m_logger.waitForFinished(5000);
-        m_logger.kill();
-        m_logger.waitForFinished();
-    }
+    QVERIFY(m_logger->finish());
 
     const QStringList before = snapshot(window);
     const TrackRecord track = window.track();
@@ -314,16 +296,6 @@ void TestWorkflow::noActionControlsChangeNothing()
     QCOMPARE(snapshot(window), before);
     QCOMPARE(window.track().pointCount, track.pointCount);
     QCOMPARE(messages.texts(), QStringList());
-}
-
-void TestWorkflow::endClosesWindow()
-{
-    Form1 window(QStringLiteral("/dev/null"));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    click(window, QStringLiteral("start"));
-    click(window, QStringLiteral("end1"));
-    QVERIFY(!window.isVisible());
 }
 
 QTEST_MAIN(TestWorkflow)

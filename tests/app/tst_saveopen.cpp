@@ -1,0 +1,215 @@
+// Saving and opening from the window: what the panels read, what they change on success, and
+// that a failure keeps the panel, the name and the held track for another try.
+
+#include "../link/fakeloggerrun.h"
+#include "dirlist.h"
+#include "form1.h"
+#include "modalwatcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void click(QWidget &window, const char *name)
+{
+    auto *w = window.findChild<QWidget *>(QLatin1String(name));
+    QVERIFY2(w && w->isVisibleTo(&window) && w->isEnabled(), name);
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+bool seen(QWidget &window, const char *name)
+{
+    return window.findChild<QWidget *>(QLatin1String(name))->isVisibleTo(&window);
+}
+
+QString text(QWidget &window, const char *name)
+{
+    return window.findChild<QLineEdit *>(QLatin1String(name))->text();
+}
+
+void chooseFile(QWidget &window, const char *list, const QString &name)
+{
+    auto *files = window.findChild<QListWidget *>(QLatin1String(list));
+    const QList<QListWidgetItem *> items = files->findItems(name, Qt::MatchExactly);
+    QCOMPARE(items.size(), 1);
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                      files->visualItemRect(items.first()).center());
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool sameTrack(const TrackRecord &a, const TrackRecord &b)
+{
+    return a.pointCount == b.pointCount && a.sampleInterval == b.sampleInterval
+            && a.coordMode == b.coordMode && a.auxCode == b.auxCode && a.pointX == b.pointX
+            && a.pointY == b.pointY && a.pointZ == b.pointZ && a.originFix.x == b.originFix.x
+            && a.endFix.z == b.endFix.z;
+}
+
+} // namespace
+
+class TestSaveOpen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void openReadsTheChosenFileNotTheTypedName();
+    void refusedFileKeepsTrackAndPanel();
+    void saveUntouchedUsesTheInitialName();
+    void failedSaveKeepsPanelForAnotherTry();
+
+private:
+    // A window on the save panel after a transfer of a small metric track.
+    void receive(Form1 &window);
+
+    QTemporaryDir m_dir;
+    QString m_previousDir;
+    std::unique_ptr<FakeLoggerRun> m_logger;
+};
+
+void TestSaveOpen::init()
+{
+    QVERIFY(m_dir.isValid());
+    // The panels start in the program's current directory.
+    m_previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    m_logger = std::make_unique<FakeLoggerRun>();
+}
+
+void TestSaveOpen::cleanup()
+{
+    QDir::setCurrent(m_previousDir);
+    m_logger.reset();
+}
+
+void TestSaveOpen::receive(Form1 &window)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    click(window, "start");
+    click(window, "Command3");
+    click(window, "rs_start");
+    QVERIFY(m_logger->finish());
+    QVERIFY(seen(window, "frame1"));
+}
+
+void TestSaveOpen::openReadsTheChosenFileNotTheTypedName()
+{
+    QVERIFY(writeFile(m_dir.filePath("chosen.trk"), "2 7 0 0\r\n10 20 30\r\n11 21 31\r\n"));
+    QVERIFY(writeFile(m_dir.filePath("typed.trk"), "1 9 0 0\r\n1 2 3\r\n"));
+
+    ModalWatcher messages;
+    Form1 window(QStringLiteral("/dev/null"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    click(window, "start");
+    QTest::mouseClick(window.findChild<QRadioButton *>("Option2"), Qt::LeftButton);
+    click(window, "Command3");
+    chooseFile(window, "File2", QStringLiteral("chosen.trk"));
+    QCOMPARE(text(window, "Text3"), QStringLiteral("chosen.trk"));
+    window.findChild<QLineEdit *>("Text3")->setText(QStringLiteral("typed.trk"));
+    click(window, "Command4");
+
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(window.track().pointCount, 2);
+    QCOMPARE(window.track().sampleInterval, 7);
+    QCOMPARE(window.track().pointZ[2], 31.0f);
+    // The plot shows the typed text as the file name.
+    click(window, "graph_disp");
+    QCOMPARE(text(window, "Text14"), QStringLiteral("typed.trk"));
+}
+
+void TestSaveOpen::refusedFileKeepsTrackAndPanel()
+{
+    QVERIFY(writeFile(m_dir.filePath("good.trk"), "2 7 0 0\r\n10 20 30\r\n11 21 31\r\n"));
+    QVERIFY(writeFile(m_dir.filePath("short.trk"), "3 1 0 0\r\n1 2 3\r\n4 5\r\n"));
+
+    ModalWatcher messages;
+    Form1 window(QStringLiteral("/dev/null"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    click(window, "start");
+    QTest::mouseClick(window.findChild<QRadioButton *>("Option2"), Qt::LeftButton);
+    click(window, "Command3");
+    const TrackRecord before = window.track();
+
+    chooseFile(window, "File2", QStringLiteral("short.trk"));
+    click(window, "Command4");
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY2(messages.texts().first().contains(QStringLiteral("short.trk")),
+             qPrintable(messages.texts().first()));
+    QVERIFY(sameTrack(window.track(), before));
+    QVERIFY(seen(window, "Frame3"));
+    QVERIFY(!seen(window, "graph_disp"));
+
+    // Another choice in the same panel goes through.
+    chooseFile(window, "File2", QStringLiteral("good.trk"));
+    click(window, "Command4");
+    QCOMPARE(messages.texts().size(), 1);
+    QCOMPARE(window.track().pointCount, 2);
+    QVERIFY(!seen(window, "Frame3"));
+    QVERIFY(seen(window, "graph_disp"));
+}
+
+void TestSaveOpen::saveUntouchedUsesTheInitialName()
+{
+    const QString device = m_logger->start({ "--lockstep", "--generate", "4", "--mode", "1" });
+    QVERIFY(!device.isEmpty());
+    ModalWatcher messages;
+    Form1 window(device);
+    receive(window);
+    QCOMPARE(window.track().pointCount, 2);
+
+    click(window, "Command1");
+    QCOMPARE(messages.texts(), QStringList());
+    QVERIFY(QFile::exists(m_dir.filePath("Text1")));
+    QCOMPARE(text(window, "Text3"), QStringLiteral("Text1"));
+    QVERIFY(!seen(window, "frame1"));
+    QVERIFY(seen(window, "graph_disp"));
+}
+
+void TestSaveOpen::failedSaveKeepsPanelForAnotherTry()
+{
+    const QString device = m_logger->start({ "--lockstep", "--generate", "6", "--mode", "0" });
+    QVERIFY(!device.isEmpty());
+    ModalWatcher messages;
+    Form1 window(device);
+    receive(window);
+    const TrackRecord received = window.track();
+    QCOMPARE(received.pointCount, 6);
+
+    // A name that is a directory cannot be saved to: the panel stays for another name.
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder")));
+    window.findChild<QLineEdit *>("Text1")->setText(QStringLiteral("folder"));
+    click(window, "Command1");
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY2(messages.texts().first().contains(QStringLiteral("folder")),
+             qPrintable(messages.texts().first()));
+    QVERIFY(seen(window, "frame1"));
+    QVERIFY(!seen(window, "graph_disp"));
+    QCOMPARE(text(window, "Text3"), QStringLiteral("Text3"));
+    QVERIFY(sameTrack(window.track(), received));
+
+    window.findChild<QLineEdit *>("Text1")->setText(QStringLiteral("walk.trk"));
+    click(window, "Command1");
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY(QFile::exists(m_dir.filePath("walk.trk")));
+    QCOMPARE(text(window, "Text3"), QStringLiteral("walk.trk"));
+    QVERIFY(seen(window, "graph_disp"));
+}
+
+QTEST_MAIN(TestSaveOpen)
+#include "tst_saveopen.moc"
