@@ -7,7 +7,7 @@
 
 namespace {
 
-struct TrackSpec
+struct TrackCase
 {
     QList<Fix> points;
     int coordMode = 1;
@@ -16,19 +16,19 @@ struct TrackSpec
     Fix end;
 };
 
-std::unique_ptr<TrackRecord> makeTrack(const TrackSpec &spec)
+std::unique_ptr<TrackRecord> makeTrack(const TrackCase &sample)
 {
     auto track = std::make_unique<TrackRecord>();
-    track->pointCount = int(spec.points.size());
-    for (int i = 0; i < spec.points.size(); ++i) {
-        track->pointX[i + 1] = spec.points[i].x;
-        track->pointY[i + 1] = spec.points[i].y;
-        track->pointZ[i + 1] = spec.points[i].z;
+    track->pointCount = int(sample.points.size());
+    for (int i = 0; i < sample.points.size(); ++i) {
+        track->pointX[i + 1] = sample.points[i].x;
+        track->pointY[i + 1] = sample.points[i].y;
+        track->pointZ[i + 1] = sample.points[i].z;
     }
-    track->coordMode = qint16(spec.coordMode);
-    track->sampleInterval = qint16(spec.sampleInterval);
-    track->originFix = spec.origin;
-    track->endFix = spec.end;
+    track->coordMode = qint16(sample.coordMode);
+    track->sampleInterval = qint16(sample.sampleInterval);
+    track->originFix = sample.origin;
+    track->endFix = sample.end;
     return track;
 }
 
@@ -38,12 +38,12 @@ ReportTexts texts(const QString &fileName = QStringLiteral("/data/trk1.txt"),
     return { fileName, note, scale, QDateTime(QDate(2005, 2, 7), QTime(9, 5)) };
 }
 
-const TrackSpec THREE_METRIC { { { 0, 0, 0 }, { 300, 400, 0 }, { -100, 800, 0 } }, 1, 5,
+const TrackCase THREE_METRIC { { { 0, 0, 0 }, { 300, 400, 0 }, { -100, 800, 0 } }, 1, 5,
     { 139.75f, 35.5f, 12.5f }, { -139.75f, -35.5f, -3 } };
 
 } // namespace
 
-Q_DECLARE_METATYPE(TrackSpec)
+Q_DECLARE_METATYPE(TrackCase)
 Q_DECLARE_METATYPE(ReportTexts)
 
 class TestReportLayout : public QObject
@@ -163,9 +163,9 @@ void TestReportLayout::trackPositions()
     QFETCH(QList<QPointF>, expected);
     QFETCH(bool, drawn);
 
-    TrackSpec spec;
-    spec.points = points;
-    auto track = makeTrack(spec);
+    TrackCase sample;
+    sample.points = points;
+    auto track = makeTrack(sample);
     RecordingCanvas canvas;
     QVERIFY(layoutReport(canvas, *track, texts()));
 
@@ -189,10 +189,10 @@ void TestReportLayout::trackPositions()
 
 void TestReportLayout::longTrackStaysInFrame()
 {
-    TrackSpec spec;
+    TrackCase sample;
     for (int i = 1; i <= MAX_POINT_INDEX; ++i)
-        spec.points.append({ float(i % 97) - 40.0f, float(i) * 0.25f - float(i % 13), 0 });
-    auto track = makeTrack(spec);
+        sample.points.append({ float(i % 97) - 40.0f, float(i) * 0.25f - float(i % 13), 0 });
+    auto track = makeTrack(sample);
     RecordingCanvas canvas;
     QVERIFY(layoutReport(canvas, *track, texts()));
 
@@ -213,19 +213,19 @@ void TestReportLayout::longTrackStaysInFrame()
 
 void TestReportLayout::pageTexts_data()
 {
-    QTest::addColumn<TrackSpec>("spec");
+    QTest::addColumn<TrackCase>("sample");
     QTest::addColumn<ReportTexts>("reportTexts");
     QTest::addColumn<QPointF>("at");
     QTest::addColumn<QString>("expected"); // null: nothing printed there
 
-    const TrackSpec degrees { { { -139.75f, -35.5f, 12.5f }, { -139.5f, -35.25f, 2.4f },
+    const TrackCase degrees { { { -139.75f, -35.5f, 12.5f }, { -139.5f, -35.25f, 2.4f },
                                   { 139.25f, 36.5f, -3 } },
         0, 0, { 1.5f, 2.25f, 0 }, { 3, 4, 100.4f } };
-    TrackSpec fixes = degrees;
+    TrackCase fixes = degrees;
     fixes.coordMode = 1;
-    TrackSpec other = degrees;
+    TrackCase other = degrees;
     other.coordMode = 2;
-    TrackSpec negativeInterval = THREE_METRIC;
+    TrackCase negativeInterval = THREE_METRIC;
     negativeInterval.sampleInterval = -5;
     const ReportTexts plain = texts();
 
@@ -249,7 +249,7 @@ void TestReportLayout::pageTexts_data()
     QTest::newRow("mode 2 still counts") << other << plain << QPointF(210, 25) << "3";
     QTest::newRow("interval 0") << degrees << plain << QPointF(210, 35) << "s";
     QTest::newRow("negative interval") << negativeInterval << plain << QPointF(210, 35) << "-5s";
-    QTest::newRow("no point counted") << TrackSpec {} << plain << QPointF(210, 25) << "";
+    QTest::newRow("no point counted") << TrackCase {} << plain << QPointF(210, 25) << "";
     QTest::newRow("empty note") << THREE_METRIC << texts({}, {}) << QPointF(130, 25) << "注釈：\t";
     QTest::newRow("empty file name")
         << THREE_METRIC << texts({}, {}) << QPointF(80, 20) << "描写ファイル名　";
@@ -265,12 +265,12 @@ void TestReportLayout::pageTexts_data()
 
 void TestReportLayout::pageTexts()
 {
-    QFETCH(TrackSpec, spec);
+    QFETCH(TrackCase, sample);
     QFETCH(ReportTexts, reportTexts);
     QFETCH(QPointF, at);
     QFETCH(QString, expected);
 
-    auto track = makeTrack(spec);
+    auto track = makeTrack(sample);
     RecordingCanvas canvas;
     QVERIFY(layoutReport(canvas, *track, reportTexts));
     QCOMPARE(canvas.textAt(at), expected);
