@@ -241,14 +241,7 @@ void Form1::load()
 
 QSizeF Form1::outerSizeTwips() const
 {
-    const QSize outerPixels = frameGeometry().size();
-    // While the window has the outer size it was given, report that size exactly rather than
-    // its rounding to whole pixels.
-    const QSize givenPixels(twipsToPixels(qRound(m_outerTwips.width())),
-                            twipsToPixels(qRound(m_outerTwips.height())));
-    if (outerPixels == givenPixels)
-        return m_outerTwips;
-    return QSizeF(pixelsToTwips(outerPixels.width()), pixelsToTwips(outerPixels.height()));
+    return currentTwipsSize(m_outerTwips, frameGeometry().size());
 }
 
 void Form1::applyOuterSize()
@@ -256,8 +249,7 @@ void Form1::applyOuterSize()
     QMargins frame;
     if (const QWindow *window = windowHandle())
         frame = window->frameMargins();
-    const QSize outer(twipsToPixels(qRound(m_outerTwips.width())),
-                      twipsToPixels(qRound(m_outerTwips.height())));
+    const QSize outer = twipsToPixels(m_outerTwips);
     resize(outer.width() - frame.left() - frame.right(),
            outer.height() - frame.top() - frame.bottom());
 }
@@ -377,9 +369,9 @@ void Form1::placePlotSurface()
     const SurfacePlacement placement = ::placePlotSurface(float(outer.width()),
                                                           float(outer.height()));
     m_surfaceTwips = QRectF(placement.left, placement.top, placement.width, placement.height);
-    const QRect pixels(qRound(twipsToPixelsF(placement.left)), qRound(twipsToPixelsF(placement.top)),
-                       qRound(twipsToPixelsF(placement.width)),
-                       qRound(twipsToPixelsF(placement.height)));
+    const QRect pixels(QPoint(qRound(twipsToPixelsF(placement.left)),
+                              qRound(twipsToPixelsF(placement.top))),
+                       twipsToPixels(m_surfaceTwips.size()));
     if (Picture1->geometry() != pixels)
         Picture1->setGeometry(pixels);
 }
@@ -389,11 +381,7 @@ void Form1::drawPlot()
     graph_disp->hide();
     Label4->show();
     Text14->show();
-    // The surface's size in twips: exact while it has the size it was given.
-    QSizeF size = m_surfaceTwips.size();
-    const QSize given(qRound(twipsToPixelsF(size.width())), qRound(twipsToPixelsF(size.height())));
-    if (Picture1->size() != given)
-        size = QSizeF(pixelsToTwips(Picture1->width()), pixelsToTwips(Picture1->height()));
+    const QSizeF size = currentTwipsSize(m_surfaceTwips.size(), Picture1->size());
     const ScreenPlotTexts texts = ::drawPlot(Picture1->image(), m_track, float(size.width()),
                                              float(size.height()), Text3->text());
     Picture1->update();

@@ -72,8 +72,10 @@ private slots:
     void failedSaveKeepsPanelForAnotherTry();
 
 private:
-    // A window on the save panel after a transfer of a small metric track.
+    // A window on the save panel after a transfer from the fake logger.
     void receive(Form1 &window);
+    // A window on the open panel.
+    void toOpenPanel(Form1 &window);
 
     QTemporaryDir m_dir;
     QString m_previousDir;
@@ -106,6 +108,16 @@ void TestSaveOpen::receive(Form1 &window)
     QVERIFY(seen(window, "frame1"));
 }
 
+void TestSaveOpen::toOpenPanel(Form1 &window)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    click(window, "start");
+    QTest::mouseClick(window.findChild<QRadioButton *>("Option2"), Qt::LeftButton);
+    click(window, "Command3");
+    QVERIFY(seen(window, "Frame3"));
+}
+
 void TestSaveOpen::openReadsTheChosenFileNotTheTypedName()
 {
     QVERIFY(writeFile(m_dir.filePath("chosen.trk"), "2 7 0 0\r\n10 20 30\r\n11 21 31\r\n"));
@@ -113,11 +125,7 @@ void TestSaveOpen::openReadsTheChosenFileNotTheTypedName()
 
     ModalWatcher messages;
     Form1 window(QStringLiteral("/dev/null"));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    click(window, "start");
-    QTest::mouseClick(window.findChild<QRadioButton *>("Option2"), Qt::LeftButton);
-    click(window, "Command3");
+    toOpenPanel(window);
     chooseFile(window, "File2", QStringLiteral("chosen.trk"));
     QCOMPARE(text(window, "Text3"), QStringLiteral("chosen.trk"));
     window.findChild<QLineEdit *>("Text3")->setText(QStringLiteral("typed.trk"));
@@ -139,11 +147,7 @@ void TestSaveOpen::refusedFileKeepsTrackAndPanel()
 
     ModalWatcher messages;
     Form1 window(QStringLiteral("/dev/null"));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    click(window, "start");
-    QTest::mouseClick(window.findChild<QRadioButton *>("Option2"), Qt::LeftButton);
-    click(window, "Command3");
+    toOpenPanel(window);
     const TrackRecord before = window.track();
 
     chooseFile(window, "File2", QStringLiteral("short.trk"));

@@ -55,6 +55,8 @@ private slots:
     void noActionControlsChangeNothing();
 
 private:
+    // Shows the window and takes the steps, each checked as it goes.
+    void walk(Form1 &window, const QStringList &steps);
     void act(Form1 &window, const QString &step);
     void click(Form1 &window, const QString &name);
 
@@ -178,11 +180,9 @@ void TestWorkflow::screens()
     QVERIFY(!device.isEmpty());
     ModalWatcher messages;
     Form1 window(device);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    for (const QString &step : steps)
-        act(window, step);
-    QVERIFY(m_logger->finish());
+    walk(window, steps);
+    if (QTest::currentTestFailed())
+        return;
 
     QCOMPARE(messages.texts(), QStringList());
     QStringList expectedSorted = expected;
@@ -196,6 +196,18 @@ void TestWorkflow::screens()
     click(window, QStringLiteral("end1"));
     QVERIFY(!window.isVisible());
     QCOMPARE(messages.texts(), QStringList());
+}
+
+void TestWorkflow::walk(Form1 &window, const QStringList &steps)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const QString &step : steps) {
+        act(window, step);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY(m_logger->finish());
 }
 
 void TestWorkflow::act(Form1 &window, const QString &step)
@@ -282,11 +294,9 @@ void TestWorkflow::noActionControlsChangeNothing()
     QVERIFY(!device.isEmpty());
     ModalWatcher messages;
     Form1 window(device);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    for (const QString &step : steps)
-        act(window, step);
-    QVERIFY(m_logger->finish());
+    walk(window, steps);
+    if (QTest::currentTestFailed())
+        return;
 
     const QStringList before = snapshot(window);
     const TrackRecord track = window.track();
