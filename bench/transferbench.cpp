@@ -15,6 +15,8 @@
 #include <ctime>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 double cpuSeconds()
@@ -94,9 +96,14 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     if (parser.isSet(burn)) {
+        // Ends by itself once the benchmark is gone, however that ended.
+        const pid_t parent = ::getppid();
         volatile unsigned long spin = 0;
-        for (;;)
-            spin = spin + 1;
+        while (::getppid() == parent) {
+            for (int i = 0; i < 10000000; ++i)
+                spin = spin + 1;
+        }
+        return 0;
     }
 
     const QString logger = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/fakelogger");
