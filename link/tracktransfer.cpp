@@ -16,6 +16,9 @@
 #include <termios.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <linux/serial.h>
+#endif
 
 namespace {
 
@@ -25,6 +28,23 @@ QString untouched()
 {
     return QStringLiteral("保持しているデータは変わっていません。");
 }
+
+// USB serial adapters of the FTDI kind hold received bytes for up to 16 ms before passing them
+// on; a group would then be seen late, bunched with the first bytes of the next one. Asking for
+// low latency shortens that to a millisecond. Ports without the setting (a pseudo-terminal, most
+// built-in UARTs) refuse it harmlessly.
+#ifdef Q_OS_LINUX
+void requestLowLatency(int fd)
+{
+    serial_struct serial {};
+    if (fd < 0 || ::ioctl(fd, TIOCGSERIAL, &serial) != 0)
+        return;
+    if (serial.flags & ASYNC_LOW_LATENCY)
+        return;
+    serial.flags |= ASYNC_LOW_LATENCY;
+    ::ioctl(fd, TIOCSSERIAL, &serial);
+}
+#endif
 
 } // namespace
 
@@ -60,6 +80,9 @@ bool TrackTransfer::start()
         return false;
     }
 
+#ifdef Q_OS_LINUX
+    requestLowLatency(int(m_port.handle()));
+#endif
     emit linePrinted(QStringLiteral("**** Data recieve ****"));
     m_sinceActivity.start();
     m_watchdog.start(std::clamp(m_stallTimeout / 5, std::chrono::milliseconds(20),
