@@ -7,12 +7,12 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build_dir=${QELVO_BUILD_DIR:-"$here/build"}
 
 packages=(
-    build-essential cmake pkg-config
-    qt6-base-dev qt6-serialport-dev libgl-dev qt6-gtk-platformtheme
+    build-essential cmake
+    qt6-base-dev qt6-serialport-dev libgl-dev
     fonts-noto-cjk
-    xvfb xauth xdotool x11-apps imagemagick
-    poppler-utils cups cups-client cups-bsd printer-driver-cups-pdf ghostscript
-    util-linux procps
+    xvfb xdotool imagemagick
+    poppler-utils cups cups-client printer-driver-cups-pdf ghostscript
+    util-linux
     clang libclang-rt-14-dev
 )
 
@@ -37,9 +37,7 @@ install_missing() {
     if [ ${#missing[@]} -gt 0 ]; then
         echo "build.sh: installing ${missing[*]}"
         as_root apt-get update -qq
-        # A package's service that cannot start here (no init system) must not stop the install.
-        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-            "${missing[@]}"
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
     fi
 }
 
