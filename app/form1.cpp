@@ -11,6 +11,7 @@
 #include "screenplot.h"
 #include "trackfile.h"
 #include "twips.h"
+#include "wrapbutton.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -122,21 +123,11 @@ void Form1::createControls()
     Text2 = place(new QPlainTextEdit(this), "Text2", 2640, 240, 4815, 2295);
     Text2->setPlainText(INSTRUCTION_TEXT);
 
-    rs_start = button(this, "rs_start",
-                      QStringLiteral("このボタンを押した後、ＱＥＬＶＯからデータを送信してください"),
-                      2760, 2760, 2535, 735);
-    // The caption is longer than the button is wide; like the classic button it wraps.
-    {
-        auto *caption = new QLabel(rs_start->text(), rs_start);
-        caption->setObjectName(QStringLiteral("rs_startCaption"));
-        caption->setWordWrap(true);
-        caption->setAlignment(Qt::AlignCenter);
-        caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-        caption->setGeometry(rs_start->rect().adjusted(4, 2, -4, -2));
-        rs_start->setText(QString());
-        rs_start->setAccessibleName(caption->text());
-        rs_start->setToolTip(caption->text());
-    }
+    rs_start = place(new WrapButton(QStringLiteral(
+                             "このボタンを押した後、ＱＥＬＶＯからデータを送信してください"),
+                                     this),
+                     "rs_start", 2760, 2760, 2535, 735);
+    rs_start->setAutoDefault(false);
     recieve_end = button(this, "recieve_end", QStringLiteral("受信完了"), 5520, 2760, 855, 615);
 
     frame1 = frame(this, "frame1", QStringLiteral("データ保存"), 2880, 3720, 3855, 3735);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 
 #include "../link/fakeloggerrun.h"
 #include "dirlist.h"
+#include "twips.h"
 
 namespace {
 
@@ -49,6 +51,8 @@ class TestWorkflow : public QObject
 private slots:
     void initTestCase();
     void startState();
+    void controls_data();
+    void controls();
     void screens_data();
     void screens();
     void noActionControlsChangeNothing_data();
@@ -130,6 +134,102 @@ void TestWorkflow::startState()
     QVERIFY(depth("Text13") > depth("Picture1"));
     QVERIFY(depth("Picture1") > depth("Text2"));
     QVERIFY(depth("Text2") > depth("Label1"));
+}
+
+void TestWorkflow::controls_data()
+{
+    // Each control's place and size in twips within its container, its caption or initial text
+    // (null where it has none) and whether it is shown at start (within its container).
+    QTest::addColumn<QRect>("twips");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("Label1") << QRect(10560, 120, 1665, 435) << QStringLiteral("ＱＥＬＶＯ") << true;
+    QTest::newRow("start") << QRect(6360, 11640, 975, 375) << QStringLiteral("開始") << true;
+    QTest::newRow("end1") << QRect(10200, 11640, 975, 375) << QStringLiteral("終了") << false;
+    QTest::newRow("Frame2") << QRect(1680, 7440, 5535, 1215) << QStringLiteral("処理選択") << false;
+    QTest::newRow("Text2") << QRect(2640, 240, 4815, 2295) << QString() << false;
+    QTest::newRow("rs_start") << QRect(2760, 2760, 2535, 735) << QStringLiteral("このボタンを押した後、ＱＥＬＶＯからデータを送信してください") << false;
+    QTest::newRow("recieve_end") << QRect(5520, 2760, 855, 615) << QStringLiteral("受信完了") << false;
+    QTest::newRow("frame1") << QRect(2880, 3720, 3855, 3735) << QStringLiteral("データ保存") << false;
+    QTest::newRow("Frame3") << QRect(5400, 3720, 3735, 3735) << QStringLiteral("ファイルからデータの読み出し") << false;
+    QTest::newRow("graph_disp") << QRect(7680, 2760, 975, 615) << QStringLiteral("グラフ処理") << false;
+    QTest::newRow("Picture1") << QRect(720, 600, 11415, 10455) << QString() << false;
+    QTest::newRow("Frame4") << QRect(1080, 11160, 4815, 1215) << QStringLiteral("グラフ表示変更") << false;
+    QTest::newRow("Command6") << QRect(11400, 11640, 1215, 375) << QStringLiteral("グラフ印刷") << false;
+    QTest::newRow("Text13") << QRect(3720, 120, 5295, 375) << QStringLiteral("") << false;
+    QTest::newRow("Option1") << QRect(240, 240, 3135, 495) << QStringLiteral("ＱＥＬＶＯからデータを読み出す") << true;
+    QTest::newRow("Option2") << QRect(240, 720, 3495, 375) << QStringLiteral("保存データファイルからデータを読み出す") << true;
+    QTest::newRow("Command3") << QRect(3960, 480, 1215, 375) << QStringLiteral("決定") << true;
+    QTest::newRow("Command1") << QRect(120, 240, 615, 495) << QStringLiteral("決定") << true;
+    QTest::newRow("Command2") << QRect(960, 240, 615, 495) << QStringLiteral("取消") << true;
+    QTest::newRow("Text1") << QRect(1800, 240, 1935, 375) << QStringLiteral("Text1") << true;
+    QTest::newRow("File1") << QRect(1800, 720, 1935, 2790) << QString() << true;
+    QTest::newRow("Dir1") << QRect(120, 840, 1575, 2190) << QString() << true;
+    QTest::newRow("Drive1") << QRect(120, 3240, 1575, 300) << QString() << true;
+    QTest::newRow("Command4") << QRect(120, 240, 615, 495) << QStringLiteral("決定") << true;
+    QTest::newRow("Command5") << QRect(960, 240, 615, 495) << QStringLiteral("取消") << true;
+    QTest::newRow("Text3") << QRect(1800, 240, 1815, 375) << QStringLiteral("Text3") << true;
+    QTest::newRow("File2") << QRect(1800, 720, 1815, 2790) << QString() << true;
+    QTest::newRow("Dir2") << QRect(120, 840, 1575, 2400) << QString() << true;
+    QTest::newRow("Drive2") << QRect(120, 3360, 1575, 300) << QString() << true;
+    QTest::newRow("Label7") << QRect(360, 240, 375, 255) << QStringLiteral("原点") << true;
+    QTest::newRow("Text19") << QRect(840, 240, 1335, 270) << QStringLiteral("Text19") << true;
+    QTest::newRow("Text20") << QRect(2280, 240, 1335, 270) << QStringLiteral("Text20") << true;
+    QTest::newRow("Label8") << QRect(360, 720, 255, 255) << QStringLiteral("幅") << true;
+    QTest::newRow("Text21") << QRect(840, 720, 1095, 270) << QStringLiteral("Text21") << true;
+    QTest::newRow("Command7") << QRect(2280, 600, 1095, 375) << QStringLiteral("決定") << true;
+    QTest::newRow("Command8") << QRect(3480, 600, 1095, 375) << QStringLiteral("取消") << true;
+    QTest::newRow("Label2") << QRect(3240, 0, 735, 255) << QStringLiteral("測定点数") << true;
+    QTest::newRow("Text9") << QRect(3360, 240, 735, 255) << QStringLiteral("text9") << true;
+    QTest::newRow("Label6") << QRect(3240, 480, 1455, 255) << QStringLiteral("サンプリング時間") << true;
+    QTest::newRow("Text18") << QRect(3360, 720, 1095, 270) << QStringLiteral("text18") << true;
+    QTest::newRow("Label3") << QRect(5880, 120, 615, 255) << QStringLiteral("原点") << true;
+    QTest::newRow("Text10") << QRect(6360, 120, 1575, 270) << QStringLiteral("text10") << true;
+    QTest::newRow("Text11") << QRect(6360, 360, 1455, 270) << QStringLiteral("text11") << true;
+    QTest::newRow("Text12") << QRect(6360, 600, 1455, 270) << QStringLiteral("text12") << true;
+    QTest::newRow("Label5") << QRect(8160, 120, 375, 255) << QStringLiteral("終点") << true;
+    QTest::newRow("Text15") << QRect(8640, 120, 1575, 270) << QStringLiteral("Text15") << true;
+    QTest::newRow("Text16") << QRect(8640, 360, 1575, 270) << QStringLiteral("Text16") << true;
+    QTest::newRow("Text17") << QRect(8640, 600, 1695, 270) << QStringLiteral("Text17") << true;
+    QTest::newRow("Label4") << QRect(600, 240, 1575, 255) << QStringLiteral("データファイル名") << false;
+    QTest::newRow("Text14") << QRect(720, 480, 1695, 270) << QStringLiteral("Text14") << false;
+    QTest::newRow("Text6") << QRect(5400, 600, 375, 270) << QStringLiteral("北") << true;
+    QTest::newRow("Text7") << QRect(5400, 9600, 255, 270) << QStringLiteral("南") << true;
+    QTest::newRow("Text4") << QRect(720, 4920, 255, 270) << QStringLiteral("西") << true;
+    QTest::newRow("Text5") << QRect(9480, 4920, 255, 255) << QStringLiteral("東") << true;
+    QTest::newRow("Text8") << QRect(9600, 5280, 735, 270) << QStringLiteral("Text8") << true;
+}
+
+void TestWorkflow::controls()
+{
+    QFETCH(QRect, twips);
+    QFETCH(QString, caption);
+    QFETCH(bool, shown);
+
+    Form1 window(QStringLiteral("/dev/null"));
+    const auto *control = window.findChild<QWidget *>(QLatin1String(QTest::currentDataTag()));
+    QVERIFY(control);
+    const QRect pixels = twipsRect(twips.x(), twips.y(), twips.width(), twips.height());
+    if (control->objectName() == QLatin1String("Label1"))
+        QCOMPARE(control->pos(), pixels.topLeft()); // sizes itself to its caption
+    else
+        QCOMPARE(control->geometry(), pixels);
+    QCOMPARE(!control->isHidden(), shown);
+
+    QString text;
+    if (const auto *button = qobject_cast<const QAbstractButton *>(control))
+        text = button->text();
+    else if (const auto *frame = qobject_cast<const QGroupBox *>(control))
+        text = frame->title();
+    else if (const auto *edit = qobject_cast<const QLineEdit *>(control))
+        text = edit->text();
+    else if (const auto *label = qobject_cast<const QLabel *>(control))
+        text = label->text();
+    if (caption.isNull())
+        QVERIFY(text.isEmpty());
+    else
+        QCOMPARE(text, caption);
 }
 
 void TestWorkflow::screens_data()
