@@ -2,6 +2,7 @@
 // that a failure keeps the panel, the name and the held track for another try.
 
 #include "../link/fakeloggerrun.h"
+#include "../support/trackcompare.h"
 #include "dirlist.h"
 #include "form1.h"
 #include "modalwatcher.h"
@@ -47,14 +48,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-bool sameTrack(const TrackRecord &a, const TrackRecord &b)
-{
-    return a.pointCount == b.pointCount && a.sampleInterval == b.sampleInterval
-            && a.coordMode == b.coordMode && a.auxCode == b.auxCode && a.pointX == b.pointX
-            && a.pointY == b.pointY && a.pointZ == b.pointZ && a.originFix.x == b.originFix.x
-            && a.endFix.z == b.endFix.z;
 }
 
 } // namespace
@@ -155,7 +148,7 @@ void TestSaveOpen::refusedFileKeepsTrackAndPanel()
     QCOMPARE(messages.texts().size(), 1);
     QVERIFY2(messages.texts().first().contains(QStringLiteral("short.trk")),
              qPrintable(messages.texts().first()));
-    QVERIFY(sameTrack(window.track(), before));
+    QCOMPARE(trackDifference(window.track(), before), QString());
     QVERIFY(seen(window, "Frame3"));
     QVERIFY(!seen(window, "graph_disp"));
 
@@ -205,7 +198,7 @@ void TestSaveOpen::failedSaveKeepsPanelForAnotherTry()
     QVERIFY(seen(window, "frame1"));
     QVERIFY(!seen(window, "graph_disp"));
     QCOMPARE(text(window, "Text3"), QStringLiteral("Text3"));
-    QVERIFY(sameTrack(window.track(), received));
+    QCOMPARE(trackDifference(window.track(), received), QString());
 
     window.findChild<QLineEdit *>("Text1")->setText(QStringLiteral("walk.trk"));
     click(window, "Command1");

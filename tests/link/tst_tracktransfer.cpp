@@ -1,4 +1,5 @@
 #include "fakeloggerrun.h"
+#include "../support/trackcompare.h"
 #include "fakeloggerwire.h"
 #include "printitems.h"
 #include "tracktransfer.h"
@@ -63,36 +64,6 @@ TrackRecord receivedFrom(const LoggerTrack &sent)
     if (fixes)
         track.endFix = { value(), value(), value() };
     return track;
-}
-
-QString firstDifference(const TrackRecord &a, const TrackRecord &b)
-{
-    const auto arrays = [](const TrackRecord &t) {
-        return std::array { &t.pointX, &t.pointY, &t.pointZ, &t.plotX, &t.plotY };
-    };
-    const char *names[] = { "pointX", "pointY", "pointZ", "plotX", "plotY" };
-    for (int k = 0; k < 5; ++k) {
-        for (int i = 0; i <= MAX_POINT_INDEX; ++i) {
-            const float x = (*arrays(a)[k])[i];
-            const float y = (*arrays(b)[k])[i];
-            if (std::memcmp(&x, &y, sizeof x) != 0)
-                return QStringLiteral("%1[%2]: %3 != %4").arg(names[k]).arg(i).arg(x).arg(y);
-        }
-    }
-    const auto fix = [](const Fix &f) { return QStringLiteral("%1 %2 %3").arg(f.x).arg(f.y).arg(f.z); };
-    const QStringList fieldsA { QString::number(a.pointCount), QString::number(a.headerWord),
-                                QString::number(a.sampleInterval), QString::number(a.coordMode),
-                                QString::number(a.auxCode), fix(a.originFix), fix(a.endFix) };
-    const QStringList fieldsB { QString::number(b.pointCount), QString::number(b.headerWord),
-                                QString::number(b.sampleInterval), QString::number(b.coordMode),
-                                QString::number(b.auxCode), fix(b.originFix), fix(b.endFix) };
-    const char *fieldNames[] = { "pointCount", "headerWord", "sampleInterval", "coordMode",
-                                 "auxCode", "originFix", "endFix" };
-    for (int k = 0; k < fieldsA.size(); ++k) {
-        if (fieldsA[k] != fieldsB[k])
-            return QStringLiteral("%1: %2 != %3").arg(fieldNames[k], fieldsA[k], fieldsB[k]);
-    }
-    return {};
 }
 
 QStringList generated(int count, int mode)
@@ -262,7 +233,7 @@ void TestTrackTransfer::transfer()
     if (outcome == int(Outcome::Completed)) {
         QCOMPARE(transfer.message().isEmpty(), dropped == 0);
         const TrackRecord expected = receivedFrom(sent);
-        const QString difference = firstDifference(transfer.receivedTrack(), expected);
+        const QString difference = trackDifference(transfer.receivedTrack(), expected);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QCOMPARE(lastExpected, std::max(expected.pointCount, 0));
         QCOMPARE(lastReceived, std::max(expected.pointCount, 0));

@@ -1,3 +1,4 @@
+#include "../support/trackcompare.h"
 #include "printitems.h"
 #include "trackfile.h"
 
@@ -21,23 +22,6 @@ Q_DECLARE_METATYPE(TrackRecord)
 namespace {
 
 bool sameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// Field by field, bitwise for the floats; TrackRecord has padding, so no memcmp of the whole.
-bool sameTrack(const TrackRecord &a, const TrackRecord &b)
-{
-    for (int i = 0; i <= MAX_POINT_INDEX; ++i)
-        if (!sameFloat(a.pointX[i], b.pointX[i]) || !sameFloat(a.pointY[i], b.pointY[i])
-            || !sameFloat(a.pointZ[i], b.pointZ[i]) || !sameFloat(a.plotX[i], b.plotX[i])
-            || !sameFloat(a.plotY[i], b.plotY[i]))
-            return false;
-    auto sameFix = [](const Fix &p, const Fix &q) {
-        return sameFloat(p.x, q.x) && sameFloat(p.y, q.y) && sameFloat(p.z, q.z);
-    };
-    return a.pointCount == b.pointCount && a.headerWord == b.headerWord
-            && a.sampleInterval == b.sampleInterval && a.coordMode == b.coordMode
-            && a.auxCode == b.auxCode && sameFix(a.originFix, b.originFix)
-            && sameFix(a.endFix, b.endFix);
-}
 
 // A track with values in every field, so that any field a read touches shows.
 TrackRecord filledTrack()
@@ -330,7 +314,7 @@ void TestTrackFile::unreachedFieldsKept()
     expected.pointX[1] = 10;
     expected.pointY[1] = 20;
     expected.pointZ[1] = 30;
-    QVERIFY(sameTrack(t, expected));
+    QCOMPARE(trackDifference(t, expected), QString());
 }
 
 void TestTrackFile::goodLayouts_data()
@@ -376,7 +360,7 @@ void TestTrackFile::goodLayouts()
     QVERIFY2(readBytes(bytes, t, &reason), qPrintable(reason));
     if (bytes.contains("-0 "))
         expected.pointY[2] = -0.0f;
-    QVERIFY(sameTrack(t, expected));
+    QCOMPARE(trackDifference(t, expected), QString());
 }
 
 void TestTrackFile::badContents_data()
@@ -419,7 +403,7 @@ void TestTrackFile::badContents()
     QString reason;
     QVERIFY(!readBytes(bytes, t, &reason));
     QVERIFY2(reason.contains(fragment), qPrintable(reason));
-    QVERIFY(sameTrack(t, filledTrack()));
+    QCOMPARE(trackDifference(t, filledTrack()), QString());
 
     // Through a file, the message also names it.
     QTemporaryDir dir;
@@ -432,7 +416,7 @@ void TestTrackFile::badContents()
     QVERIFY(!readTrackFile(path, t, &error));
     QVERIFY2(error.contains(QDir::toNativeSeparators(path)) && error.contains(fragment),
              qPrintable(error));
-    QVERIFY(sameTrack(t, filledTrack()));
+    QCOMPARE(trackDifference(t, filledTrack()), QString());
 }
 
 void TestTrackFile::badFiles_data()
@@ -461,7 +445,7 @@ void TestTrackFile::badFiles()
                     .replace("%1", QDir::toNativeSeparators(path))
                     .replace("%2", QDir::toNativeSeparators(dir.filePath("sub")));
     QVERIFY2(error.contains(expected), qPrintable(error + " / " + expected));
-    QVERIFY(sameTrack(t, filledTrack()));
+    QCOMPARE(trackDifference(t, filledTrack()), QString());
 }
 
 void TestTrackFile::unreadableFile()
@@ -479,7 +463,7 @@ void TestTrackFile::unreadableFile()
     QString error;
     QVERIFY(!readTrackFile(path, t, &error));
     QVERIFY2(error.contains("を読む権限がありません"), qPrintable(error));
-    QVERIFY(sameTrack(t, filledTrack()));
+    QCOMPARE(trackDifference(t, filledTrack()), QString());
 }
 
 void TestTrackFile::savePathFailures_data()
