@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -68,7 +67,14 @@ Decimal decimalOf(double magnitude, int significant)
         if (*p >= '0' && *p <= '9')
             d.digits.push_back(*p);
     }
-    const int exponent = (p < result.ptr) ? std::atoi(p + 1) : 0;
+    // to_chars does not terminate its text: the exponent is read within the written part only.
+    int exponent = 0;
+    if (p < result.ptr) {
+        const char *first = p + 1;
+        if (first < result.ptr && *first == '+')
+            ++first;
+        std::from_chars(first, result.ptr, exponent);
+    }
     d.pointPos = exponent + 1;
     stripLeadingZeros(d);
     roundToDigits(d, significant);

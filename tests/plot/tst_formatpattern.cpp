@@ -16,6 +16,7 @@ class TestFormatPattern : public QObject
 private slots:
     void format_data();
     void format();
+    void resultDoesNotDependOnEarlierCalls();
 };
 
 void TestFormatPattern::format_data()
@@ -121,6 +122,18 @@ void TestFormatPattern::format()
         break;
     }
     QCOMPARE(text, expected);
+}
+
+// A value's text must not pick up anything from the text of the value formatted before it,
+// such as the longer exponent of a tiny value.
+void TestFormatPattern::resultDoesNotDependOnEarlierCalls()
+{
+    for (const double earlier : { 1e-300, 1e-45, 1e300, 4.9e-324 }) {
+        formatPattern(earlier, QStringLiteral("#"));
+        QCOMPARE(formatPattern(200.0, QStringLiteral("######m")), QStringLiteral("200m"));
+        formatPattern(float(earlier), QStringLiteral("#"));
+        QCOMPARE(formatPattern(0.012345f, QStringLiteral("##.####°")), QStringLiteral(".0123°"));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestFormatPattern)
