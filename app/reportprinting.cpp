@@ -11,11 +11,14 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QEventLoop>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -102,18 +105,37 @@ void printThroughSpooler(QWidget *window, const QPrinterInfo &info, const QStrin
     }
     QProcess lp;
     lp.setProcessChannelMode(QProcess::MergedChannels);
+    // The hand-over runs in a local event loop behind a modal note, so the window keeps painting
+    // while a slow print system answers, and takes no other input meanwhile.
+    QProgressDialog note(QStringLiteral("プリンタ「%1」に送っています。").arg(info.printerName()),
+                         QString(), 0, 0, window);
+    note.setObjectName(QStringLiteral("reportSpooling"));
+    note.setWindowTitle(QStringLiteral("ＱＥＬＶＯ"));
+    note.setWindowModality(Qt::ApplicationModal);
+    note.setMinimumDuration(500);
+    note.setValue(0);
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&lp, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&lp, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     lp.start(spooler,
-        { QStringLiteral("-d"), info.printerName(), QStringLiteral("-t"),
-            QStringLiteral("ＱＥＬＶＯ"), QStringLiteral("--"), pdf });
-    if (!lp.waitForStarted(SPOOLER_TIMEOUT_MS)) {
+             { QStringLiteral("-d"), info.printerName(), QStringLiteral("-t"),
+               QStringLiteral("ＱＥＬＶＯ"), QStringLiteral("--"), pdf });
+    limit.start(SPOOLER_TIMEOUT_MS);
+    if (lp.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    note.reset();
+    if (lp.error() == QProcess::FailedToStart) {
         showMessage(window, printerMessage(info.printerName(), lp.errorString()));
         return;
     }
-    if (!lp.waitForFinished(SPOOLER_TIMEOUT_MS)) {
+    if (lp.state() != QProcess::NotRunning) {
         lp.kill();
         lp.waitForFinished(1000);
-        showMessage(window,
-            QStringLiteral("プリンタ「%1」の印刷システムが応答しません。").arg(info.printerName()));
+        showMessage(window, QStringLiteral("プリンタ「%1」の印刷システムが応答しません。")
+                                    .arg(info.printerName()));
         return;
     }
     if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
