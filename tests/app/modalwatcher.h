@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 // Answers the program's message boxes while a test drives the window: every message box that
 // comes up is recorded and closed with its OK button.
 class ModalWatcher : public QObject
@@ -18,15 +20,20 @@ public:
             if (!box)
                 return;
             m_texts.append(box->text());
+            if (m_onMessage)
+                m_onMessage();
             box->accept();
         });
         m_timer.start();
     }
 
     QStringList texts() const { return m_texts; }
+    // Called while each message is up, before it is closed.
+    void setOnMessage(std::function<void()> check) { m_onMessage = std::move(check); }
     void clear() { m_texts.clear(); }
 
 private:
     QTimer m_timer;
     QStringList m_texts;
+    std::function<void()> m_onMessage;
 };

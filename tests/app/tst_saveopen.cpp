@@ -63,6 +63,7 @@ private slots:
     void refusedFileKeepsTrackAndPanel();
     void saveUntouchedUsesTheInitialName();
     void failedSaveKeepsPanelForAnotherTry();
+    void droppedBytesAreReportedAfterCompletion();
 
 private:
     // A window on the save panel after a transfer from the fake logger.
@@ -206,6 +207,33 @@ void TestSaveOpen::failedSaveKeepsPanelForAnotherTry()
     QVERIFY(QFile::exists(m_dir.filePath("walk.trk")));
     QCOMPARE(text(window, "Text3"), QStringLiteral("walk.trk"));
     QVERIFY(seen(window, "graph_disp"));
+}
+
+void TestSaveOpen::droppedBytesAreReportedAfterCompletion()
+{
+    // Three stray bytes right after the first record: the group is used, the rest dropped.
+    const QString device = m_logger->start(
+            { "--lockstep", "--generate", "3", "--mode", "0", "--extra-bytes", "6:3" });
+    QVERIFY(!device.isEmpty());
+    ModalWatcher messages;
+    Form1 window(device);
+    QStringList seenDuringMessage;
+    messages.setOnMessage([&] {
+        for (const char *name : { "recieve_end", "frame1" })
+            if (seen(window, name))
+                seenDuringMessage << QLatin1String(name);
+        if (!window.findChild<QWidget *>("rs_start")->isEnabled())
+            seenDuringMessage << QStringLiteral("rs_start disabled");
+    });
+    receive(window);
+
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY2(messages.texts().first().contains(QStringLiteral("3 バイト")),
+             qPrintable(messages.texts().first()));
+    // The message comes once the transfer shows as complete, and the track is kept.
+    QCOMPARE(seenDuringMessage,
+             QStringList({ "recieve_end", "frame1", "rs_start disabled" }));
+    QCOMPARE(window.track().pointCount, 3);
 }
 
 QTEST_MAIN(TestSaveOpen)
