@@ -41,15 +41,16 @@ install_missing() {
     fi
 }
 
+# Builds the given targets, or everything.
 build() {
     cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build "$build_dir" -j"$(nproc)"
+    cmake --build "$build_dir" -j"$(nproc)" ${1:+--target "$@"}
 }
 
 case "${1:-}" in
 start)
     install_missing
-    build
+    build qelvo
     exec "$build_dir/app/qelvo"
     ;;
 test)
