@@ -10,7 +10,7 @@ packages=(
     build-essential cmake
     qt6-base-dev qt6-serialport-dev libgl-dev
     fonts-noto-cjk
-    xvfb xdotool imagemagick
+    xvfb xdotool x11-utils twm imagemagick
     poppler-utils cups cups-client printer-driver-cups-pdf ghostscript
     util-linux
     clang libclang-rt-14-dev

@@ -241,8 +241,9 @@ void Form1::applyOuterSize()
     if (const QWindow *window = windowHandle())
         frame = window->frameMargins();
     const QSize outer = twipsToPixels(m_outerTwips);
-    resize(outer.width() - frame.left() - frame.right(),
-           outer.height() - frame.top() - frame.bottom());
+    m_appliedClientSize = QSize(outer.width() - frame.left() - frame.right(),
+                                outer.height() - frame.top() - frame.bottom());
+    resize(m_appliedClientSize);
 }
 
 void Form1::showEvent(QShowEvent *event)
@@ -254,6 +255,16 @@ void Form1::showEvent(QShowEvent *event)
         m_shown = true;
         applyOuterSize();
     }
+}
+
+void Form1::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // A window manager frames the window after it is shown and moves it into its frame: the
+    // client size is then made smaller by the frame, once, while the user has not resized it.
+    if (m_shown && size() == m_appliedClientSize
+        && frameGeometry().size() != twipsToPixels(m_outerTwips))
+        applyOuterSize();
 }
 
 void Form1::paintEvent(QPaintEvent *)

@@ -47,6 +47,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void createControls();
@@ -127,4 +128,7 @@ private:
     FilePanel *m_openPanel = nullptr;
     bool m_receiving = false;
     bool m_shown = false;
+    // The client size last set for the outer size; once the user has resized the window the
+    // outer size is theirs.
+    QSize m_appliedClientSize;
 };

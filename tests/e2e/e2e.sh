@@ -4,7 +4,7 @@
 #
 #   e2e.sh BUILD_DIR SOURCE_DIR CASE [OUTPUT_DIR]
 #
-# CASE is start-screen, file-path or logger-path. Exit status 77 means skipped (the reason is
+# CASE is start-screen, framed-window, file-path or logger-path. Exit status 77 means skipped (the reason is
 # printed). Screenshots and printed pages are left in OUTPUT_DIR (default: a temporary directory).
 set -euo pipefail
 
@@ -159,6 +159,32 @@ start_screen() {
     expect_exit "$program_pid"
 }
 
+# --- the window under a window manager that frames it ------------------------------------------
+framed_window() {
+    command -v twm >/dev/null || skip "twm is not installed"
+    command -v xwininfo >/dev/null || skip "xwininfo is not installed"
+    echo RandomPlacement >"$work/twmrc"
+    twm -f "$work/twmrc" >/dev/null 2>&1 &
+    pids+=($!)
+    sleep 1
+    start_program "$work" "$qelvo"
+    wait_window Form1
+    # The frame comes after the window is shown; give the program a moment to fit into it.
+    local frame="" outer=""
+    for _ in $(seq 50); do
+        frame=$(xwininfo -children -id "$window" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+        outer=$(xwininfo -id "$frame" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } /Border width:/ { b = $3 }
+            END { print w + 2 * b "x" h + 2 * b }')
+        [ "$outer" = "867x867" ] && break
+        sleep 0.1
+    done
+    step "frame $frame outside ${outer}"
+    [ "$outer" = "867x867" ] || fail "framed outer size $outer px, expected 867x867 (13000 twips)"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$HEIGHT" -lt 867 ] || fail "the client area was not made smaller by the frame"
+    kill "$program_pid"
+}
+
 # --- the file path: open a sample, plot, print -----------------------------------------------
 file_path() {
     command -v pdftotext >/dev/null || skip "pdftotext (poppler-utils) is not installed"
@@ -310,6 +336,7 @@ logger_path() {
 
 case "$case_name" in
 start-screen) start_screen ;;
+framed-window) framed_window ;;
 file-path) file_path ;;
 logger-path) logger_path ;;
 *) fail "unknown case $case_name" ;;
