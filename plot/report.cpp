@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include "formatpattern.h"
+#include "trackoffsets.h"
 
 #include <QRegularExpression>
 
@@ -23,11 +24,6 @@ void printAt(ReportCanvas &canvas, double x, double y, const QList<PrintItem> &i
 void printTextAt(ReportCanvas &canvas, double x, double y, const QString &text)
 {
     printAt(canvas, x, y, { PrintItem { text, PrintSeparator::EndOfLine } });
-}
-
-QString scalePattern(int coordMode)
-{
-    return coordMode == 0 ? QStringLiteral("##.####°") : QStringLiteral("######m");
 }
 
 void printFixBlock(ReportCanvas &canvas, const Fix &origin, const Fix &end)
@@ -82,7 +78,7 @@ QString reportScaleText(const QString &text, int coordMode)
 bool layoutReport(ReportCanvas &canvas, TrackRecord &track, const ReportTexts &texts)
 {
     // The count comes from the logger or a file; an index outside the arrays is never used.
-    const int count = std::clamp(int(track.pointCount), 0, MAX_POINT_INDEX);
+    const int count = plottedPointCount(track);
 
     canvas.setFontSize(TITLE_FONT_SIZE);
     printTextAt(canvas, 30, 20, QStringLiteral("ＱＥＬＶＯ"));
@@ -100,20 +96,7 @@ bool layoutReport(ReportCanvas &canvas, TrackRecord &track, const ReportTexts &t
     canvas.drawLine({ FRAME_LEFT, CENTRE_Y }, { FRAME_RIGHT, CENTRE_Y }, BLACK);
     canvas.drawLine({ CENTRE_X, FRAME_TOP }, { CENTRE_X, FRAME_BOTTOM }, BLACK);
 
-    float maxX = 0.0f;
-    float maxY = 0.0f;
-    for (int i = 1; i <= count; ++i) {
-        track.plotX[i] = track.pointX[i] - track.pointX[1];
-        track.plotY[i] = track.pointY[i] - track.pointY[1];
-    }
-    for (int i = 1; i <= count; ++i) {
-        if (maxX < std::fabs(track.plotX[i]))
-            maxX = std::fabs(track.plotX[i]);
-    }
-    for (int i = 1; i <= count; ++i) {
-        if (maxY < std::fabs(track.plotY[i]))
-            maxY = std::fabs(track.plotY[i]);
-    }
+    const auto [maxX, maxY] = writeOffsets(track, count);
     const bool hasScale = maxX > 0.0f || maxY > 0.0f;
     const double scale = !hasScale ? 0.0
         : maxX >= maxY             ? ((FRAME_RIGHT - FRAME_LEFT) / 2) / double(maxX)

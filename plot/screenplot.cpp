@@ -1,6 +1,7 @@
 #include "screenplot.h"
 
 #include "formatpattern.h"
+#include "trackoffsets.h"
 #include "twips.h"
 
 #include <QPainter>
@@ -67,7 +68,7 @@ ScreenPlotTexts drawPlot(QImage &image, TrackRecord &track, float surfaceWidth, 
 {
     const float W = surfaceWidth;
     const float H = surfaceHeight;
-    const int n = std::clamp(track.pointCount, 0, MAX_POINT_INDEX);
+    const int n = plottedPointCount(track);
 
     const QSize size = plotImageSize(W, H);
     if (image.isNull() || image.deviceIndependentSize().toSize() != size) {
@@ -101,21 +102,7 @@ ScreenPlotTexts drawPlot(QImage &image, TrackRecord &track, float surfaceWidth, 
 
     auto &px = track.plotX;
     auto &py = track.plotY;
-    for (int i = 1; i <= n; ++i) {
-        px[i] = track.pointX[i] - track.pointX[1];
-        py[i] = track.pointY[i] - track.pointY[1];
-    }
-
-    float maxX = 0.0f;
-    for (int i = 1; i <= n; ++i) {
-        if (std::fabs(px[i]) > maxX)
-            maxX = std::fabs(px[i]);
-    }
-    float maxY = 0.0f;
-    for (int i = 1; i <= n; ++i) {
-        if (std::fabs(py[i]) > maxY)
-            maxY = std::fabs(py[i]);
-    }
+    const auto [maxX, maxY] = writeOffsets(track, n);
 
     // With both maxima 0 every offset is 0: a scale of 0 puts every point on the centre.
     double plotScale = 0.0;
@@ -128,8 +115,7 @@ ScreenPlotTexts drawPlot(QImage &image, TrackRecord &track, float surfaceWidth, 
         scaleValue = maxY;
         plotScale = ry / double(maxY);
     }
-    texts.text8 = formatPattern(
-        scaleValue, track.coordMode == 0 ? QStringLiteral("##.####°") : QStringLiteral("######m"));
+    texts.text8 = formatPattern(scaleValue, scalePattern(track.coordMode));
 
     for (int i = 1; i <= n; ++i) {
         px[i] = float(double(cx) + double(px[i]) * plotScale);
