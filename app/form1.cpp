@@ -308,13 +308,12 @@ void Form1::command3Clicked()
 
 void Form1::receiveTrack()
 {
-    // Only the receive button starts a transfer, and only one at a time.
-    if (m_receiving || !rs_start->isEnabled())
+    // Only the receive button starts a transfer; runTrackReceive refuses a second one while one
+    // runs, and after a completed transfer the button stays disabled.
+    if (!rs_start->isEnabled())
         return;
-    m_receiving = true;
     const ReceiveResult result = runTrackReceive(this, m_serialPortName, m_track,
                                                  [this](const QString &line) { printLine(line); });
-    m_receiving = false;
     if (!result.completed)
         return;
     recieve_end->show();

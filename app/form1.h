@@ -126,7 +126,6 @@ private:
 
     FilePanel *m_savePanel = nullptr;
     FilePanel *m_openPanel = nullptr;
-    bool m_receiving = false;
     bool m_shown = false;
     // The client size last set for the outer size; once the user has resized the window the
     // outer size is theirs.
