@@ -36,7 +36,8 @@ int listingError(const QString &path)
 
 } // namespace
 
-DirList::DirList(QWidget *parent) : QListWidget(parent)
+DirList::DirList(QWidget *parent)
+    : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
@@ -89,8 +90,8 @@ void DirList::fill(const QString &cleanPath)
         ++depth;
     }
     const int currentRow = count() - 1;
-    const QStringList subdirectories =
-            QDir(cleanPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QStringList subdirectories = QDir(cleanPath).entryList(
+        QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString &name : subdirectories) {
         auto *item = new QListWidgetItem(closed, QString(2 * depth, QLatin1Char(' ')) + name, this);
         item->setData(PATH_ROLE, QDir(cleanPath).filePath(name));

@@ -49,14 +49,14 @@ bool isUnder(const QString &path, const QString &root)
 } // namespace
 
 FilePanel::FilePanel(Kind kind, QComboBox *drives, DirList *directories, QListWidget *files,
-                     QLineEdit *nameBox, QWidget *messageParent)
-    : QObject(messageParent),
-      m_kind(kind),
-      m_drives(drives),
-      m_directories(directories),
-      m_files(files),
-      m_nameBox(nameBox),
-      m_messageParent(messageParent)
+    QLineEdit *nameBox, QWidget *messageParent)
+    : QObject(messageParent)
+    , m_kind(kind)
+    , m_drives(drives)
+    , m_directories(directories)
+    , m_files(files)
+    , m_nameBox(nameBox)
+    , m_messageParent(messageParent)
 {
     m_files->setSelectionMode(QAbstractItemView::SingleSelection);
     fillDrives();
@@ -78,7 +78,10 @@ FilePanel::FilePanel(Kind kind, QComboBox *drives, DirList *directories, QListWi
         followDirectory(m_directories->directory());
 }
 
-QString FilePanel::directory() const { return m_directories->directory(); }
+QString FilePanel::directory() const
+{
+    return m_directories->directory();
+}
 
 QString FilePanel::chosenFileName() const
 {
@@ -188,9 +191,9 @@ void FilePanel::fillFiles(const QString &keepName)
 {
     const QSignalBlocker blocker(m_files);
     m_files->clear();
-    const QStringList names = QDir(m_directories->directory())
-                                      .entryList(QDir::Files | QDir::Hidden,
-                                                 QDir::Name | QDir::IgnoreCase);
+    const QStringList names
+        = QDir(m_directories->directory())
+              .entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     m_files->addItems(names);
     m_files->setCurrentItem(nullptr);
     if (!keepName.isEmpty()) {

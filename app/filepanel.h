@@ -23,7 +23,7 @@ public:
     enum Kind { Save, Open }; // the two panels differ in the colons of their drive messages
 
     FilePanel(Kind kind, QComboBox *drives, DirList *directories, QListWidget *files,
-              QLineEdit *nameBox, QWidget *messageParent);
+        QLineEdit *nameBox, QWidget *messageParent);
 
     // Current directory of the directory list (full native path).
     QString directory() const;

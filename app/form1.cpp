@@ -25,25 +25,24 @@
 #include <QRadioButton>
 #include <QWindow>
 
-const QString INSTRUCTION_TEXT = QStringLiteral(
-        "注意\r\n"
-        "（１）パソコンとＱＥＬＶＯを専用ケーブル\r\n"
-        "で結線してください。\r\n"
-        "（２）ＱＥＬＶＯを動作させ、メニュー画面\r\n"
-        "からＲＳ－２３２Ｃを選択してください。\r\n"
-        "（３）画面上でＲＳ－２３２Ｃ受信ボタンをク\r\n"
-        "リックしてください。\r\n"
-        "（４）ＱＥＬＶＯのメニューに従って、セン\r\n"
-        "ターキーを押してください。\r\n"
-        "（５）処理が正常ならデータの送受信が行われます\r\n"
-        "。完了まで少し待機してください。\r\n");
+const QString INSTRUCTION_TEXT = QStringLiteral("注意\r\n"
+                                                "（１）パソコンとＱＥＬＶＯを専用ケーブル\r\n"
+                                                "で結線してください。\r\n"
+                                                "（２）ＱＥＬＶＯを動作させ、メニュー画面\r\n"
+                                                "からＲＳ－２３２Ｃを選択してください。\r\n"
+                                                "（３）画面上でＲＳ－２３２Ｃ受信ボタンをク\r\n"
+                                                "リックしてください。\r\n"
+                                                "（４）ＱＥＬＶＯのメニューに従って、セン\r\n"
+                                                "ターキーを押してください。\r\n"
+                                                "（５）処理が正常ならデータの送受信が行われます\r\n"
+                                                "。完了まで少し待機してください。\r\n");
 
 namespace {
 
 constexpr double OUTER_WIDTH_TWIPS = 13000;
 constexpr double OUTER_HEIGHT_TWIPS = 13000;
 
-template<typename W>
+template <typename W>
 W *place(W *widget, const char *name, int left, int top, int width, int height)
 {
     widget->setObjectName(QLatin1String(name));
@@ -52,7 +51,7 @@ W *place(W *widget, const char *name, int left, int top, int width, int height)
 }
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption, int left, int top,
-                    int width, int height)
+    int width, int height)
 {
     auto *b = place(new QPushButton(caption, parent), name, left, top, width, height);
     b->setAutoDefault(false);
@@ -60,7 +59,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, i
 }
 
 QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, int left, int top,
-                   int width, int height, bool border = true)
+    int width, int height, bool border = true)
 {
     auto *box = place(new QLineEdit(text, parent), name, left, top, width, height);
     box->setFrame(border);
@@ -69,13 +68,13 @@ QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, int l
 }
 
 QLabel *label(QWidget *parent, const char *name, const QString &caption, int left, int top,
-              int width, int height)
+    int width, int height)
 {
     return place(new QLabel(caption, parent), name, left, top, width, height);
 }
 
 QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, int left, int top,
-                 int width, int height)
+    int width, int height)
 {
     return place(new QGroupBox(caption, parent), name, left, top, width, height);
 }
@@ -83,7 +82,8 @@ QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, int 
 } // namespace
 
 Form1::Form1(const QString &serialPortName, QWidget *parent)
-    : QWidget(parent), m_serialPortName(serialPortName)
+    : QWidget(parent)
+    , m_serialPortName(serialPortName)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
@@ -101,7 +101,7 @@ void Form1::createControls()
         // stands in.
         QFont font;
         font.setFamilies({ QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                           QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans JP") });
+            QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans JP") });
         font.setPointSizeF(15.75);
         Label1->setFont(font);
         Label1->setAttribute(Qt::WA_TranslucentBackground);
@@ -113,20 +113,20 @@ void Form1::createControls()
 
     Frame2 = frame(this, "Frame2", QStringLiteral("処理選択"), 1680, 7440, 5535, 1215);
     Option1 = place(new QRadioButton(QStringLiteral("ＱＥＬＶＯからデータを読み出す"), Frame2),
-                    "Option1", 240, 240, 3135, 495);
-    Option2 = place(new QRadioButton(QStringLiteral("保存データファイルからデータを読み出す"),
-                                     Frame2),
-                    "Option2", 240, 720, 3495, 375);
+        "Option1", 240, 240, 3135, 495);
+    Option2
+        = place(new QRadioButton(QStringLiteral("保存データファイルからデータを読み出す"), Frame2),
+            "Option2", 240, 720, 3495, 375);
     Option1->setChecked(true);
     Command3 = button(Frame2, "Command3", QStringLiteral("決定"), 3960, 480, 1215, 375);
 
     Text2 = place(new QPlainTextEdit(this), "Text2", 2640, 240, 4815, 2295);
     Text2->setPlainText(INSTRUCTION_TEXT);
 
-    rs_start = place(new WrapButton(QStringLiteral(
-                             "このボタンを押した後、ＱＥＬＶＯからデータを送信してください"),
-                                     this),
-                     "rs_start", 2760, 2760, 2535, 735);
+    rs_start = place(
+        new WrapButton(
+            QStringLiteral("このボタンを押した後、ＱＥＬＶＯからデータを送信してください"), this),
+        "rs_start", 2760, 2760, 2535, 735);
     rs_start->setAutoDefault(false);
     recieve_end = button(this, "recieve_end", QStringLiteral("受信完了"), 5520, 2760, 855, 615);
 
@@ -138,8 +138,8 @@ void Form1::createControls()
     Dir1 = place(new DirList(frame1), "Dir1", 120, 840, 1575, 2190);
     Drive1 = place(new QComboBox(frame1), "Drive1", 120, 3240, 1575, 300);
 
-    Frame3 = frame(this, "Frame3", QStringLiteral("ファイルからデータの読み出し"), 5400, 3720, 3735,
-                   3735);
+    Frame3 = frame(
+        this, "Frame3", QStringLiteral("ファイルからデータの読み出し"), 5400, 3720, 3735, 3735);
     Command4 = button(Frame3, "Command4", QStringLiteral("決定"), 120, 240, 615, 495);
     Command5 = button(Frame3, "Command5", QStringLiteral("取消"), 960, 240, 615, 495);
     Text3 = textBox(Frame3, "Text3", QStringLiteral("Text3"), 1800, 240, 1815, 375);
@@ -192,15 +192,13 @@ void Form1::createControls()
     Text13 = textBox(this, "Text13", QString(), 3720, 120, 5295, 375);
 
     // Controls the design shows only later in the work.
-    for (QWidget *w : std::initializer_list<QWidget *> { Frame2, Text2, rs_start, recieve_end,
-                                                          Frame3, graph_disp, Frame4, Command6,
-                                                          Text13 })
+    for (QWidget *w : std::initializer_list<QWidget *> {
+             Frame2, Text2, rs_start, recieve_end, Frame3, graph_disp, Frame4, Command6, Text13 })
         w->hide();
 
     // Earlier in this list lies above later: raise from the bottom up.
-    const QList<QWidget *> stacking { Frame4, Command6,   Text13, graph_disp, Frame3,
-                                      Frame2, frame1,     recieve_end, rs_start, end1,
-                                      start,  Picture1,   Text2,      Label1 };
+    const QList<QWidget *> stacking { Frame4, Command6, Text13, graph_disp, Frame3, Frame2, frame1,
+        recieve_end, rs_start, end1, start, Picture1, Text2, Label1 };
     for (auto it = stacking.crbegin(); it != stacking.crend(); ++it)
         (*it)->raise();
 
@@ -242,7 +240,7 @@ void Form1::applyOuterSize()
         frame = window->frameMargins();
     const QSize outer = twipsToPixels(m_outerTwips);
     m_appliedClientSize = QSize(outer.width() - frame.left() - frame.right(),
-                                outer.height() - frame.top() - frame.bottom());
+        outer.height() - frame.top() - frame.bottom());
     resize(m_appliedClientSize);
 }
 
@@ -312,8 +310,8 @@ void Form1::receiveTrack()
     // runs, and after a completed transfer the button stays disabled.
     if (!rs_start->isEnabled())
         return;
-    const ReceiveResult result = runTrackReceive(this, m_serialPortName, m_track,
-                                                 [this](const QString &line) { printLine(line); });
+    const ReceiveResult result = runTrackReceive(
+        this, m_serialPortName, m_track, [this](const QString &line) { printLine(line); });
     if (!result.completed)
         return;
     recieve_end->show();
@@ -367,12 +365,12 @@ void Form1::graphDispClicked()
 void Form1::placePlotSurface()
 {
     const QSizeF outer = outerSizeTwips();
-    const SurfacePlacement placement = ::placePlotSurface(float(outer.width()),
-                                                          float(outer.height()));
+    const SurfacePlacement placement
+        = ::placePlotSurface(float(outer.width()), float(outer.height()));
     m_surfaceTwips = QRectF(placement.left, placement.top, placement.width, placement.height);
-    const QRect pixels(QPoint(qRound(twipsToPixelsF(placement.left)),
-                              qRound(twipsToPixelsF(placement.top))),
-                       twipsToPixels(m_surfaceTwips.size()));
+    const QRect pixels(
+        QPoint(qRound(twipsToPixelsF(placement.left)), qRound(twipsToPixelsF(placement.top))),
+        twipsToPixels(m_surfaceTwips.size()));
     if (Picture1->geometry() != pixels)
         Picture1->setGeometry(pixels);
 }
@@ -383,8 +381,8 @@ void Form1::drawPlot()
     Label4->show();
     Text14->show();
     const QSizeF size = currentTwipsSize(m_surfaceTwips.size(), Picture1->size());
-    const ScreenPlotTexts texts = ::drawPlot(Picture1->image(), m_track, float(size.width()),
-                                             float(size.height()), Text3->text());
+    const ScreenPlotTexts texts = ::drawPlot(
+        Picture1->image(), m_track, float(size.width()), float(size.height()), Text3->text());
     Picture1->update();
     Text14->setText(texts.text14);
     Text8->setText(texts.text8);
@@ -398,8 +396,8 @@ void Form1::drawPlot()
         Text16->setText(texts.text16);
         Text17->setText(texts.text17);
     }
-    for (QLineEdit *box : { Text14, Text8, Text9, Text18, Text10, Text11, Text12, Text15, Text16,
-                            Text17 })
+    for (QLineEdit *box :
+        { Text14, Text8, Text9, Text18, Text10, Text11, Text12, Text15, Text16, Text17 })
         box->setCursorPosition(0);
     Text13->show();
     Command6->show();

@@ -4,8 +4,8 @@
 
 void showMessage(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("ＱＥＬＶＯ"), text, QMessageBox::Ok,
-                    parent);
+    QMessageBox box(
+        QMessageBox::NoIcon, QStringLiteral("ＱＥＬＶＯ"), text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("qelvoMessage"));
     box.exec();
 }

@@ -3,7 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-PlotSurface::PlotSurface(QWidget *parent) : QWidget(parent)
+PlotSurface::PlotSurface(QWidget *parent)
+    : QWidget(parent)
 {
     setAutoFillBackground(true);
     QPalette pal = palette();

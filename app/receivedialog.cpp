@@ -18,14 +18,14 @@ QString progressText(int received, int expected)
         return QStringLiteral("ＱＥＬＶＯからのデータを待っています。\n"
                               "ＱＥＬＶＯで送信を始めてください。");
     return QStringLiteral("ＱＥＬＶＯからデータを受信しています。\n受信した点: %1 / %2")
-            .arg(received)
-            .arg(expected);
+        .arg(received)
+        .arg(expected);
 }
 
 } // namespace
 
 ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRecord &track,
-                              const std::function<void(const QString &)> &printLine)
+    const std::function<void(const QString &)> &printLine)
 {
     ReceiveResult result;
     if (g_receiving)
@@ -49,15 +49,16 @@ ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRec
     cancelButton->setObjectName(QStringLiteral("receiveCancel"));
     dialog.setCancelButton(cancelButton);
 
-    QObject::connect(&transfer, &TrackTransfer::progressChanged, &dialog,
-                     [&dialog](int received, int expected) {
-                         dialog.setLabelText(progressText(received, expected));
-                         dialog.setRange(0, std::max(expected, 1));
-                         dialog.setValue(expected > 0 ? received : 1);
-                     },
-                     // A modal progress dialog handles events inside setValue(); queued, that never
-                     // happens inside the transfer's own read.
-                     Qt::QueuedConnection);
+    QObject::connect(
+        &transfer, &TrackTransfer::progressChanged, &dialog,
+        [&dialog](int received, int expected) {
+            dialog.setLabelText(progressText(received, expected));
+            dialog.setRange(0, std::max(expected, 1));
+            dialog.setValue(expected > 0 ? received : 1);
+        },
+        // A modal progress dialog handles events inside setValue(); queued, that never
+        // happens inside the transfer's own read.
+        Qt::QueuedConnection);
     QObject::connect(&dialog, &QProgressDialog::canceled, &transfer, &TrackTransfer::cancel);
     QObject::connect(&transfer, &TrackTransfer::finished, &dialog, [&dialog] { dialog.done(0); });
 

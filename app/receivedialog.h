@@ -20,4 +20,4 @@ struct ReceiveResult
 // only the cancel ends the wait. On failure the message is shown and track is left as it was;
 // on completion track receives the whole transfer. A call while a transfer runs does nothing.
 ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRecord &track,
-                              const std::function<void(const QString &)> &printLine);
+    const std::function<void(const QString &)> &printLine);

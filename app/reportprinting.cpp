@@ -4,6 +4,7 @@
 #include "paintercanvas.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -11,7 +12,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QEventLoop>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -108,7 +108,7 @@ void printThroughSpooler(QWidget *window, const QPrinterInfo &info, const QStrin
     // The hand-over runs in a local event loop behind a modal note, so the window keeps painting
     // while a slow print system answers, and takes no other input meanwhile.
     QProgressDialog note(QStringLiteral("プリンタ「%1」に送っています。").arg(info.printerName()),
-                         QString(), 0, 0, window);
+        QString(), 0, 0, window);
     note.setObjectName(QStringLiteral("reportSpooling"));
     note.setWindowTitle(QStringLiteral("ＱＥＬＶＯ"));
     note.setWindowModality(Qt::ApplicationModal);
@@ -121,8 +121,8 @@ void printThroughSpooler(QWidget *window, const QPrinterInfo &info, const QStrin
     QObject::connect(&lp, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     lp.start(spooler,
-             { QStringLiteral("-d"), info.printerName(), QStringLiteral("-t"),
-               QStringLiteral("ＱＥＬＶＯ"), QStringLiteral("--"), pdf });
+        { QStringLiteral("-d"), info.printerName(), QStringLiteral("-t"),
+            QStringLiteral("ＱＥＬＶＯ"), QStringLiteral("--"), pdf });
     limit.start(SPOOLER_TIMEOUT_MS);
     if (lp.state() != QProcess::NotRunning)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -134,8 +134,8 @@ void printThroughSpooler(QWidget *window, const QPrinterInfo &info, const QStrin
     if (lp.state() != QProcess::NotRunning) {
         lp.kill();
         lp.waitForFinished(1000);
-        showMessage(window, QStringLiteral("プリンタ「%1」の印刷システムが応答しません。")
-                                    .arg(info.printerName()));
+        showMessage(window,
+            QStringLiteral("プリンタ「%1」の印刷システムが応答しません。").arg(info.printerName()));
         return;
     }
     if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {

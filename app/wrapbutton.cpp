@@ -3,7 +3,9 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-WrapButton::WrapButton(const QString &text, QWidget *parent) : QPushButton(text, parent) { }
+WrapButton::WrapButton(const QString &text, QWidget *parent)
+    : QPushButton(text, parent)
+{ }
 
 void WrapButton::paintEvent(QPaintEvent *)
 {
@@ -27,7 +29,7 @@ void WrapButton::paintEvent(QPaintEvent *)
         size -= 0.5;
     }
     painter.setFont(captionFont);
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   QPalette::ButtonText));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(textRect, flags, text());
 }

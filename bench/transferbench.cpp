@@ -40,8 +40,9 @@ Run receiveOnce(const QString &logger, int points, double pauseMs)
 {
     Run run;
     QProcess process;
-    process.start(logger, { QStringLiteral("--generate"), QString::number(points),
-                            QStringLiteral("--pause"), QString::number(pauseMs) });
+    process.start(logger,
+        { QStringLiteral("--generate"), QString::number(points), QStringLiteral("--pause"),
+            QString::number(pauseMs) });
     if (!process.waitForStarted(10000) || !process.waitForReadyRead(10000)) {
         run.message = QStringLiteral("fake logger did not start");
         return run;
@@ -77,21 +78,20 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption burn(QStringLiteral("burn"), QStringLiteral("Keep one CPU busy."));
     const QCommandLineOption points(QStringLiteral("points"),
-                                    QStringLiteral("Points of the timed track (default 3000)."),
-                                    QStringLiteral("n"), QStringLiteral("3000"));
+        QStringLiteral("Points of the timed track (default 3000)."), QStringLiteral("n"),
+        QStringLiteral("3000"));
     const QCommandLineOption pause(QStringLiteral("pause"),
-                                   QStringLiteral("Pause between groups of the timed track, ms."),
-                                   QStringLiteral("ms"), QStringLiteral("0.5"));
-    const QCommandLineOption searchPoints(
-            QStringLiteral("search-points"),
-            QStringLiteral("Points of each track of the pause search (default 3000)."),
-            QStringLiteral("n"), QStringLiteral("3000"));
+        QStringLiteral("Pause between groups of the timed track, ms."), QStringLiteral("ms"),
+        QStringLiteral("0.5"));
+    const QCommandLineOption searchPoints(QStringLiteral("search-points"),
+        QStringLiteral("Points of each track of the pause search (default 3000)."),
+        QStringLiteral("n"), QStringLiteral("3000"));
     const QCommandLineOption runs(QStringLiteral("runs"),
-                                  QStringLiteral("Transfers in a row per pause (default 20)."),
-                                  QStringLiteral("n"), QStringLiteral("20"));
+        QStringLiteral("Transfers in a row per pause (default 20)."), QStringLiteral("n"),
+        QStringLiteral("20"));
     const QCommandLineOption pauses(QStringLiteral("pauses"),
-                                    QStringLiteral("Pauses to try, ms, longest first."),
-                                    QStringLiteral("list"), QStringLiteral("2,1,0.5,0.2,0.1,0"));
+        QStringLiteral("Pauses to try, ms, longest first."), QStringLiteral("list"),
+        QStringLiteral("2,1,0.5,0.2,0.1,0"));
     parser.addOptions({ burn, points, pause, searchPoints, runs, pauses });
     parser.process(app);
 
@@ -106,15 +106,17 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    const QString logger = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/fakelogger");
-    const Run timed = receiveOnce(logger, parser.value(points).toInt(), parser.value(pause).toDouble());
+    const QString logger
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/fakelogger");
+    const Run timed
+        = receiveOnce(logger, parser.value(points).toInt(), parser.value(pause).toDouble());
     std::printf("timed transfer: %d points, pause %s ms: %s, %lld bytes dropped\n",
-                parser.value(points).toInt(), qPrintable(parser.value(pause)),
-                timed.completed ? "completed" : qPrintable(timed.message), timed.dropped);
+        parser.value(points).toInt(), qPrintable(parser.value(pause)),
+        timed.completed ? "completed" : qPrintable(timed.message), timed.dropped);
     std::printf("wall / wire time: %.2f s / %.2f s = %.4f (target <= 1.02)\n", timed.wallSeconds,
-                timed.wireSeconds, timed.wallSeconds / timed.wireSeconds);
+        timed.wireSeconds, timed.wallSeconds / timed.wireSeconds);
     std::printf("receiver CPU / wall: %.3f s / %.2f s = %.2f %% (target <= 2 %%)\n",
-                timed.cpuSeconds, timed.wallSeconds, 100.0 * timed.cpuSeconds / timed.wallSeconds);
+        timed.cpuSeconds, timed.wallSeconds, 100.0 * timed.cpuSeconds / timed.wallSeconds);
     std::fflush(stdout);
 
     QList<std::shared_ptr<QProcess>> burners;
@@ -129,13 +131,14 @@ int main(int argc, char *argv[])
     for (const QString &candidate : parser.value(pauses).split(QLatin1Char(','))) {
         int clean = 0;
         while (clean < runsPerPause) {
-            const Run run = receiveOnce(logger, parser.value(searchPoints).toInt(), candidate.toDouble());
+            const Run run
+                = receiveOnce(logger, parser.value(searchPoints).toInt(), candidate.toDouble());
             if (!run.completed || run.dropped > 0)
                 break;
             ++clean;
         }
         std::printf("pause %s ms, two CPU burners: %d of %d transfers in a row clean\n",
-                    qPrintable(candidate), clean, runsPerPause);
+            qPrintable(candidate), clean, runsPerPause);
         std::fflush(stdout);
         if (clean < runsPerPause)
             break;
@@ -146,6 +149,6 @@ int main(int argc, char *argv[])
         burner->waitForFinished();
     }
     std::printf("shortest clean pause: %s ms (target <= 1 ms), %d-point tracks\n",
-                qPrintable(shortest), parser.value(searchPoints).toInt());
+        qPrintable(shortest), parser.value(searchPoints).toInt());
     return 0;
 }

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     static auto track = std::make_unique<TrackRecord>();
     static auto again = std::make_unique<TrackRecord>();
-    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
-                                                     qsizetype(size));
+    const QByteArray input
+        = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     if (!readBytes(input, *track))
         return 0;
     if (track->pointCount > MAX_POINT_INDEX)

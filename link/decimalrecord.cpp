@@ -74,9 +74,8 @@ DecimalRecord encodeDecimalRecord(double value)
 
     // Choose the exponent so that the fraction lies in [0.1, 1).
     int exponent = int(std::floor(std::log10(magnitude))) + 1;
-    auto fractionDigits = [&](int e) {
-        return std::llround(magnitude / std::pow(10.0, double(e)) * 1e8);
-    };
+    auto fractionDigits
+        = [&](int e) { return std::llround(magnitude / std::pow(10.0, double(e)) * 1e8); };
     long long mantissa = fractionDigits(exponent);
     if (mantissa >= 100000000LL) {
         ++exponent;

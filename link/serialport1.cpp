@@ -9,7 +9,7 @@ QString serialPort1Name()
     return QStringLiteral("COM1");
 #else
     const QStringList candidates { QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyACM0"),
-                                   QStringLiteral("/dev/ttyS0") };
+        QStringLiteral("/dev/ttyS0") };
     for (const QString &device : candidates) {
         if (QFileInfo::exists(device))
             return device;

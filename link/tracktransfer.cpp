@@ -48,9 +48,10 @@ void requestLowLatency(int fd)
 
 } // namespace
 
-TrackTransfer::TrackTransfer(const QString &portName, const TrackRecord &heldTrack,
-                             QObject *parent)
-    : QObject(parent), m_portName(portName), m_track(std::make_unique<TrackRecord>(heldTrack))
+TrackTransfer::TrackTransfer(const QString &portName, const TrackRecord &heldTrack, QObject *parent)
+    : QObject(parent)
+    , m_portName(portName)
+    , m_track(std::make_unique<TrackRecord>(heldTrack))
 {
     m_port.setPortName(portName);
     connect(&m_port, &QSerialPort::readyRead, this, &TrackTransfer::readGroups);
@@ -85,8 +86,8 @@ bool TrackTransfer::start()
 #endif
     emit linePrinted(QStringLiteral("**** Data recieve ****"));
     m_sinceActivity.start();
-    m_watchdog.start(std::clamp(m_stallTimeout / 5, std::chrono::milliseconds(20),
-                                std::chrono::milliseconds(500)));
+    m_watchdog.start(std::clamp(
+        m_stallTimeout / 5, std::chrono::milliseconds(20), std::chrono::milliseconds(500)));
     waitForBytes(groupSize());
     // Bytes may already wait (a port the logger wrote to before we set the wake-up threshold).
     if (m_port.bytesAvailable() > 0)
@@ -99,11 +100,11 @@ void TrackTransfer::cancel()
     if (m_outcome != Outcome::Running)
         return;
     finish(Outcome::Cancelled,
-           QStringLiteral("受信を中止しました（シリアルポート %1、受信できた点 %2 / %3）。")
-                   .arg(m_portName)
-                   .arg(m_stage == Stage::Points ? m_recordIndex / 3 : 0)
-                   .arg(std::max(m_pointTotal, 0))
-               + untouched());
+        QStringLiteral("受信を中止しました（シリアルポート %1、受信できた点 %2 / %3）。")
+                .arg(m_portName)
+                .arg(m_stage == Stage::Points ? m_recordIndex / 3 : 0)
+                .arg(std::max(m_pointTotal, 0))
+            + untouched());
 }
 
 int TrackTransfer::groupSize() const
@@ -158,12 +159,12 @@ void TrackTransfer::takeGroup(const QByteArray &group)
         // Refused as soon as the count is known: points above the capacity could never be stored.
         if (m_pointTotal > MAX_POINT_INDEX) {
             finish(Outcome::TooManyPoints,
-                   QStringLiteral("ヘッダーの点数 %1 点は、受け取れる上限の %2 点を超えています"
-                                  "（シリアルポート %3）。受信を中止しました。")
-                           .arg(m_pointTotal)
-                           .arg(MAX_POINT_INDEX)
-                           .arg(m_portName)
-                       + untouched());
+                QStringLiteral("ヘッダーの点数 %1 点は、受け取れる上限の %2 点を超えています"
+                               "（シリアルポート %3）。受信を中止しました。")
+                        .arg(m_pointTotal)
+                        .arg(MAX_POINT_INDEX)
+                        .arg(m_portName)
+                    + untouched());
             return;
         }
         emit progressChanged(0, std::max(m_pointTotal, 0));
@@ -200,10 +201,10 @@ bool TrackTransfer::storeRecord(double value)
     const float stored = float(value);
     if (std::isinf(stored)) {
         finish(Outcome::ValueOutOfRange,
-               QStringLiteral("%1 の値 %2 は単精度の範囲を超えていて、保存できません"
-                              "（シリアルポート %3）。受信を中止しました。")
-                       .arg(recordName(), QString::number(value, 'g', 8), m_portName)
-                   + untouched());
+            QStringLiteral("%1 の値 %2 は単精度の範囲を超えていて、保存できません"
+                           "（シリアルポート %3）。受信を中止しました。")
+                    .arg(recordName(), QString::number(value, 'g', 8), m_portName)
+                + untouched());
         return false;
     }
     const int coordinate = m_recordIndex % 3;
@@ -211,7 +212,7 @@ bool TrackTransfer::storeRecord(double value)
     if (m_stage == Stage::Points) {
         const int index = m_recordIndex / 3 + 1;
         TrackRecord::PointArray &array
-                = coordinate == 0 ? track.pointX : (coordinate == 1 ? track.pointY : track.pointZ);
+            = coordinate == 0 ? track.pointX : (coordinate == 1 ? track.pointY : track.pointZ);
         array[index] = stored;
     } else {
         Fix &fix = m_stage == Stage::Origin ? track.originFix : track.endFix;
@@ -223,7 +224,7 @@ bool TrackTransfer::storeRecord(double value)
 QString TrackTransfer::recordName() const
 {
     const QString axis = QStringList { QStringLiteral("x"), QStringLiteral("y"),
-                                       QStringLiteral("z") }[m_recordIndex % 3];
+        QStringLiteral("z") }[m_recordIndex % 3];
     switch (m_stage) {
     case Stage::Origin:
         return QStringLiteral("原点の %1").arg(axis);
@@ -241,14 +242,14 @@ void TrackTransfer::enterNextStage()
     do {
         m_stage = Stage(int(m_stage) + 1);
     } while ((m_stage == Stage::Origin && !fixes) || (m_stage == Stage::Points && m_pointTotal < 1)
-             || (m_stage == Stage::End && !fixes));
+        || (m_stage == Stage::End && !fixes));
     if (m_stage != Stage::Done)
         return;
     QString warning;
     if (m_droppedBytes > 0) {
         warning = QStringLiteral("受信中に、順番より先に届いた %1 バイトを捨てました。"
                                  "受信したデータがずれている可能性があります。")
-                          .arg(m_droppedBytes);
+                      .arg(m_droppedBytes);
     }
     finish(Outcome::Completed, warning);
 }
@@ -298,14 +299,14 @@ void TrackTransfer::checkStall()
     }
     if (m_anyByte && m_sinceActivity.elapsed() >= m_stallTimeout.count()) {
         finish(Outcome::Stalled,
-               QStringLiteral("シリアルポート %1 から %2 秒間データが届かないため、受信を中止しました"
-                              "（受信できた点 %3 / %4）。ＱＥＬＶＯの送信を確かめて、"
-                              "もう一度受信してください。")
-                       .arg(m_portName)
-                       .arg(double(m_stallTimeout.count()) / 1000.0)
-                       .arg(m_stage == Stage::Points ? m_recordIndex / 3 : 0)
-                       .arg(std::max(m_pointTotal, 0))
-                   + untouched());
+            QStringLiteral("シリアルポート %1 から %2 秒間データが届かないため、受信を中止しました"
+                           "（受信できた点 %3 / %4）。ＱＥＬＶＯの送信を確かめて、"
+                           "もう一度受信してください。")
+                    .arg(m_portName)
+                    .arg(double(m_stallTimeout.count()) / 1000.0)
+                    .arg(m_stage == Stage::Points ? m_recordIndex / 3 : 0)
+                    .arg(std::max(m_pointTotal, 0))
+                + untouched());
     }
 }
 
@@ -323,15 +324,15 @@ void TrackTransfer::portError(QSerialPort::SerialPortError error)
 #endif
     if (hungUp) {
         finish(Outcome::HungUp,
-               QStringLiteral("シリアルポート %1 との接続が切れました（ケーブルか USB "
-                              "変換器が外れた可能性があります）。受信を中止しました。")
-                       .arg(m_portName)
-                   + untouched());
+            QStringLiteral("シリアルポート %1 との接続が切れました（ケーブルか USB "
+                           "変換器が外れた可能性があります）。受信を中止しました。")
+                    .arg(m_portName)
+                + untouched());
     } else {
         finish(Outcome::ReadFailed,
-               QStringLiteral("シリアルポート %1 から読み取れません（%2）。受信を中止しました。")
-                       .arg(m_portName, m_port.errorString())
-                   + untouched());
+            QStringLiteral("シリアルポート %1 から読み取れません（%2）。受信を中止しました。")
+                    .arg(m_portName, m_port.errorString())
+                + untouched());
     }
 }
 
@@ -358,10 +359,12 @@ QString TrackTransfer::openFailureMessage() const
     case QSerialPort::PermissionError: {
 #ifdef Q_OS_UNIX
         const QByteArray path = QFileInfo(m_port.portName()).isAbsolute()
-                ? m_portName.toLocal8Bit()
-                : QByteArray("/dev/") + m_port.portName().toLocal8Bit();
+            ? m_portName.toLocal8Bit()
+            : QByteArray("/dev/") + m_port.portName().toLocal8Bit();
         if (::access(path.constData(), R_OK) != 0) {
-            struct stat info {};
+            struct stat info
+            {
+            };
             QString group;
             if (::stat(path.constData(), &info) == 0) {
                 if (const struct group *entry = ::getgrgid(info.st_gid))
@@ -371,10 +374,11 @@ QString TrackTransfer::openFailureMessage() const
             }
             if (!group.isEmpty()) {
                 return head
-                    + QStringLiteral("この装置を使う権限がありません。装置はグループ「%1」のものです。"
-                                     "利用者をグループ「%1」に加え（例: sudo usermod -aG %1 "
-                                     "ユーザー名）、ログインし直してください。")
-                              .arg(group);
+                    + QStringLiteral(
+                        "この装置を使う権限がありません。装置はグループ「%1」のものです。"
+                        "利用者をグループ「%1」に加え（例: sudo usermod -aG %1 "
+                        "ユーザー名）、ログインし直してください。")
+                          .arg(group);
             }
             return head
                 + QStringLiteral("この装置を使う権限がありません。管理者に使用の許可を"
@@ -384,7 +388,7 @@ QString TrackTransfer::openFailureMessage() const
         return head
             + QStringLiteral("ほかのプログラムが使っています。そのプログラムを終えてから、"
                              "もう一度受信してください（%1）。")
-                      .arg(m_port.errorString());
+                  .arg(m_port.errorString());
     }
     default:
         return head + QStringLiteral("理由: %1").arg(m_port.errorString());

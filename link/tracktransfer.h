@@ -38,8 +38,8 @@ public:
     // No byte for this long after the first one ends the transfer; before it only cancel does.
     static constexpr std::chrono::milliseconds STALL_TIMEOUT { 10000 };
 
-    explicit TrackTransfer(const QString &portName, const TrackRecord &heldTrack,
-                           QObject *parent = nullptr);
+    explicit TrackTransfer(
+        const QString &portName, const TrackRecord &heldTrack, QObject *parent = nullptr);
     ~TrackTransfer() override;
 
     void setStallTimeout(std::chrono::milliseconds timeout) { m_stallTimeout = timeout; }

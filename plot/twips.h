@@ -16,14 +16,20 @@ constexpr int twipsToPixels(int twips)
     return (twips + (twips >= 0 ? TWIPS_PER_PIXEL / 2 : -TWIPS_PER_PIXEL / 2)) / TWIPS_PER_PIXEL;
 }
 
-constexpr double twipsToPixelsF(double twips) { return twips / TWIPS_PER_PIXEL; }
+constexpr double twipsToPixelsF(double twips)
+{
+    return twips / TWIPS_PER_PIXEL;
+}
 
-constexpr int pixelsToTwips(int pixels) { return pixels * TWIPS_PER_PIXEL; }
+constexpr int pixelsToTwips(int pixels)
+{
+    return pixels * TWIPS_PER_PIXEL;
+}
 
 inline QRect twipsRect(int left, int top, int width, int height)
 {
-    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                 twipsToPixels(height));
+    return QRect(
+        twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
 
 inline QSize twipsToPixels(QSizeF twips)

@@ -248,75 +248,63 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-            "ＱＥＬＶＯの代わりに、記録した航跡を通信の形式で送る試験用の送信器です。\n"
-            "既定では疑似端末を作り、その装置名（例: /dev/pts/3）を標準出力に一行で書きます。\n"
-            "受信側にその装置名を渡して受信を始めると、受信側が装置を開いて 19200 bit/s の\n"
-            "生バイトに設定したことを確かめてから送り始めます（開くときに消される前の送信を\n"
-            "避けるため）。--device のときは Enter キーを押すと送り始めます。\n"
-            "送る順: 見出し 5 組（点数 2 バイト、間隔、座標モード、補助コード、語 2 バイト）、\n"
-            "モード 1 なら原点 3 レコード、点ごとに 3 レコード、モード 1 なら終点 3 レコード。\n"
-            "組の番号は 1 から数えます（見出しが 1〜5、最初のレコードが 6）。\n"
-            "受信側が全部を読み、装置を閉じたら終わります。\n\n"
-            "例: fakelogger --generate 150 --mode 1 --pause 2"));
+        "ＱＥＬＶＯの代わりに、記録した航跡を通信の形式で送る試験用の送信器です。\n"
+        "既定では疑似端末を作り、その装置名（例: /dev/pts/3）を標準出力に一行で書きます。\n"
+        "受信側にその装置名を渡して受信を始めると、受信側が装置を開いて 19200 bit/s の\n"
+        "生バイトに設定したことを確かめてから送り始めます（開くときに消される前の送信を\n"
+        "避けるため）。--device のときは Enter キーを押すと送り始めます。\n"
+        "送る順: 見出し 5 組（点数 2 バイト、間隔、座標モード、補助コード、語 2 バイト）、\n"
+        "モード 1 なら原点 3 レコード、点ごとに 3 レコード、モード 1 なら終点 3 レコード。\n"
+        "組の番号は 1 から数えます（見出しが 1〜5、最初のレコードが 6）。\n"
+        "受信側が全部を読み、装置を閉じたら終わります。\n\n"
+        "例: fakelogger --generate 150 --mode 1 --pause 2"));
     parser.addHelpOption();
-    const QCommandLineOption deviceOption(
-            QStringLiteral("device"),
-            QStringLiteral("疑似端末の代わりに、この装置（シリアルポートなど）へ送る。"),
-            QStringLiteral("path"));
+    const QCommandLineOption deviceOption(QStringLiteral("device"),
+        QStringLiteral("疑似端末の代わりに、この装置（シリアルポートなど）へ送る。"),
+        QStringLiteral("path"));
     const QCommandLineOption noWaitOption(
-            QStringLiteral("no-wait"), QStringLiteral("--device のとき Enter を待たずに送る。"));
-    const QCommandLineOption trackOption(
-            QStringLiteral("track"),
-            QStringLiteral("航跡ファイルを送る（点数 間隔 座標モード 補助コード、原点、各点、終点）。"),
-            QStringLiteral("file"));
-    const QCommandLineOption generateOption(
-            QStringLiteral("generate"),
-            QStringLiteral("見出しの点数が n の航跡を作って送る（モード 1 では原点と終点を含む数）。"
-                           "既定 10。"),
-            QStringLiteral("n"), QStringLiteral("10"));
-    const QCommandLineOption modeOption(
-            QStringLiteral("mode"),
-            QStringLiteral("作る航跡の座標モード: 1 はメートルで原点・終点つき、ほかの値は度。"
-                           "既定 0。"),
-            QStringLiteral("m"), QStringLiteral("0"));
-    const QCommandLineOption lockstepOption(
-            QStringLiteral("lockstep"),
-            QStringLiteral("受信側が前の組を読み終えたらすぐ次の組を送る（疑似端末のみ）。"
-                           "速く、負荷に左右されない試験用。"));
-    const QCommandLineOption pauseOption(
-            QStringLiteral("pause"),
-            QStringLiteral("通信速度で送るとき、組と組の間の休み（ミリ秒、小数可）。既定 2。"),
-            QStringLiteral("ms"), QStringLiteral("2"));
-    const QCommandLineOption countOption(
-            QStringLiteral("count"),
-            QStringLiteral("見出しの点数をこの値（0〜65535）に書き換える。送るレコードは変えない。"),
-            QStringLiteral("n"));
-    const QCommandLineOption headerOption(
-            QStringLiteral("header"),
-            QStringLiteral("見出しの 7 バイトをそのまま与える（16 進、コンマ区切り、例 00,03,05,02,00,00,00）。"),
-            QStringLiteral("bytes"));
-    const QCommandLineOption stallOption(
-            QStringLiteral("stall-after"),
-            QStringLiteral("k 組を送ったあと止まり、受信側が閉じるか終了の合図まで何も送らない。"),
-            QStringLiteral("k"));
-    const QCommandLineOption hangupOption(
-            QStringLiteral("hangup-after"),
-            QStringLiteral("k 組を送ったあと回線を切る（疑似端末を閉じる）。"), QStringLiteral("k"));
-    const QCommandLineOption extraOption(
-            QStringLiteral("extra-bytes"),
-            QStringLiteral("k 番目の組のすぐ後に余分なバイトを c 個（既定 3）続けて送る。"),
-            QStringLiteral("k[:c]"));
-    const QCommandLineOption splitOption(
-            QStringLiteral("split"),
-            QStringLiteral("k 番目の組を二つに分けて送る（レコードは 4 バイトと 6 バイト）。"),
-            QStringLiteral("k"));
-    const QCommandLineOption openTimeoutOption(
-            QStringLiteral("open-timeout"),
-            QStringLiteral("受信側が開くのを待つ秒数。既定 120。"), QStringLiteral("s"),
-            QStringLiteral("120"));
+        QStringLiteral("no-wait"), QStringLiteral("--device のとき Enter を待たずに送る。"));
+    const QCommandLineOption trackOption(QStringLiteral("track"),
+        QStringLiteral("航跡ファイルを送る（点数 間隔 座標モード 補助コード、原点、各点、終点）。"),
+        QStringLiteral("file"));
+    const QCommandLineOption generateOption(QStringLiteral("generate"),
+        QStringLiteral("見出しの点数が n の航跡を作って送る（モード 1 では原点と終点を含む数）。"
+                       "既定 10。"),
+        QStringLiteral("n"), QStringLiteral("10"));
+    const QCommandLineOption modeOption(QStringLiteral("mode"),
+        QStringLiteral("作る航跡の座標モード: 1 はメートルで原点・終点つき、ほかの値は度。"
+                       "既定 0。"),
+        QStringLiteral("m"), QStringLiteral("0"));
+    const QCommandLineOption lockstepOption(QStringLiteral("lockstep"),
+        QStringLiteral("受信側が前の組を読み終えたらすぐ次の組を送る（疑似端末のみ）。"
+                       "速く、負荷に左右されない試験用。"));
+    const QCommandLineOption pauseOption(QStringLiteral("pause"),
+        QStringLiteral("通信速度で送るとき、組と組の間の休み（ミリ秒、小数可）。既定 2。"),
+        QStringLiteral("ms"), QStringLiteral("2"));
+    const QCommandLineOption countOption(QStringLiteral("count"),
+        QStringLiteral("見出しの点数をこの値（0〜65535）に書き換える。送るレコードは変えない。"),
+        QStringLiteral("n"));
+    const QCommandLineOption headerOption(QStringLiteral("header"),
+        QStringLiteral(
+            "見出しの 7 バイトをそのまま与える（16 進、コンマ区切り、例 00,03,05,02,00,00,00）。"),
+        QStringLiteral("bytes"));
+    const QCommandLineOption stallOption(QStringLiteral("stall-after"),
+        QStringLiteral("k 組を送ったあと止まり、受信側が閉じるか終了の合図まで何も送らない。"),
+        QStringLiteral("k"));
+    const QCommandLineOption hangupOption(QStringLiteral("hangup-after"),
+        QStringLiteral("k 組を送ったあと回線を切る（疑似端末を閉じる）。"), QStringLiteral("k"));
+    const QCommandLineOption extraOption(QStringLiteral("extra-bytes"),
+        QStringLiteral("k 番目の組のすぐ後に余分なバイトを c 個（既定 3）続けて送る。"),
+        QStringLiteral("k[:c]"));
+    const QCommandLineOption splitOption(QStringLiteral("split"),
+        QStringLiteral("k 番目の組を二つに分けて送る（レコードは 4 バイトと 6 バイト）。"),
+        QStringLiteral("k"));
+    const QCommandLineOption openTimeoutOption(QStringLiteral("open-timeout"),
+        QStringLiteral("受信側が開くのを待つ秒数。既定 120。"), QStringLiteral("s"),
+        QStringLiteral("120"));
     parser.addOptions({ deviceOption, noWaitOption, trackOption, generateOption, modeOption,
-                        lockstepOption, pauseOption, countOption, headerOption, stallOption,
-                        hangupOption, extraOption, splitOption, openTimeoutOption });
+        lockstepOption, pauseOption, countOption, headerOption, stallOption, hangupOption,
+        extraOption, splitOption, openTimeoutOption });
     parser.process(app);
 
     const auto usage = [&](const QString &text) {
@@ -332,7 +320,8 @@ int main(int argc, char *argv[])
     LoggerTrack track;
     if (parser.isSet(trackOption)) {
         QString error;
-        const std::optional<LoggerTrack> read = readLoggerTrackFile(parser.value(trackOption), &error);
+        const std::optional<LoggerTrack> read
+            = readLoggerTrackFile(parser.value(trackOption), &error);
         if (!read)
             return usage(error);
         track = *read;
@@ -414,8 +403,8 @@ int main(int argc, char *argv[])
         while (!g_stop && !line.receiverReady()) {
             if (nowSeconds() > deadline) {
                 say(QStringLiteral("%1 秒待っても受信側が %2 を開きません")
-                            .arg(openTimeout)
-                            .arg(line.deviceName()));
+                        .arg(openTimeout)
+                        .arg(line.deviceName()));
                 return 1;
             }
             sleepFor(0.001);
@@ -448,7 +437,7 @@ int main(int argc, char *argv[])
         if (sentGroups == extra.group)
             bytes.append(QByteArray(extra.count, char(0x55)));
         const qsizetype cut
-                = sentGroups == splitGroup ? std::min<qsizetype>(4, group.size() - 1) : 0;
+            = sentGroups == splitGroup ? std::min<qsizetype>(4, group.size() - 1) : 0;
 
         bool written = true;
         if (lockstep) {

@@ -55,9 +55,9 @@ std::optional<LoggerTrack> readLoggerTrackFile(const QString &path, QString *err
         *error = QStringLiteral("%1 を開けません: %2").arg(path, file.errorString());
         return std::nullopt;
     }
-    const QStringList words = QString::fromLatin1(file.readAll())
-                                      .split(QRegularExpression(QStringLiteral("[\\s,]+")),
-                                             Qt::SkipEmptyParts);
+    const QStringList words
+        = QString::fromLatin1(file.readAll())
+              .split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
     qsizetype next = 0;
     const auto number = [&](double *value) {
         if (next >= words.size()) {
@@ -68,9 +68,9 @@ std::optional<LoggerTrack> readLoggerTrackFile(const QString &path, QString *err
         *value = words[next].toDouble(&ok);
         if (!ok) {
             *error = QStringLiteral("%1: %2 番目「%3」は数ではありません")
-                             .arg(path)
-                             .arg(next + 1)
-                             .arg(words[next]);
+                         .arg(path)
+                         .arg(next + 1)
+                         .arg(words[next]);
             return false;
         }
         ++next;

@@ -35,11 +35,14 @@ TrackRecord walkInDegrees()
     for (int i = 1; i <= t.pointCount; ++i) {
         const double a = 2.0 * std::numbers::pi * (i - 1) / t.pointCount;
         // An oval of about 1.1 km by 0.8 km, walked anticlockwise from its south end.
-        const double east = 550.0 * std::sin(a) + 40.0 * std::sin(3.0 * a) + random.bounded(6.0) - 3.0;
-        const double north = -400.0 * std::cos(a) + 25.0 * std::sin(2.0 * a) + random.bounded(6.0) - 3.0;
+        const double east
+            = 550.0 * std::sin(a) + 40.0 * std::sin(3.0 * a) + random.bounded(6.0) - 3.0;
+        const double north
+            = -400.0 * std::cos(a) + 25.0 * std::sin(2.0 * a) + random.bounded(6.0) - 3.0;
         t.pointX[i] = float(centreLon + east / (METRES_PER_DEGREE_LATITUDE * cosLat));
         t.pointY[i] = float(centreLat + north / METRES_PER_DEGREE_LATITUDE);
-        t.pointZ[i] = float(std::round((24.0 + 6.0 * std::sin(a + 0.7) + random.bounded(2.0)) * 10.0) / 10.0);
+        t.pointZ[i] = float(
+            std::round((24.0 + 6.0 * std::sin(a + 0.7) + random.bounded(2.0)) * 10.0) / 10.0);
     }
     return t;
 }
@@ -67,8 +70,8 @@ TrackRecord rideInMetres()
     }
     const double cosLat = std::cos(35.0116 * std::numbers::pi / 180.0);
     t.endFix = { float(135.7681 + t.pointX[t.pointCount] / (METRES_PER_DEGREE_LATITUDE * cosLat)),
-                 float(35.0116 + t.pointY[t.pointCount] / METRES_PER_DEGREE_LATITUDE),
-                 t.pointZ[t.pointCount] };
+        float(35.0116 + t.pointY[t.pointCount] / METRES_PER_DEGREE_LATITUDE),
+        t.pointZ[t.pointCount] };
     return t;
 }
 
@@ -113,10 +116,11 @@ int main(int argc, char *argv[])
         QByteArray again;
         QFile file(path);
         if (!readTrackFile(path, *back, &error) || !trackFileBytes(*back, &again, &error)) {
-            std::fprintf(stderr, "%s does not read back: %s\n", qPrintable(path), qPrintable(error));
+            std::fprintf(
+                stderr, "%s does not read back: %s\n", qPrintable(path), qPrintable(error));
             ++failures;
         } else if (!file.open(QIODevice::ReadOnly) || file.readAll() != again
-                   || back->pointCount != track->pointCount || back->coordMode != track->coordMode) {
+            || back->pointCount != track->pointCount || back->coordMode != track->coordMode) {
             std::fprintf(stderr, "%s differs from what the writer writes\n", qPrintable(path));
             ++failures;
         }

@@ -74,8 +74,8 @@ void PrintedLines::add(const QString &item, PrintSeparator after)
     case PrintSeparator::Join:
         break;
     case PrintSeparator::NextZone: {
-        qsizetype target = (m_current.size() + PRINT_ZONE_WIDTH - 1) / PRINT_ZONE_WIDTH
-                * PRINT_ZONE_WIDTH;
+        qsizetype target
+            = (m_current.size() + PRINT_ZONE_WIDTH - 1) / PRINT_ZONE_WIDTH * PRINT_ZONE_WIDTH;
         if (target <= start)
             target = start + PRINT_ZONE_WIDTH;
         m_current += QString(target - m_current.size(), QLatin1Char(' '));

@@ -18,7 +18,7 @@ inline constexpr int PRINT_ZONE_WIDTH = 14;
 
 // What follows an item in a printed list.
 enum class PrintSeparator {
-    Join,     // the next item follows directly
+    Join, // the next item follows directly
     NextZone, // the next item starts at the next zone
     EndOfLine,
 };

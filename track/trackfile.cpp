@@ -8,8 +8,8 @@
 #include <QSaveFile>
 
 #include <array>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -45,7 +45,9 @@ struct Field
 class NumberReader
 {
 public:
-    explicit NumberReader(QIODevice &device) : m_device(device) { }
+    explicit NumberReader(QIODevice &device)
+        : m_device(device)
+    { }
 
     enum class Result { Number, End, Empty, TooLong, DeviceError };
 
@@ -128,7 +130,10 @@ private:
     bool m_lastEndedBySpace = false;
 };
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // [sign] digits
 bool isIntegerText(const QByteArray &t)
@@ -234,8 +239,8 @@ bool trackFileBytes(const TrackRecord &track, QByteArray *bytes, QString *reason
 {
     if (track.pointCount > MAX_POINT_INDEX) {
         *reason = QStringLiteral("点の数%1が上限の%2を超えています。")
-                          .arg(track.pointCount)
-                          .arg(MAX_POINT_INDEX);
+                      .arg(track.pointCount)
+                      .arg(MAX_POINT_INDEX);
         return false;
     }
     PrintedLines lines;
@@ -262,7 +267,8 @@ bool trackFileBytes(const TrackRecord &track, QByteArray *bytes, QString *reason
         check(QStringLiteral("終点"));
     }
     if (!finite) {
-        *reason = QStringLiteral("%1の座標が数値ではありません（無限大または非数）。").arg(firstBad);
+        *reason
+            = QStringLiteral("%1の座標が数値ではありません（無限大または非数）。").arg(firstBad);
         return false;
     }
     *bytes = lines.text(LINE_END).toLatin1();
@@ -375,9 +381,9 @@ bool readTrack(QIODevice &device, TrackRecord &track, QString *reason)
 
     auto where = [&](const QString &field) {
         return QStringLiteral("%1番目の数値（%2行目、%3）")
-                .arg(ordinal)
-                .arg(reader.tokenLine())
-                .arg(field);
+            .arg(ordinal)
+            .arg(reader.tokenLine())
+            .arg(field);
     };
 
     // Reads one number of the given field into *out; false with *reason set otherwise.
@@ -387,15 +393,15 @@ bool readTrack(QIODevice &device, TrackRecord &track, QString *reason)
         switch (reader.next(&text)) {
         case NumberReader::Result::End:
             *reason = QStringLiteral("%1番目の数値（%2）の前でファイルが終わっています（%3行目）。")
-                              .arg(ordinal)
-                              .arg(field.name)
-                              .arg(reader.line());
+                          .arg(ordinal)
+                          .arg(field.name)
+                          .arg(reader.line());
             if (needed > 0)
                 *reason += QStringLiteral("先頭の行によれば数値は%1個必要です。").arg(needed);
             return false;
         case NumberReader::Result::DeviceError:
             *reason = QStringLiteral("%1を読む途中で読み込みエラーが発生しました。")
-                              .arg(where(field.name));
+                          .arg(where(field.name));
             return false;
         case NumberReader::Result::Empty:
             *reason = QStringLiteral("%1が空です（カンマが続いています）。").arg(where(field.name));
@@ -409,22 +415,21 @@ bool readTrack(QIODevice &device, TrackRecord &track, QString *reason)
         if (field.type == FieldType::Single) {
             if (!isFloatText(text)) {
                 *reason = QStringLiteral("%1「%2」は数値ではありません。")
-                                  .arg(where(field.name), shown(text));
+                              .arg(where(field.name), shown(text));
                 return false;
             }
             if (floatValue(text, single) != FloatResult::Ok) {
                 *reason = QStringLiteral("%1「%2」は単精度の数値の範囲を超えています。")
-                                  .arg(where(field.name), shown(text));
+                              .arg(where(field.name), shown(text));
                 return false;
             }
             return true;
         }
         if (!isIntegerText(text)) {
-            *reason = isFloatText(text)
-                    ? QStringLiteral("%1「%2」は整数でなければなりません。")
-                              .arg(where(field.name), shown(text))
-                    : QStringLiteral("%1「%2」は数値ではありません。")
-                              .arg(where(field.name), shown(text));
+            *reason = isFloatText(text) ? QStringLiteral("%1「%2」は整数でなければなりません。")
+                                              .arg(where(field.name), shown(text))
+                                        : QStringLiteral("%1「%2」は数値ではありません。")
+                                              .arg(where(field.name), shown(text));
             return false;
         }
         const qint64 low = field.type == FieldType::Int32 ? std::numeric_limits<qint32>::min()
@@ -434,9 +439,9 @@ bool readTrack(QIODevice &device, TrackRecord &track, QString *reason)
         const std::optional<qint64> value = integerValue(text);
         if (!value || *value < low || *value > high) {
             *reason = QStringLiteral("%1「%2」は%3から%4までの範囲を超えています。")
-                              .arg(where(field.name), shown(text))
-                              .arg(low)
-                              .arg(high);
+                          .arg(where(field.name), shown(text))
+                          .arg(low)
+                          .arg(high);
             return false;
         }
         *integer = *value;
@@ -450,9 +455,9 @@ bool readTrack(QIODevice &device, TrackRecord &track, QString *reason)
         return false;
     if (value > MAX_POINT_INDEX) {
         *reason = QStringLiteral("%1：点の数%2が上限の%3を超えています。")
-                          .arg(where(QStringLiteral("点の数")))
-                          .arg(value)
-                          .arg(MAX_POINT_INDEX);
+                      .arg(where(QStringLiteral("点の数")))
+                      .arg(value)
+                      .arg(MAX_POINT_INDEX);
         return false;
     }
     working.pointCount = qint32(value);
@@ -471,8 +476,8 @@ bool readTrack(QIODevice &device, TrackRecord &track, QString *reason)
 
     auto readFix = [&](const QString &which, Fix *fix) {
         return read({ FieldType::Single, fixName(which, 0) }, &value, &fix->x)
-                && read({ FieldType::Single, fixName(which, 1) }, &value, &fix->y)
-                && read({ FieldType::Single, fixName(which, 2) }, &value, &fix->z);
+            && read({ FieldType::Single, fixName(which, 1) }, &value, &fix->y)
+            && read({ FieldType::Single, fixName(which, 2) }, &value, &fix->z);
     };
     if (fixes && !readFix(QStringLiteral("原点"), &working.originFix))
         return false;
@@ -498,16 +503,19 @@ bool readTrackFile(const QString &path, TrackRecord &track, QString *errorMessag
         return false;
     };
     const QFileInfo info(path);
-    if (path.isEmpty() || info.fileName().isEmpty() || (info.isDir() && path.endsWith(QDir::separator())))
-        return fail(QStringLiteral("ファイルが選ばれていません（フォルダ「%1」）。読み出すファイルを一覧から選んでください。")
-                            .arg(QDir::toNativeSeparators(info.absolutePath())));
+    if (path.isEmpty() || info.fileName().isEmpty()
+        || (info.isDir() && path.endsWith(QDir::separator())))
+        return fail(QStringLiteral("ファイルが選ばれていません（フォルダ「%"
+                                   "1」）。読み出すファイルを一覧から選んでください。")
+                        .arg(QDir::toNativeSeparators(info.absolutePath())));
     if (!info.exists())
         return fail(QStringLiteral("ファイル「%1」がありません。").arg(shownPath));
     if (info.isDir())
         return fail(QStringLiteral("「%1」はフォルダです。読み出すファイルを選んでください。")
-                            .arg(shownPath));
+                        .arg(shownPath));
     if (!info.isFile())
-        return fail(QStringLiteral("「%1」は通常のファイルではないので読み出せません。").arg(shownPath));
+        return fail(
+            QStringLiteral("「%1」は通常のファイルではないので読み出せません。").arg(shownPath));
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

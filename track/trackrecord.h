@@ -27,7 +27,8 @@ struct TrackRecord
     std::int32_t pointCount = 0;
     std::int32_t headerWord = 0; // held, never saved or shown
     std::int16_t sampleInterval = 0;
-    std::int16_t coordMode = 0; // 1: metric points with origin and end fixes; anything else: no fixes
+    std::int16_t coordMode
+        = 0; // 1: metric points with origin and end fixes; anything else: no fixes
     std::int16_t auxCode = 0;
     Fix originFix;
     Fix endFix;

@@ -12,7 +12,8 @@
 class ModalWatcher : public QObject
 {
 public:
-    explicit ModalWatcher(QObject *parent = nullptr) : QObject(parent)
+    explicit ModalWatcher(QObject *parent = nullptr)
+        : QObject(parent)
     {
         m_timer.setInterval(20);
         connect(&m_timer, &QTimer::timeout, this, [this] {

@@ -40,8 +40,8 @@ void chooseFile(QWidget &window, const char *list, const QString &name)
     auto *files = window.findChild<QListWidget *>(QLatin1String(list));
     const QList<QListWidgetItem *> items = files->findItems(name, Qt::MatchExactly);
     QCOMPARE(items.size(), 1);
-    QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
-                      files->visualItemRect(items.first()).center());
+    QTest::mouseClick(
+        files->viewport(), Qt::LeftButton, {}, files->visualItemRect(items.first()).center());
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -148,7 +148,7 @@ void TestSaveOpen::refusedFileKeepsTrackAndPanel()
     click(window, "Command4");
     QCOMPARE(messages.texts().size(), 1);
     QVERIFY2(messages.texts().first().contains(QStringLiteral("short.trk")),
-             qPrintable(messages.texts().first()));
+        qPrintable(messages.texts().first()));
     QCOMPARE(trackDifference(window.track(), before), QString());
     QVERIFY(seen(window, "Frame3"));
     QVERIFY(!seen(window, "graph_disp"));
@@ -195,7 +195,7 @@ void TestSaveOpen::failedSaveKeepsPanelForAnotherTry()
     click(window, "Command1");
     QCOMPARE(messages.texts().size(), 1);
     QVERIFY2(messages.texts().first().contains(QStringLiteral("folder")),
-             qPrintable(messages.texts().first()));
+        qPrintable(messages.texts().first()));
     QVERIFY(seen(window, "frame1"));
     QVERIFY(!seen(window, "graph_disp"));
     QCOMPARE(text(window, "Text3"), QStringLiteral("Text3"));
@@ -213,7 +213,7 @@ void TestSaveOpen::droppedBytesAreReportedAfterCompletion()
 {
     // Three stray bytes right after the first record: the group is used, the rest dropped.
     const QString device = m_logger->start(
-            { "--lockstep", "--generate", "3", "--mode", "0", "--extra-bytes", "6:3" });
+        { "--lockstep", "--generate", "3", "--mode", "0", "--extra-bytes", "6:3" });
     QVERIFY(!device.isEmpty());
     ModalWatcher messages;
     Form1 window(device);
@@ -229,10 +229,9 @@ void TestSaveOpen::droppedBytesAreReportedAfterCompletion()
 
     QCOMPARE(messages.texts().size(), 1);
     QVERIFY2(messages.texts().first().contains(QStringLiteral("3 バイト")),
-             qPrintable(messages.texts().first()));
+        qPrintable(messages.texts().first()));
     // The message comes once the transfer shows as complete, and the track is kept.
-    QCOMPARE(seenDuringMessage,
-             QStringList({ "recieve_end", "frame1", "rs_start disabled" }));
+    QCOMPARE(seenDuringMessage, QStringList({ "recieve_end", "frame1", "rs_start disabled" }));
     QCOMPARE(window.track().pointCount, 3);
 }
 

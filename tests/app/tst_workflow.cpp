@@ -24,9 +24,8 @@
 namespace {
 
 // The controls that make up the screens; everything else lies inside one of them.
-const QStringList WATCHED { "Label1",   "start",      "end1",   "Frame2", "Text2",
-                            "rs_start", "recieve_end", "frame1", "Frame3", "graph_disp",
-                            "Picture1", "Frame4",     "Command6", "Text13" };
+const QStringList WATCHED { "Label1", "start", "end1", "Frame2", "Text2", "rs_start", "recieve_end",
+    "frame1", "Frame3", "graph_disp", "Picture1", "Frame4", "Command6", "Text13" };
 
 QStringList seen(const QWidget &window)
 {
@@ -127,9 +126,8 @@ void TestWorkflow::startState()
 
     // Stacking: on the plot screen the surface and the note lie over the instruction text.
     const QObjectList &children = window.children();
-    const auto depth = [&](const char *name) {
-        return children.indexOf(window.findChild<QWidget *>(name));
-    };
+    const auto depth
+        = [&](const char *name) { return children.indexOf(window.findChild<QWidget *>(name)); };
     QVERIFY(depth("Frame4") > depth("Command6"));
     QVERIFY(depth("Text13") > depth("Picture1"));
     QVERIFY(depth("Picture1") > depth("Text2"));
@@ -149,17 +147,27 @@ void TestWorkflow::controls_data()
     QTest::newRow("end1") << QRect(10200, 11640, 975, 375) << QStringLiteral("終了") << false;
     QTest::newRow("Frame2") << QRect(1680, 7440, 5535, 1215) << QStringLiteral("処理選択") << false;
     QTest::newRow("Text2") << QRect(2640, 240, 4815, 2295) << QString() << false;
-    QTest::newRow("rs_start") << QRect(2760, 2760, 2535, 735) << QStringLiteral("このボタンを押した後、ＱＥＬＶＯからデータを送信してください") << false;
-    QTest::newRow("recieve_end") << QRect(5520, 2760, 855, 615) << QStringLiteral("受信完了") << false;
-    QTest::newRow("frame1") << QRect(2880, 3720, 3855, 3735) << QStringLiteral("データ保存") << false;
-    QTest::newRow("Frame3") << QRect(5400, 3720, 3735, 3735) << QStringLiteral("ファイルからデータの読み出し") << false;
-    QTest::newRow("graph_disp") << QRect(7680, 2760, 975, 615) << QStringLiteral("グラフ処理") << false;
+    QTest::newRow("rs_start") << QRect(2760, 2760, 2535,
+        735) << QStringLiteral("このボタンを押した後、ＱＥＬＶＯからデータを送信してください")
+                              << false;
+    QTest::newRow("recieve_end") << QRect(5520, 2760, 855, 615) << QStringLiteral("受信完了")
+                                 << false;
+    QTest::newRow("frame1") << QRect(2880, 3720, 3855, 3735) << QStringLiteral("データ保存")
+                            << false;
+    QTest::newRow("Frame3") << QRect(5400, 3720, 3735, 3735)
+                            << QStringLiteral("ファイルからデータの読み出し") << false;
+    QTest::newRow("graph_disp") << QRect(7680, 2760, 975, 615) << QStringLiteral("グラフ処理")
+                                << false;
     QTest::newRow("Picture1") << QRect(720, 600, 11415, 10455) << QString() << false;
-    QTest::newRow("Frame4") << QRect(1080, 11160, 4815, 1215) << QStringLiteral("グラフ表示変更") << false;
-    QTest::newRow("Command6") << QRect(11400, 11640, 1215, 375) << QStringLiteral("グラフ印刷") << false;
+    QTest::newRow("Frame4") << QRect(1080, 11160, 4815, 1215) << QStringLiteral("グラフ表示変更")
+                            << false;
+    QTest::newRow("Command6") << QRect(11400, 11640, 1215, 375) << QStringLiteral("グラフ印刷")
+                              << false;
     QTest::newRow("Text13") << QRect(3720, 120, 5295, 375) << QStringLiteral("") << false;
-    QTest::newRow("Option1") << QRect(240, 240, 3135, 495) << QStringLiteral("ＱＥＬＶＯからデータを読み出す") << true;
-    QTest::newRow("Option2") << QRect(240, 720, 3495, 375) << QStringLiteral("保存データファイルからデータを読み出す") << true;
+    QTest::newRow("Option1") << QRect(240, 240, 3135, 495)
+                             << QStringLiteral("ＱＥＬＶＯからデータを読み出す") << true;
+    QTest::newRow("Option2") << QRect(240, 720, 3495, 375)
+                             << QStringLiteral("保存データファイルからデータを読み出す") << true;
     QTest::newRow("Command3") << QRect(3960, 480, 1215, 375) << QStringLiteral("決定") << true;
     QTest::newRow("Command1") << QRect(120, 240, 615, 495) << QStringLiteral("決定") << true;
     QTest::newRow("Command2") << QRect(960, 240, 615, 495) << QStringLiteral("取消") << true;
@@ -182,7 +190,8 @@ void TestWorkflow::controls_data()
     QTest::newRow("Command8") << QRect(3480, 600, 1095, 375) << QStringLiteral("取消") << true;
     QTest::newRow("Label2") << QRect(3240, 0, 735, 255) << QStringLiteral("測定点数") << true;
     QTest::newRow("Text9") << QRect(3360, 240, 735, 255) << QStringLiteral("text9") << true;
-    QTest::newRow("Label6") << QRect(3240, 480, 1455, 255) << QStringLiteral("サンプリング時間") << true;
+    QTest::newRow("Label6") << QRect(3240, 480, 1455, 255) << QStringLiteral("サンプリング時間")
+                            << true;
     QTest::newRow("Text18") << QRect(3360, 720, 1095, 270) << QStringLiteral("text18") << true;
     QTest::newRow("Label3") << QRect(5880, 120, 615, 255) << QStringLiteral("原点") << true;
     QTest::newRow("Text10") << QRect(6360, 120, 1575, 270) << QStringLiteral("text10") << true;
@@ -192,7 +201,8 @@ void TestWorkflow::controls_data()
     QTest::newRow("Text15") << QRect(8640, 120, 1575, 270) << QStringLiteral("Text15") << true;
     QTest::newRow("Text16") << QRect(8640, 360, 1575, 270) << QStringLiteral("Text16") << true;
     QTest::newRow("Text17") << QRect(8640, 600, 1695, 270) << QStringLiteral("Text17") << true;
-    QTest::newRow("Label4") << QRect(600, 240, 1575, 255) << QStringLiteral("データファイル名") << false;
+    QTest::newRow("Label4") << QRect(600, 240, 1575, 255) << QStringLiteral("データファイル名")
+                            << false;
     QTest::newRow("Text14") << QRect(720, 480, 1695, 270) << QStringLiteral("Text14") << false;
     QTest::newRow("Text6") << QRect(5400, 600, 375, 270) << QStringLiteral("北") << true;
     QTest::newRow("Text7") << QRect(5400, 9600, 255, 270) << QStringLiteral("南") << true;
@@ -238,36 +248,33 @@ void TestWorkflow::screens_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<bool>("receiveEnabled");
 
-    QTest::newRow("process choice") << QStringList { "start" }
-                                    << QStringList { "Label1", "end1", "Frame2" } << true;
+    QTest::newRow("process choice")
+        << QStringList { "start" } << QStringList { "Label1", "end1", "Frame2" } << true;
     QTest::newRow("logger path waiting")
-            << QStringList { "start", "Command3" }
-            << QStringList { "Label1", "end1", "Text2", "rs_start" } << true;
+        << QStringList { "start", "Command3" }
+        << QStringList { "Label1", "end1", "Text2", "rs_start" } << true;
     QTest::newRow("file path") << QStringList { "start", "option2", "Command3" }
                                << QStringList { "Label1", "end1", "Frame3" } << true;
     QTest::newRow("dead end after cancel")
-            << QStringList { "start", "option2", "Command3", "Command5" }
-            << QStringList { "Label1", "end1" } << true;
+        << QStringList { "start", "option2", "Command3", "Command5" }
+        << QStringList { "Label1", "end1" } << true;
     QTest::newRow("ready to plot after open")
-            << QStringList { "start", "option2", "Command3", "open" }
-            << QStringList { "Label1", "end1", "graph_disp" } << true;
+        << QStringList { "start", "option2", "Command3", "open" }
+        << QStringList { "Label1", "end1", "graph_disp" } << true;
     QTest::newRow("plot on the file path")
-            << QStringList { "start", "option2", "Command3", "open", "graph_disp" }
-            << QStringList { "Label1", "end1", "Picture1", "Frame4", "Command6", "Text13" }
-            << true;
+        << QStringList { "start", "option2", "Command3", "open", "graph_disp" }
+        << QStringList { "Label1", "end1", "Picture1", "Frame4", "Command6", "Text13" } << true;
     QTest::newRow("save after a transfer")
-            << QStringList { "start", "Command3", "rs_start" }
-            << QStringList { "Label1", "end1", "Text2", "rs_start", "recieve_end", "frame1" }
-            << false;
+        << QStringList { "start", "Command3", "rs_start" }
+        << QStringList { "Label1", "end1", "Text2", "rs_start", "recieve_end", "frame1" } << false;
     QTest::newRow("ready to plot after save")
-            << QStringList { "start", "Command3", "rs_start", "save" }
-            << QStringList { "Label1", "end1", "Text2", "rs_start", "recieve_end", "graph_disp" }
-            << false;
+        << QStringList { "start", "Command3", "rs_start", "save" }
+        << QStringList { "Label1", "end1", "Text2", "rs_start", "recieve_end", "graph_disp" }
+        << false;
     QTest::newRow("plot on the logger path")
-            << QStringList { "start", "Command3", "rs_start", "save", "graph_disp" }
-            << QStringList { "Label1", "end1", "Text2", "Picture1", "Frame4", "Command6",
-                             "Text13" }
-            << false;
+        << QStringList { "start", "Command3", "rs_start", "save", "graph_disp" }
+        << QStringList { "Label1", "end1", "Text2", "Picture1", "Frame4", "Command6", "Text13" }
+        << false;
 }
 
 void TestWorkflow::screens()
@@ -322,11 +329,11 @@ void TestWorkflow::act(Form1 &window, const QString &step)
         auto *dirs = window.findChild<DirList *>("Dir2");
         QVERIFY(dirs->setDirectory(m_dir.path()));
         auto *files = window.findChild<QListWidget *>("File2");
-        const QList<QListWidgetItem *> items =
-                files->findItems(QStringLiteral("three.trk"), Qt::MatchExactly);
+        const QList<QListWidgetItem *> items
+            = files->findItems(QStringLiteral("three.trk"), Qt::MatchExactly);
         QCOMPARE(items.size(), 1);
-        QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
-                          files->visualItemRect(items.first()).center());
+        QTest::mouseClick(
+            files->viewport(), Qt::LeftButton, {}, files->visualItemRect(items.first()).center());
         QCOMPARE(window.findChild<QLineEdit *>("Text3")->text(), QStringLiteral("three.trk"));
         click(window, QStringLiteral("Command4"));
         QCOMPARE(window.track().pointCount, 3);
@@ -360,7 +367,7 @@ QStringList snapshot(const Form1 &window)
         if (w->objectName().isEmpty())
             continue;
         QString line = w->objectName() + (w->isVisibleTo(&window) ? " seen" : " hidden")
-                + (w->isEnabled() ? " enabled" : " disabled");
+            + (w->isEnabled() ? " enabled" : " disabled");
         if (const auto *edit = qobject_cast<const QLineEdit *>(w))
             line += " " + edit->text();
         state.append(line);
@@ -377,8 +384,8 @@ void TestWorkflow::noActionControlsChangeNothing_data()
 
     QTest::newRow("save cancel") << QStringList { "start", "Command3", "rs_start" }
                                  << QStringLiteral("Command2");
-    QTest::newRow("transfer complete") << QStringList { "start", "Command3", "rs_start" }
-                                       << QStringLiteral("recieve_end");
+    QTest::newRow("transfer complete")
+        << QStringList { "start", "Command3", "rs_start" } << QStringLiteral("recieve_end");
     const QStringList plot { "start", "option2", "Command3", "open", "graph_disp" };
     QTest::newRow("settings decide") << plot << QStringLiteral("Command7");
     QTest::newRow("settings cancel") << plot << QStringLiteral("Command8");

@@ -64,8 +64,8 @@ private:
 inline bool deviceClosedHere(const QString &device)
 {
     const QString target = QFileInfo(device).canonicalFilePath().isEmpty()
-            ? device
-            : QFileInfo(device).canonicalFilePath();
+        ? device
+        : QFileInfo(device).canonicalFilePath();
     const QFileInfoList fds = QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System);
     for (const QFileInfo &fd : fds) {
         const QString link = fd.symLinkTarget();

@@ -44,9 +44,10 @@ void TestReceiveDialog::completedTransferFillsTrack()
             return;
         auto *dialog = window.findChild<QProgressDialog *>(QStringLiteral("receiveProgress"));
         sawDialog = dialog && dialog->isVisible() && dialog->isModal();
-        const QList<QPushButton *> buttons = dialog ? dialog->findChildren<QPushButton *>()
-                                                    : QList<QPushButton *>();
-        sawDialog = sawDialog && buttons.size() == 1 && buttons[0]->text() == QStringLiteral("中止");
+        const QList<QPushButton *> buttons
+            = dialog ? dialog->findChildren<QPushButton *>() : QList<QPushButton *>();
+        sawDialog
+            = sawDialog && buttons.size() == 1 && buttons[0]->text() == QStringLiteral("中止");
         TrackRecord other;
         secondCallCompleted = runTrackReceive(&window, device, other, {}).completed;
     };
@@ -69,8 +70,7 @@ void TestReceiveDialog::completedTransferFillsTrack()
 void TestReceiveDialog::failureLeavesTrackAndShowsMessage()
 {
     FakeLoggerRun logger;
-    const QString device
-            = logger.start({ "--generate", "10", "--lockstep", "--count", "4000" });
+    const QString device = logger.start({ "--generate", "10", "--lockstep", "--count", "4000" });
     QVERIFY(!device.isEmpty());
     QWidget window;
     window.show();

@@ -1,5 +1,5 @@
-#include "fakeloggerrun.h"
 #include "../support/trackcompare.h"
+#include "fakeloggerrun.h"
 #include "fakeloggerwire.h"
 #include "printitems.h"
 #include "tracktransfer.h"
@@ -69,7 +69,7 @@ TrackRecord receivedFrom(const LoggerTrack &sent)
 QStringList generated(int count, int mode)
 {
     return { QStringLiteral("--generate"), QString::number(count), QStringLiteral("--mode"),
-             QString::number(mode) };
+        QString::number(mode) };
 }
 
 } // namespace
@@ -135,42 +135,41 @@ void TestTrackTransfer::transfer_data()
 
     QString error;
     const QString fileTrack = writeFile(QStringLiteral("mode1.txt"),
-                                        "2 1 1 3\r\n139.1 35.2 10\r\n-5 .5 2\r\n"
-                                        "7,8,-9\r\n139.2 35.3 11\r\n");
+        "2 1 1 3\r\n139.1 35.2 10\r\n-5 .5 2\r\n"
+        "7,8,-9\r\n139.2 35.3 11\r\n");
     QTest::newRow("track file, mode 1")
-            << QStringList { QStringLiteral("--track"), fileTrack }
-            << *readLoggerTrackFile(fileTrack, &error) << false << int(Outcome::Completed)
-            << lines(4) << qint64(0) << QString();
+        << QStringList { QStringLiteral("--track"), fileTrack }
+        << *readLoggerTrackFile(fileTrack, &error) << false << int(Outcome::Completed) << lines(4)
+        << qint64(0) << QString();
 
     LoggerTrack five = generateLoggerTrack(5, 0);
-    QTest::newRow("record in two pieces") << generated(5, 0) + QStringList { "--split", "9" }
-                                          << five << false << int(Outcome::Completed) << lines(5)
-                                          << qint64(0) << QString();
-    QTest::newRow("count in two pieces") << generated(5, 0) + QStringList { "--split", "1" }
-                                         << five << false << int(Outcome::Completed) << lines(5)
-                                         << qint64(0) << QString();
-    QTest::newRow("extra bytes dropped") << generated(5, 0) + QStringList { "--extra-bytes", "7:3" }
-                                         << five << false << int(Outcome::Completed) << lines(5)
-                                         << qint64(3) << QStringLiteral("3 バイト");
+    QTest::newRow("record in two pieces")
+        << generated(5, 0) + QStringList { "--split", "9" } << five << false
+        << int(Outcome::Completed) << lines(5) << qint64(0) << QString();
+    QTest::newRow("count in two pieces")
+        << generated(5, 0) + QStringList { "--split", "1" } << five << false
+        << int(Outcome::Completed) << lines(5) << qint64(0) << QString();
+    QTest::newRow("extra bytes dropped")
+        << generated(5, 0) + QStringList { "--extra-bytes", "7:3" } << five << false
+        << int(Outcome::Completed) << lines(5) << qint64(3) << QStringLiteral("3 バイト");
 
-    QTest::newRow("too many points") << generated(3000, 0) + QStringList { "--count", "3001" }
-                                     << LoggerTrack() << false << int(Outcome::TooManyPoints)
-                                     << lines(3001) << qint64(0) << QStringLiteral("3001 点");
+    QTest::newRow("too many points")
+        << generated(3000, 0) + QStringList { "--count", "3001" } << LoggerTrack() << false
+        << int(Outcome::TooManyPoints) << lines(3001) << qint64(0) << QStringLiteral("3001 点");
     QTest::newRow("too many points, mode 1")
-            << generated(3000, 1) + QStringList { "--count", "3003" } << LoggerTrack() << false
-            << int(Outcome::TooManyPoints) << lines(3003) << qint64(0) << QStringLiteral("3001 点");
+        << generated(3000, 1) + QStringList { "--count", "3003" } << LoggerTrack() << false
+        << int(Outcome::TooManyPoints) << lines(3003) << qint64(0) << QStringLiteral("3001 点");
     QTest::newRow("count FF FF") << generated(2, 0) + QStringList { "--header", "ff,ff,1,0,0,0,0" }
                                  << LoggerTrack() << false << int(Outcome::TooManyPoints)
                                  << lines(65535) << qint64(0) << QStringLiteral("65535 点");
     const QString huge = writeFile(QStringLiteral("huge.txt"), "3 1 0 0\n1 2 3\n4 1e50 6\n7 8 9\n");
     QTest::newRow("value beyond single precision")
-            << QStringList { QStringLiteral("--track"), huge } << LoggerTrack() << false
-            << int(Outcome::ValueOutOfRange) << lines(3) << qint64(0) << QStringLiteral("点 2 の y");
-    const QString hugeFix = writeFile(QStringLiteral("hugefix.txt"),
-                                      "0 1 1 0\n1 2 -4e38\n4 5 6\n");
+        << QStringList { QStringLiteral("--track"), huge } << LoggerTrack() << false
+        << int(Outcome::ValueOutOfRange) << lines(3) << qint64(0) << QStringLiteral("点 2 の y");
+    const QString hugeFix = writeFile(QStringLiteral("hugefix.txt"), "0 1 1 0\n1 2 -4e38\n4 5 6\n");
     QTest::newRow("fix beyond single precision")
-            << QStringList { QStringLiteral("--track"), hugeFix } << LoggerTrack() << false
-            << int(Outcome::ValueOutOfRange) << lines(2) << qint64(0) << QStringLiteral("原点の z");
+        << QStringList { QStringLiteral("--track"), hugeFix } << LoggerTrack() << false
+        << int(Outcome::ValueOutOfRange) << lines(2) << qint64(0) << QStringLiteral("原点の z");
 
     QTest::newRow("stall") << generated(5, 0) + QStringList { "--stall-after", "8" }
                            << LoggerTrack() << false << int(Outcome::Stalled) << lines(5)
@@ -181,9 +180,9 @@ void TestTrackTransfer::transfer_data()
     QTest::newRow("cancel") << generated(5, 0) + QStringList { "--stall-after", "7" }
                             << LoggerTrack() << true << int(Outcome::Cancelled) << lines(5)
                             << qint64(0) << QStringLiteral("中止しました");
-    QTest::newRow("no such device") << QStringList() << LoggerTrack() << false
-                                    << int(Outcome::OpenFailed) << QStringList() << qint64(0)
-                                    << QStringLiteral("/dev/qelvo-no-such-port");
+    QTest::newRow("no such device")
+        << QStringList() << LoggerTrack() << false << int(Outcome::OpenFailed) << QStringList()
+        << qint64(0) << QStringLiteral("/dev/qelvo-no-such-port");
 }
 
 void TestTrackTransfer::transfer()
@@ -249,7 +248,7 @@ void TestTrackTransfer::waitsForFirstByteUntilCancelled()
 {
     FakeLoggerRun logger;
     const QString device
-            = logger.start(generated(5, 0) + QStringList { "--lockstep", "--stall-after", "0" });
+        = logger.start(generated(5, 0) + QStringList { "--lockstep", "--stall-after", "0" });
     QVERIFY(!device.isEmpty());
     TrackTransfer transfer(device, heldTrack());
     transfer.setStallTimeout(50ms);
@@ -276,7 +275,8 @@ void TestTrackTransfer::refusesUnreadableDevice()
     TrackTransfer transfer(device, heldTrack());
     QVERIFY(!transfer.start());
     QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
-    QVERIFY2(transfer.message().contains(QStringLiteral("グループ")), qPrintable(transfer.message()));
+    QVERIFY2(
+        transfer.message().contains(QStringLiteral("グループ")), qPrintable(transfer.message()));
     QVERIFY(transfer.message().contains(device));
 }
 

@@ -55,8 +55,7 @@ struct Panel
     }
     void enterDirectory(const QString &entry)
     {
-        const QList<QListWidgetItem *> found =
-                directories->findItems(entry, Qt::MatchEndsWith);
+        const QList<QListWidgetItem *> found = directories->findItems(entry, Qt::MatchEndsWith);
         QVERIFY(!found.isEmpty());
         directories->setCurrentItem(found.last());
         QTest::keyClick(directories, Qt::Key_Return);
@@ -179,7 +178,7 @@ void TestFilePanel::startsInTheCurrentDirectory()
     QCOMPARE(open.panel->directory(), b);
     QCOMPARE(save.fileNames(), (QStringList { ".hidden", "one.dat", "two.dat" }));
     QCOMPARE(save.directoryEntries().mid(save.directoryEntries().size() - 4),
-             (QStringList { "a", "b", "c", "d" }));
+        (QStringList { "a", "b", "c", "d" }));
     QCOMPARE(save.directoryEntries().first(), QStringLiteral("/"));
     QCOMPARE(save.directories->currentItem()->text().trimmed(), QStringLiteral("b"));
     QVERIFY(save.panel->chosenFileName().isEmpty());
@@ -236,12 +235,24 @@ void TestFilePanel::joinPathAtRootAndElsewhere_data()
     QTest::addColumn<QString>("directory");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
-    QTest::newRow("root") << "/" << "track.dat" << "/track.dat";
-    QTest::newRow("directory") << "/home/user" << "track.dat" << "/home/user/track.dat";
-    QTest::newRow("ends with a separator") << "/home/user/" << "t" << "/home/user/t";
-    QTest::newRow("name unchanged") << "/d" << " a.b.c " << "/d/ a.b.c ";
-    QTest::newRow("backslash is part of the name") << "/d" << "a\\b" << "/d/a\\b";
-    QTest::newRow("empty name") << "/d" << "" << "/d/";
+    QTest::newRow("root") << "/"
+                          << "track.dat"
+                          << "/track.dat";
+    QTest::newRow("directory") << "/home/user"
+                               << "track.dat"
+                               << "/home/user/track.dat";
+    QTest::newRow("ends with a separator") << "/home/user/"
+                                           << "t"
+                                           << "/home/user/t";
+    QTest::newRow("name unchanged") << "/d"
+                                    << " a.b.c "
+                                    << "/d/ a.b.c ";
+    QTest::newRow("backslash is part of the name") << "/d"
+                                                   << "a\\b"
+                                                   << "/d/a\\b";
+    QTest::newRow("empty name") << "/d"
+                                << ""
+                                << "/d/";
 }
 
 void TestFilePanel::joinPathAtRootAndElsewhere()
@@ -259,7 +270,8 @@ void TestFilePanel::saveOverwritesWithoutQuestion()
     const TrackRecord track = smallTrack(2);
     const QString target = joinPath(save.panel->directory(), save.nameBox->text());
     QString error;
-    const QStringList messages = messagesDuring([&] { QVERIFY(writeTrackFile(target, track, &error)); });
+    const QStringList messages
+        = messagesDuring([&] { QVERIFY(writeTrackFile(target, track, &error)); });
     QVERIFY(messages.isEmpty());
     QByteArray expected;
     QString reason;
@@ -270,7 +282,8 @@ void TestFilePanel::saveOverwritesWithoutQuestion()
 
     // Pressing the button without touching anything saves under "Text1" in the current directory.
     Panel fresh(FilePanel::Save);
-    QVERIFY(writeTrackFile(joinPath(fresh.panel->directory(), fresh.nameBox->text()), track, &error));
+    QVERIFY(
+        writeTrackFile(joinPath(fresh.panel->directory(), fresh.nameBox->text()), track, &error));
     QCOMPARE(contentsOf(path("a/b/Text1")), expected);
 }
 
@@ -278,13 +291,14 @@ void TestFilePanel::saveIntoReadOnlyDirectory()
 {
     QVERIFY(QDir().mkpath(path("ro")));
     const QString existing = path("ro/keep.dat");
-    auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(path("ro")).constData(), MNT_DETACH); });
+    auto unmount
+        = qScopeGuard([&] { ::umount2(QFile::encodeName(path("ro")).constData(), MNT_DETACH); });
     QString fragment;
     if (mountTmpfs(path("ro"), "size=64k")) {
         writeFile(existing, "kept");
         QCOMPARE(::mount(nullptr, QFile::encodeName(path("ro")).constData(), nullptr,
-                         MS_REMOUNT | MS_RDONLY, nullptr),
-                 0);
+                     MS_REMOUNT | MS_RDONLY, nullptr),
+            0);
         fragment = QStringLiteral("読み取り専用です");
     } else if (::geteuid() != 0) {
         writeFile(existing, "kept");
@@ -294,8 +308,8 @@ void TestFilePanel::saveIntoReadOnlyDirectory()
         QSKIP("root ignores permissions and may not mount a read-only file system here");
     }
     auto restore = qScopeGuard([&] {
-        QFile::setPermissions(path("ro"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                  | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            path("ro"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     });
 
     Panel save(FilePanel::Save);
@@ -315,7 +329,8 @@ void TestFilePanel::saveOntoFullFileSystem()
     QVERIFY(QDir().mkpath(path("full")));
     if (!mountTmpfs(path("full"), "size=16k"))
         QSKIP("needs root to mount a small tmpfs as a full file system");
-    auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(path("full")).constData(), MNT_DETACH); });
+    auto unmount
+        = qScopeGuard([&] { ::umount2(QFile::encodeName(path("full")).constData(), MNT_DETACH); });
     const QString existing = path("full/keep.dat");
     writeFile(existing, "kept");
     writeFile(path("full/filler"), QByteArray(8 * 1024, 'x'));
@@ -327,7 +342,7 @@ void TestFilePanel::saveOntoFullFileSystem()
     QVERIFY2(error.contains("ディスクの空き容量が足りません"), qPrintable(error));
     QCOMPARE(contentsOf(existing), QByteArray("kept"));
     QCOMPARE(QDir(path("full")).entryList(QDir::Files | QDir::Hidden),
-             (QStringList { "filler", "keep.dat" }));
+        (QStringList { "filler", "keep.dat" }));
 }
 
 void TestFilePanel::openReadsTheChosenFile()
@@ -337,9 +352,9 @@ void TestFilePanel::openReadsTheChosenFile()
     open.nameBox->setText("one.dat"); // typed afterwards: shown as the name, not read
     TrackRecord track;
     QString error;
-    QVERIFY2(readTrackFile(joinPath(open.panel->directory(), open.panel->chosenFileName()), track,
-                           &error),
-             qPrintable(error));
+    QVERIFY2(readTrackFile(
+                 joinPath(open.panel->directory(), open.panel->chosenFileName()), track, &error),
+        qPrintable(error));
     QCOMPARE(track.pointCount, 1);
     QCOMPARE(track.pointZ[1], 3.0f);
     QCOMPARE(open.nameBox->text(), QStringLiteral("one.dat"));
@@ -352,24 +367,28 @@ void TestFilePanel::openWithNoFileChosen()
     track.pointCount = 7;
     QString error;
     QVERIFY(open.panel->chosenFileName().isEmpty());
-    QVERIFY(!readTrackFile(joinPath(open.panel->directory(), open.panel->chosenFileName()), track,
-                           &error));
-    QVERIFY2(error.contains("ファイルが選ばれていません") && error.contains(open.panel->directory()),
-             qPrintable(error));
+    QVERIFY(!readTrackFile(
+        joinPath(open.panel->directory(), open.panel->chosenFileName()), track, &error));
+    QVERIFY2(
+        error.contains("ファイルが選ばれていません") && error.contains(open.panel->directory()),
+        qPrintable(error));
     QCOMPARE(track.pointCount, 7);
 }
 
 void TestFilePanel::driveChangeFailures_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("drive"); // "gone": a mount point that no longer exists; "file": not a directory
+    QTest::addColumn<QString>(
+        "drive"); // "gone": a mount point that no longer exists; "file": not a directory
     QTest::addColumn<QString>("message");
     QTest::newRow("save, not ready") << int(FilePanel::Save) << "gone"
                                      << "エラー６８：：ドライブの準備ができていません。";
     QTest::newRow("open, not ready") << int(FilePanel::Open) << "gone"
                                      << "エラー６８::ドライブの準備ができていません。";
-    QTest::newRow("save, other error") << int(FilePanel::Save) << "file" << "エラー20が発生しました。";
-    QTest::newRow("open, other error") << int(FilePanel::Open) << "file" << "エラー20が発生しました。";
+    QTest::newRow("save, other error") << int(FilePanel::Save) << "file"
+                                       << "エラー20が発生しました。";
+    QTest::newRow("open, other error") << int(FilePanel::Open) << "file"
+                                       << "エラー20が発生しました。";
 }
 
 void TestFilePanel::driveChangeFailures()
@@ -386,8 +405,8 @@ void TestFilePanel::driveChangeFailures()
     const QStringList filesBefore = panel.fileNames();
     panel.drives->addItem(root, root);
 
-    const QStringList messages =
-            messagesDuring([&] { panel.drives->setCurrentIndex(panel.drives->count() - 1); });
+    const QStringList messages
+        = messagesDuring([&] { panel.drives->setCurrentIndex(panel.drives->count() - 1); });
     QCOMPARE(messages, QStringList { message });
     QCOMPARE(panel.drives->currentText(), root);
     QCOMPARE(panel.panel->directory(), directoryBefore);
@@ -399,7 +418,9 @@ void TestFilePanel::driveChangeFailures()
     QVERIFY(QDir().mkpath(root + "/sub"));
     writeFile(root + "/x.dat", "0 0 0 0");
     panel.drives->setCurrentIndex(0);
-    QVERIFY(messagesDuring([&] { panel.drives->setCurrentIndex(panel.drives->count() - 1); }).isEmpty());
+    QVERIFY(messagesDuring([&] {
+        panel.drives->setCurrentIndex(panel.drives->count() - 1);
+    }).isEmpty());
     QCOMPARE(panel.panel->directory(), QDir::toNativeSeparators(root));
     QCOMPARE(panel.fileNames(), QStringList { "x.dat" });
 }

@@ -25,17 +25,15 @@ inline QString trackDifference(const TrackRecord &a, const TrackRecord &b)
                 return QStringLiteral("%1[%2]: %3 != %4").arg(names[k]).arg(i).arg(x).arg(y);
         }
     }
-    const auto fix = [](const Fix &f) {
-        return QStringLiteral("%1 %2 %3").arg(f.x).arg(f.y).arg(f.z);
-    };
+    const auto fix
+        = [](const Fix &f) { return QStringLiteral("%1 %2 %3").arg(f.x).arg(f.y).arg(f.z); };
     const auto fields = [&](const TrackRecord &t) {
-        return QStringList { QString::number(t.pointCount),     QString::number(t.headerWord),
-                             QString::number(t.sampleInterval), QString::number(t.coordMode),
-                             QString::number(t.auxCode),        fix(t.originFix),
-                             fix(t.endFix) };
+        return QStringList { QString::number(t.pointCount), QString::number(t.headerWord),
+            QString::number(t.sampleInterval), QString::number(t.coordMode),
+            QString::number(t.auxCode), fix(t.originFix), fix(t.endFix) };
     };
     const char *fieldNames[] = { "pointCount", "headerWord", "sampleInterval", "coordMode",
-                                 "auxCode",    "originFix",  "endFix" };
+        "auxCode", "originFix", "endFix" };
     const QStringList fieldsA = fields(a);
     const QStringList fieldsB = fields(b);
     for (int k = 0; k < fieldsA.size(); ++k) {
@@ -45,7 +43,7 @@ inline QString trackDifference(const TrackRecord &a, const TrackRecord &b)
     // Fix values print to six digits; compare their bits too.
     const auto sameFix = [](const Fix &p, const Fix &q) {
         return std::memcmp(&p.x, &q.x, sizeof p.x) == 0 && std::memcmp(&p.y, &q.y, sizeof p.y) == 0
-                && std::memcmp(&p.z, &q.z, sizeof p.z) == 0;
+            && std::memcmp(&p.z, &q.z, sizeof p.z) == 0;
     };
     if (!sameFix(a.originFix, b.originFix))
         return QStringLiteral("originFix differs in its last digits");

@@ -46,8 +46,8 @@ void TestPrintItems::single_data()
     QTest::newRow("thousandth") << 0.001f << " 1E-03 ";
     QTest::newRow("small negative, full zone") << -1.234567e-38f << "-1.234567E-38 ";
     QTest::newRow("smallest normal") << std::numeric_limits<float>::min() << " 1.175494E-38 ";
-    QTest::newRow("smallest subnormal") << std::numeric_limits<float>::denorm_min()
-                                        << " 1.401298E-45 ";
+    QTest::newRow("smallest subnormal")
+        << std::numeric_limits<float>::denorm_min() << " 1.401298E-45 ";
     QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN() << "";
     QTest::newRow("infinity") << -std::numeric_limits<float>::infinity() << "";
 }
@@ -70,14 +70,13 @@ void TestPrintItems::lines_data()
                            << QString(" 1            -2             3 \r\n");
     QTest::newRow("join") << QStringList { "A", " 1 ", "B" } << "jje" << QString("A 1 B\r\n");
     QTest::newRow("full zone is followed directly")
-            << QStringList { "-1.234567E-38 ", " 2 " } << "ze" << QString("-1.234567E-38  2 \r\n");
-    QTest::newRow("empty item takes a zone") << QStringList { "", "x" } << "ze"
-                                             << QString(14, ' ') + "x\r\n";
-    QTest::newRow("long text goes to the following zone")
-            << QStringList { QString(20, 'a'), "b" } << "ze"
-            << QString(20, 'a') + QString(8, ' ') + "b\r\n";
-    QTest::newRow("two lines, last left open") << QStringList { "a", "b" } << "ez"
-                                               << QString("a\r\nb") + QString(13, ' ') + "\r\n";
+        << QStringList { "-1.234567E-38 ", " 2 " } << "ze" << QString("-1.234567E-38  2 \r\n");
+    QTest::newRow("empty item takes a zone")
+        << QStringList { "", "x" } << "ze" << QString(14, ' ') + "x\r\n";
+    QTest::newRow("long text goes to the following zone") << QStringList { QString(20, 'a'),
+        "b" } << "ze" << QString(20, 'a') + QString(8, ' ') + "b\r\n";
+    QTest::newRow("two lines, last left open")
+        << QStringList { "a", "b" } << "ez" << QString("a\r\nb") + QString(13, ' ') + "\r\n";
 }
 
 void TestPrintItems::lines()
@@ -88,9 +87,10 @@ void TestPrintItems::lines()
     PrintedLines lines;
     for (int i = 0; i < items.size(); ++i) {
         const QChar s = separators.at(i);
-        lines.add(items.at(i), s == 'j' ? PrintSeparator::Join
-                         : s == 'z'     ? PrintSeparator::NextZone
-                                        : PrintSeparator::EndOfLine);
+        lines.add(items.at(i),
+            s == 'j'       ? PrintSeparator::Join
+                : s == 'z' ? PrintSeparator::NextZone
+                           : PrintSeparator::EndOfLine);
     }
     QCOMPARE(lines.text(QStringLiteral("\r\n")), text);
 }

@@ -21,7 +21,10 @@ Q_DECLARE_METATYPE(TrackRecord)
 
 namespace {
 
-bool sameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameFloat(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // A track with values in every field, so that any field a read touches shows.
 TrackRecord filledTrack()
@@ -45,7 +48,7 @@ TrackRecord filledTrack()
 }
 
 TrackRecord track(int count, int interval, int mode, int aux, const QList<Fix> &points,
-                  Fix origin = {}, Fix end = {})
+    Fix origin = {}, Fix end = {})
 {
     TrackRecord t;
     t.pointCount = count;
@@ -105,7 +108,7 @@ float randomFloat(QRandomGenerator &random)
         return float(random.bounded(2.0e4) - 1.0e4);
     default:
         return float(std::ldexp(random.bounded(1.0), int(random.bounded(60)) - 30))
-                * (random.bounded(2) ? 1.0f : -1.0f);
+            * (random.bounded(2) ? 1.0f : -1.0f);
     }
 }
 
@@ -140,41 +143,38 @@ void TestTrackFile::writer_data()
     QTest::addColumn<QByteArray>("bytes");
 
     const QByteArray zeroLine = " 0             0             0 \r\n";
-    QTest::newRow("header of 150 points: columns 2, 16, 30, 44")
-            << track(150, 1, 0, 3, {})
-            << " 150           1             0             3 \r\n" + zeroLine.repeated(150);
+    QTest::newRow("header of 150 points: columns 2, 16, 30, 44") << track(150, 1, 0, 3,
+        {}) << " 150           1             0             3 \r\n" + zeroLine.repeated(150);
     QTest::newRow("mode 0, two points: three lines")
-            << track(2, 5, 0, 0, { { 139.7671f, 35.6812f, -3.0f }, { 139.77f, 35.68f, 12.5f } })
-            << QByteArray(" 2             5             0             0 \r\n"
-                          " 139.7671      35.6812      -3 \r\n"
-                          " 139.77        35.68         12.5 \r\n");
+        << track(2, 5, 0, 0, { { 139.7671f, 35.6812f, -3.0f }, { 139.77f, 35.68f, 12.5f } })
+        << QByteArray(" 2             5             0             0 \r\n"
+                      " 139.7671      35.6812      -3 \r\n"
+                      " 139.77        35.68         12.5 \r\n");
     QTest::newRow("mode 1, two points: origin second, end last")
-            << track(2, 10, 1, 255, { { 0.5f, -0.5f, 0.0f }, { 12.25f, -7.0f, 1.0f } },
-                     { 139.7671f, 35.6812f, 40.0f }, { 139.768f, 35.6825f, -2.0f })
-            << QByteArray(" 2             10            1             255 \r\n"
-                          " 139.7671      35.6812       40 \r\n"
-                          " .5           -.5            0 \r\n"
-                          " 12.25        -7             1 \r\n"
-                          " 139.768       35.6825      -2 \r\n");
+        << track(2, 10, 1, 255, { { 0.5f, -0.5f, 0.0f }, { 12.25f, -7.0f, 1.0f } },
+               { 139.7671f, 35.6812f, 40.0f }, { 139.768f, 35.6825f, -2.0f })
+        << QByteArray(" 2             10            1             255 \r\n"
+                      " 139.7671      35.6812       40 \r\n"
+                      " .5           -.5            0 \r\n"
+                      " 12.25        -7             1 \r\n"
+                      " 139.768       35.6825      -2 \r\n");
     QTest::newRow("no points, mode 0: the header alone")
-            << track(0, 0, 0, 0, {})
-            << QByteArray(" 0             0             0             0 \r\n");
+        << track(0, 0, 0, 0, {}) << QByteArray(" 0             0             0             0 \r\n");
     QTest::newRow("negative count, mode 1: header and fixes")
-            << track(-1, 1, 1, 0, {}, { 1.0f, 2.0f, 3.0f }, { -4.0f, -5.0f, -6.0f })
-            << QByteArray("-1             1             1             0 \r\n"
-                          " 1             2             3 \r\n"
-                          "-4            -5            -6 \r\n");
-    QTest::newRow("negative header values")
-            << track(0, -32768, 2, -1, {})
-            << QByteArray(" 0            -32768         2            -1 \r\n");
+        << track(-1, 1, 1, 0, {}, { 1.0f, 2.0f, 3.0f }, { -4.0f, -5.0f, -6.0f })
+        << QByteArray("-1             1             1             0 \r\n"
+                      " 1             2             3 \r\n"
+                      "-4            -5            -6 \r\n");
+    QTest::newRow("negative header values") << track(
+        0, -32768, 2, -1, {}) << QByteArray(" 0            -32768         2            -1 \r\n");
     QTest::newRow("exponent forms; a full zone is followed directly")
-            << track(2, 1, 0, 0,
-                     { { -1.234567e-38f, 1.0e7f, -0.001f },
-                       { std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
-                         std::numeric_limits<float>::denorm_min() } })
-            << QByteArray(" 2             1             0             0 \r\n"
-                          "-1.234567E-38  1E+07        -1E-03 \r\n"
-                          " 3.402823E+38 -3.402823E+38  1.401298E-45 \r\n");
+        << track(2, 1, 0, 0,
+               { { -1.234567e-38f, 1.0e7f, -0.001f },
+                   { std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                       std::numeric_limits<float>::denorm_min() } })
+        << QByteArray(" 2             1             0             0 \r\n"
+                      "-1.234567E-38  1E+07        -1E-03 \r\n"
+                      " 3.402823E+38 -3.402823E+38  1.401298E-45 \r\n");
 }
 
 void TestTrackFile::writer()
@@ -196,10 +196,11 @@ void TestTrackFile::writerRefuses_data()
 {
     QTest::addColumn<TrackRecord>("track");
     QTest::addColumn<QString>("fragment");
-    QTest::newRow("too many points") << track(3001, 1, 0, 0, {}) << "点の数3001が上限の3000を超えています";
+    QTest::newRow("too many points")
+        << track(3001, 1, 0, 0, {}) << "点の数3001が上限の3000を超えています";
     QTest::newRow("infinite point")
-            << track(2, 1, 0, 0, { {}, { 1.0f, std::numeric_limits<float>::infinity(), 0.0f } })
-            << "点2の座標が数値ではありません";
+        << track(2, 1, 0, 0, { {}, { 1.0f, std::numeric_limits<float>::infinity(), 0.0f } })
+        << "点2の座標が数値ではありません";
     QTest::newRow("NaN end fix") << track(0, 1, 1, 0, {}, {}, { std::nanf(""), 0.0f, 0.0f })
                                  << "終点の座標が数値ではありません";
 }
@@ -268,7 +269,7 @@ void TestTrackFile::roundTrip()
         auto check = [](float read, float written) {
             QVERIFY(printedSingle(written).size() <= PRINT_ZONE_WIDTH);
             QVERIFY2(sameFloat(read, nearestToSevenDigits(written)),
-                     qPrintable(QStringLiteral("%1 read as %2").arg(written).arg(read)));
+                qPrintable(QStringLiteral("%1 read as %2").arg(written).arg(read)));
         };
         const Fix origin = original.coordMode == 1 ? original.originFix : before.originFix;
         const Fix end = original.coordMode == 1 ? original.endFix : before.endFix;
@@ -328,13 +329,15 @@ void TestTrackFile::goodLayouts_data()
     QTest::newRow("own layout") << own;
     QTest::newRow("commas") << QByteArray("2,3,1,4\r\n.5,-.5,1E+07\r\n139.7671,35.6812,-3\r\n"
                                           "1.5E-03,0,-2.5E-38\r\n1,2,3");
-    QTest::newRow("comma after spaces") << QByteArray("2 ,3 , 1,4 .5 , -.5,1E+07 139.7671 35.6812\t-3 "
-                                                      "1.5E-03 0 -2.5E-38 1 2 3");
-    QTest::newRow("one number a line, LF") << QByteArray("2\n3\n1\n4\n.5\n-.5\n1E+07\n139.7671\n"
-                                                        "35.6812\n-3\n1.5E-03\n0\n-2.5E-38\n1\n2\n3\n");
+    QTest::newRow("comma after spaces")
+        << QByteArray("2 ,3 , 1,4 .5 , -.5,1E+07 139.7671 35.6812\t-3 "
+                      "1.5E-03 0 -2.5E-38 1 2 3");
+    QTest::newRow("one number a line, LF")
+        << QByteArray("2\n3\n1\n4\n.5\n-.5\n1E+07\n139.7671\n"
+                      "35.6812\n-3\n1.5E-03\n0\n-2.5E-38\n1\n2\n3\n");
     QTest::newRow("all on one line, other spellings")
-            << QByteArray("+2 3 0001 4 0.5 -0.50 1e7 139.76710 3.56812E1 -3. 1.5D-03 -0 "
-                          "-2.5e-38 1 2 3 and whatever follows");
+        << QByteArray("+2 3 0001 4 0.5 -0.50 1e7 139.76710 3.56812E1 -3. 1.5D-03 -0 "
+                      "-2.5e-38 1 2 3 and whatever follows");
     QTest::newRow("CR only") << QByteArray(own).replace("\r\n", "\r");
 }
 
@@ -368,31 +371,48 @@ void TestTrackFile::badContents_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("fragment");
 
-    QTest::newRow("empty") << QByteArray() << "1番目の数値（点の数）の前でファイルが終わっています（1行目）";
-    QTest::newRow("points missing")
-            << QByteArray("2 1 0 0\r\n1 2 3\r\n") << "8番目の数値（点2のX座標）の前でファイルが終わっています（3行目）。先頭の行によれば数値は10個必要です";
-    QTest::newRow("end fix missing")
-            << QByteArray("0 1 1 0\r\n1 2 3\r\n") << "8番目の数値（終点のX座標）の前でファイルが終わっています";
+    QTest::newRow("empty") << QByteArray()
+                           << "1番目の数値（点の数）の前でファイルが終わっています（1行目）";
+    QTest::newRow("points missing") << QByteArray("2 1 0 0\r\n1 2 3\r\n")
+                                    << "8番目の数値（点2のX座標）の前でファイルが終わっています（3"
+                                       "行目）。先頭の行によれば数値は10個必要です";
+    QTest::newRow("end fix missing") << QByteArray("0 1 1 0\r\n1 2 3\r\n")
+                                     << "8番目の数値（終点のX座標）の前でファイルが終わっています";
     QTest::newRow("not a number") << QByteArray("2 1 0 0\r\n1 2 x3\r\n")
                                   << "7番目の数値（2行目、点1のZ座標）「x3」は数値ではありません";
-    QTest::newRow("text header") << QByteArray("Track 1 0 0") << "1番目の数値（1行目、点の数）「Track」は数値ではありません";
+    QTest::newRow("text header") << QByteArray("Track 1 0 0")
+                                 << "1番目の数値（1行目、点の数）「Track」は数値ではありません";
     QTest::newRow("nan text") << QByteArray("1 1 0 0 nan 0 0") << "「nan」は数値ではありません";
     QTest::newRow("inf text") << QByteArray("1 1 0 0 0 inf 0") << "「inf」は数値ではありません";
-    QTest::newRow("exponent without digits") << QByteArray("1 1 0 0 0 0 1E+") << "「1E+」は数値ではありません";
+    QTest::newRow("exponent without digits")
+        << QByteArray("1 1 0 0 0 0 1E+") << "「1E+」は数値ではありません";
     QTest::newRow("bare sign") << QByteArray("1 1 0 0 - 0 0") << "「-」は数値ではありません";
-    QTest::newRow("float for the count") << QByteArray("1.5 1 0 0") << "1番目の数値（1行目、点の数）「1.5」は整数でなければなりません";
-    QTest::newRow("exponent for an integer") << QByteArray("1 1E+02 0 0") << "「1E+02」は整数でなければなりません";
+    QTest::newRow("float for the count") << QByteArray(
+        "1.5 1 0 0") << "1番目の数値（1行目、点の数）「1.5」は整数でなければなりません";
+    QTest::newRow("exponent for an integer")
+        << QByteArray("1 1E+02 0 0") << "「1E+02」は整数でなければなりません";
     QTest::newRow("interval beyond 16 bits") << QByteArray("0 70000 0 0")
-                                             << "2番目の数値（1行目、サンプリング間隔）「70000」は-32768から32767までの範囲を超えています";
-    QTest::newRow("aux code below 16 bits") << QByteArray("0 1 0 -32769") << "補助コード）「-32769」は-32768から32767まで";
-    QTest::newRow("count beyond 32 bits") << QByteArray("99999999999999999999999 1 0 0") << "-2147483648から2147483647までの範囲を超えています";
-    QTest::newRow("count above the arrays") << QByteArray("3001 1 0 0") << "点の数3001が上限の3000を超えています";
-    QTest::newRow("float overflow") << QByteArray("1 1 0 0\r\n1 4E+38 0") << "6番目の数値（2行目、点1のY座標）「4E+38」は単精度の数値の範囲を超えています";
-    QTest::newRow("double overflow") << QByteArray("0 1 1 0 1E+999 0 0") << "「1E+999」は単精度の数値の範囲を超えています";
-    QTest::newRow("empty between commas") << QByteArray("1,,1 0 0") << "2番目の数値（1行目、サンプリング間隔）が空です";
-    QTest::newRow("leading comma") << QByteArray(",1 1 0 0") << "1番目の数値（1行目、点の数）が空です";
-    QTest::newRow("too long") << QByteArray("1 1 0 0 ") + QByteArray(100, '1') << "5番目の数値（1行目、点1のX座標）が長すぎて";
-    QTest::newRow("binary") << QByteArray("1 1 0 0 \x01\x02\xff 0 0", 15) << "5番目の数値（1行目、点1のX座標）";
+                                             << "2番目の数値（1行目、サンプリング間隔）「70000」は-"
+                                                "32768から32767までの範囲を超えています";
+    QTest::newRow("aux code below 16 bits")
+        << QByteArray("0 1 0 -32769") << "補助コード）「-32769」は-32768から32767まで";
+    QTest::newRow("count beyond 32 bits") << QByteArray("99999999999999999999999 1 0 0")
+                                          << "-2147483648から2147483647までの範囲を超えています";
+    QTest::newRow("count above the arrays")
+        << QByteArray("3001 1 0 0") << "点の数3001が上限の3000を超えています";
+    QTest::newRow("float overflow")
+        << QByteArray("1 1 0 0\r\n1 4E+38 0")
+        << "6番目の数値（2行目、点1のY座標）「4E+38」は単精度の数値の範囲を超えています";
+    QTest::newRow("double overflow")
+        << QByteArray("0 1 1 0 1E+999 0 0") << "「1E+999」は単精度の数値の範囲を超えています";
+    QTest::newRow("empty between commas")
+        << QByteArray("1,,1 0 0") << "2番目の数値（1行目、サンプリング間隔）が空です";
+    QTest::newRow("leading comma")
+        << QByteArray(",1 1 0 0") << "1番目の数値（1行目、点の数）が空です";
+    QTest::newRow("too long") << QByteArray("1 1 0 0 ") + QByteArray(100, '1')
+                              << "5番目の数値（1行目、点1のX座標）が長すぎて";
+    QTest::newRow("binary") << QByteArray("1 1 0 0 \x01\x02\xff 0 0", 15)
+                            << "5番目の数値（1行目、点1のX座標）";
 }
 
 void TestTrackFile::badContents()
@@ -415,7 +435,7 @@ void TestTrackFile::badContents()
     QString error;
     QVERIFY(!readTrackFile(path, t, &error));
     QVERIFY2(error.contains(QDir::toNativeSeparators(path)) && error.contains(fragment),
-             qPrintable(error));
+        qPrintable(error));
     QCOMPARE(trackDifference(t, filledTrack()), QString());
 }
 
@@ -423,10 +443,14 @@ void TestTrackFile::badFiles_data()
 {
     QTest::addColumn<QString>("name"); // relative to a fresh directory holding "sub/" and "fifo"
     QTest::addColumn<QString>("fragment");
-    QTest::newRow("missing") << "nothing.dat" << "ファイル「%1」がありません";
-    QTest::newRow("a directory") << "sub" << "「%1」はフォルダです";
-    QTest::newRow("no file chosen") << "sub/" << "ファイルが選ばれていません（フォルダ「%2」）";
-    QTest::newRow("not a regular file") << "fifo" << "「%1」は通常のファイルではない";
+    QTest::newRow("missing") << "nothing.dat"
+                             << "ファイル「%1」がありません";
+    QTest::newRow("a directory") << "sub"
+                                 << "「%1」はフォルダです";
+    QTest::newRow("no file chosen") << "sub/"
+                                    << "ファイルが選ばれていません（フォルダ「%2」）";
+    QTest::newRow("not a regular file") << "fifo"
+                                        << "「%1」は通常のファイルではない";
 }
 
 void TestTrackFile::badFiles()
@@ -440,10 +464,9 @@ void TestTrackFile::badFiles()
     TrackRecord t = filledTrack();
     QString error;
     QVERIFY(!readTrackFile(path, t, &error));
-    const QString expected =
-            QString(fragment)
-                    .replace("%1", QDir::toNativeSeparators(path))
-                    .replace("%2", QDir::toNativeSeparators(dir.filePath("sub")));
+    const QString expected = QString(fragment)
+                                 .replace("%1", QDir::toNativeSeparators(path))
+                                 .replace("%2", QDir::toNativeSeparators(dir.filePath("sub")));
     QVERIFY2(error.contains(expected), qPrintable(error + " / " + expected));
     QCOMPARE(trackDifference(t, filledTrack()), QString());
 }
@@ -470,9 +493,12 @@ void TestTrackFile::savePathFailures_data()
 {
     QTest::addColumn<QString>("name"); // joined to a fresh directory holding "sub/"
     QTest::addColumn<QString>("fragment");
-    QTest::newRow("empty name") << "" << "ファイル名が入力されていません";
-    QTest::newRow("name of a directory") << "sub" << "同じ名前のフォルダがあります";
-    QTest::newRow("missing directory") << "gone/track.dat" << "フォルダ「%1/gone」がありません";
+    QTest::newRow("empty name") << ""
+                                << "ファイル名が入力されていません";
+    QTest::newRow("name of a directory") << "sub"
+                                         << "同じ名前のフォルダがあります";
+    QTest::newRow("missing directory") << "gone/track.dat"
+                                       << "フォルダ「%1/gone」がありません";
     QTest::newRow("name too long") << QString(300, 'a') << "ファイル名が長すぎます";
 }
 
@@ -486,7 +512,7 @@ void TestTrackFile::savePathFailures()
     QString error;
     QVERIFY(!writeTrackFile(path, track(0, 1, 0, 0, {}), &error));
     QVERIFY2(error.startsWith(QStringLiteral("ファイル「%1」に保存できません。").arg(path)),
-             qPrintable(error));
+        qPrintable(error));
     QVERIFY2(error.contains(QString(fragment).replace("%1", dir.path())), qPrintable(error));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
