@@ -13,7 +13,7 @@ packages=(
     xvfb xdotool x11-utils twm imagemagick
     poppler-utils cups cups-client printer-driver-cups-pdf ghostscript
     util-linux
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
 )
 
 as_root() {

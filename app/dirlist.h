@@ -2,8 +2,8 @@
 
 #include <QListWidget>
 
-// A directory list in the classic manner: the ancestors of the current directory from the root
-// down, then its subdirectories; a double-click (or Enter) on an entry moves there.
+// The panels' directory list: the ancestors of the current directory from the root down, each
+// an open folder, then its subdirectories; a double-click (or Enter) on an entry moves there.
 class DirList : public QListWidget
 {
     Q_OBJECT

@@ -15,7 +15,7 @@ class QWidget;
 //
 // Drives are the drive letters on Windows and the mount points elsewhere, the root first; each
 // entry's item data (or, without it, its text) is the drive's root path. Every drive remembers
-// the directory the panel last showed on it, as the classic drives each had their own.
+// the directory the panel last showed on it, so coming back to a drive comes back to that folder.
 class FilePanel : public QObject
 {
     Q_OBJECT

@@ -33,7 +33,6 @@ public:
     ~Form1() override;
 
     TrackRecord &track() { return m_track; }
-    const TrackRecord &track() const { return m_track; }
     // Lines printed on the window's surface, oldest first.
     QStringList surfaceLines() const { return m_surfaceLines; }
     // The window's outer size (frame and title bar included), in twips.

@@ -2,8 +2,8 @@
 
 #include <QPushButton>
 
-// A push button whose caption wraps onto several lines, as a long caption on a narrow button
-// does in the classic toolkit. text() stays the whole caption.
+// A push button whose caption wraps onto several lines when it is longer than the button is
+// wide. text() stays the whole caption.
 class WrapButton : public QPushButton
 {
     Q_OBJECT

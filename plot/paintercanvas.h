@@ -28,7 +28,6 @@ public:
 
     // True once the device refused to begin; nothing is drawn after that.
     bool failed() const { return m_failed; }
-    bool begun() const { return m_painter.isActive(); }
 
 private:
     bool open();
