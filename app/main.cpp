@@ -2,12 +2,22 @@
 #include "serialport1.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qelvo"));
+    QApplication::setApplicationVersion(QStringLiteral(QELVO_VERSION));
     QApplication::setApplicationDisplayName(QStringLiteral("ＱＥＬＶＯ"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("ＱＥＬＶＯ のデータを受信し、保存し、表示し、印刷します。"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.process(app);
+
     Form1 window(serialPort1Name());
     window.show();
     return app.exec();

@@ -17,8 +17,3 @@ inline constexpr char REPORT_PDF_DIALOG_NAME[] = "reportPdfDialog";
 // landscape. Waits for the user in its modal dialogs; the printing itself returns once the page is
 // handed to the print system, which gets at most 30 seconds to take it.
 void printReport(QWidget *window, TrackRecord &track, const ReportTexts &texts);
-
-// Writes the page as a PDF file at path: A4 landscape, 5 mm margins, 600 dots per inch. An
-// existing file is replaced only once the new one is complete. Returns an empty text on success,
-// otherwise the message for the user.
-QString printReportToPdf(const QString &path, TrackRecord &track, const ReportTexts &texts);

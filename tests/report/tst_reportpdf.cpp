@@ -1,3 +1,4 @@
+#include "reportpdf.h"
 #include "reportprinting.h"
 #include "reportsample.h"
 
