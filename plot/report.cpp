@@ -2,6 +2,7 @@
 
 #include "formatpattern.h"
 #include "trackoffsets.h"
+#include "visibletext.h"
 
 #include <QRegularExpression>
 
@@ -85,11 +86,11 @@ bool layoutReport(ReportCanvas &canvas, TrackRecord &track, const ReportTexts &t
     canvas.setFontSize(TEXT_FONT_SIZE);
     printAt(canvas, 80, 20,
         { PrintItem { QStringLiteral("描写ファイル名　"), PrintSeparator::Join },
-            PrintItem { texts.fileName, PrintSeparator::EndOfLine } });
+            PrintItem { visibleText(texts.fileName), PrintSeparator::EndOfLine } });
     printAt(canvas, 80, 25, reportDateLine(texts.now));
     printAt(canvas, 130, 25,
         { PrintItem { QStringLiteral("注釈："), PrintSeparator::NextZone },
-            PrintItem { texts.note, PrintSeparator::EndOfLine } });
+            PrintItem { visibleText(texts.note), PrintSeparator::EndOfLine } });
 
     canvas.setLineWidth(FRAME_LINE_WIDTH);
     canvas.drawBox({ FRAME_LEFT, FRAME_BOTTOM }, { FRAME_RIGHT, FRAME_TOP }, BLACK);

@@ -3,6 +3,7 @@
 #include "formatpattern.h"
 #include "trackoffsets.h"
 #include "twips.h"
+#include "visibletext.h"
 
 #include <QPainter>
 
@@ -79,7 +80,7 @@ ScreenPlotTexts drawPlot(QImage &image, TrackRecord &track, float surfaceWidth, 
     image.fill(PLOT_BACKGROUND);
 
     ScreenPlotTexts texts;
-    texts.text14 = fileName;
+    texts.text14 = visibleText(fileName);
 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);

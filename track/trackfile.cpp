@@ -2,6 +2,7 @@
 
 #include "printitems.h"
 #include "savefile.h"
+#include "visibletext.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +105,12 @@ private:
             }
             m_buffer.resize(n);
             m_pos = 0;
+            // Some text editors begin a file with a UTF-8 byte-order mark.
+            if (m_atStart && m_buffer.startsWith("\xEF\xBB\xBF"))
+                m_pos = 3;
+            m_atStart = false;
+            if (m_pos >= m_buffer.size())
+                return get();
         }
         const int c = static_cast<unsigned char>(m_buffer[m_pos++]);
         countLine(c);
@@ -123,6 +130,7 @@ private:
     QIODevice &m_device;
     QByteArray m_buffer;
     qsizetype m_pos = 0;
+    bool m_atStart = true;
     bool m_atEnd = false;
     bool m_failed = false;
     int m_line = 1;
@@ -222,10 +230,22 @@ FloatResult floatValue(const QByteArray &t, float *value)
 
 QString shown(const QByteArray &text)
 {
-    QString s = QString::fromLatin1(text);
-    if (s.size() > 24)
-        s = s.left(24) + QStringLiteral("…");
-    return s;
+    return visibleBytes(text, 24);
+}
+
+// A transfer stores -1 or -2 for a track of one point or none in coordinate mode 1; no other
+// negative count comes from the logger. An empty text where count can be.
+QString impossibleCountReason(qint64 count, int coordMode)
+{
+    if (count < -2)
+        return QStringLiteral("点の数%1はありえない値です（負の点の数は-1と-2だけです）。")
+            .arg(count);
+    if (count < 0 && coordMode != 1)
+        return QStringLiteral(
+            "点の数%1は座標モード1でなければありえない値です（座標モードは%2です）。")
+            .arg(count)
+            .arg(coordMode);
+    return {};
 }
 
 QString fixName(const QString &which, int axis)
@@ -242,6 +262,11 @@ bool trackFileBytes(const TrackRecord &track, QByteArray *bytes, QString *reason
         *reason = QStringLiteral("点の数%1が上限の%2を超えています。")
                       .arg(track.pointCount)
                       .arg(MAX_POINT_INDEX);
+        return false;
+    }
+    if (const QString impossible = impossibleCountReason(track.pointCount, track.coordMode);
+        !impossible.isEmpty()) {
+        *reason = impossible;
         return false;
     }
     PrintedLines lines;
@@ -379,13 +404,24 @@ bool readTrack(QIODevice &device, TrackRecord &track, QString *reason)
                       .arg(MAX_POINT_INDEX);
         return false;
     }
+    if (value < -2) {
+        *reason = QStringLiteral("%1：%2").arg(
+            where(QStringLiteral("点の数")), impossibleCountReason(value, 1));
+        return false;
+    }
     working.pointCount = qint32(value);
+    const QString countPlace = where(QStringLiteral("点の数"));
     if (!read({ FieldType::Int16, QStringLiteral("サンプリング間隔") }, &value, &unused))
         return false;
     working.sampleInterval = qint16(value);
     if (!read({ FieldType::Int16, QStringLiteral("座標モード") }, &value, &unused))
         return false;
     working.coordMode = qint16(value);
+    if (const QString impossible = impossibleCountReason(working.pointCount, working.coordMode);
+        !impossible.isEmpty()) {
+        *reason = QStringLiteral("%1：%2").arg(countPlace, impossible);
+        return false;
+    }
     if (!read({ FieldType::Int16, QStringLiteral("補助コード") }, &value, &unused))
         return false;
     working.auxCode = qint16(value);

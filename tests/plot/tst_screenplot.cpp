@@ -60,6 +60,7 @@ private slots:
     void otherModeLeavesFields();
     void pointCountOutOfRange();
     void redrawIsRepeatable();
+    void fileNameShownNotObeyed();
 };
 
 void TestScreenPlot::placement_data()
@@ -339,6 +340,15 @@ void TestScreenPlot::redrawIsRepeatable()
     drawPlot(image, *tall, 10400, 10400, QString());
     QCOMPARE(image, first);
     QCOMPARE(tall->plotX, firstX);
+}
+
+void TestScreenPlot::fileNameShownNotObeyed()
+{
+    auto track = makeTrack(1, { { 0, 0 }, { 100, 0 } });
+    QImage image;
+    const ScreenPlotTexts texts
+        = drawPlot(image, *track, 10400, 10400, QStringLiteral("\u202Egpj.trk\t1"));
+    QCOMPARE(texts.text14, QStringLiteral("\\xE2\\x80\\xAEgpj.trk\\x091"));
 }
 
 QTEST_MAIN(TestScreenPlot)

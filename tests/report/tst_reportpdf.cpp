@@ -102,6 +102,7 @@ private slots:
     void textsStandInPlace();
     void everyTextOnThePage();
     void noteInNextZone();
+    void outsideTextsShownNotObeyed();
     void unwritablePath();
 
 private:
@@ -247,6 +248,30 @@ void TestReportPdf::noteInNextZone()
     QVERIFY2(std::abs(note->mm.left() - expected) <= TOLERANCE_MM,
         qPrintable(QStringLiteral("note at %1, zone at %2").arg(note->mm.left()).arg(expected)));
     QVERIFY(std::abs(note->mm.top() - 25 - fallbackAscentShiftMm(note->text, 10)) <= TOLERANCE_MM);
+}
+
+void TestReportPdf::outsideTextsShownNotObeyed()
+{
+    auto track = sampleTrack();
+    ReportTexts texts = sampleTexts();
+    texts.fileName = QStringLiteral("\u202Egpj.trk");
+    texts.note = QStringLiteral("a\tb\nc\u2067d\x7f");
+    const QString pdf = m_dir.filePath(QStringLiteral("controls.pdf"));
+    QCOMPARE(printReportToPdf(pdf, *track, texts), QString());
+    PdfPage page;
+    const QString error = readWords(pdf, page);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList words;
+    for (const Word &word : std::as_const(page.words))
+        words << word.text;
+    const QString all = words.join(QLatin1Char(' '));
+    // The name's letters in their stored order, the note on its one line.
+    QVERIFY2(words.contains(QStringLiteral("\\xE2\\x80\\xAEgpj.trk")), qPrintable(all));
+    QVERIFY2(words.contains(QStringLiteral("a\\x09b\\x0Ac\\xE2\\x81\\xA7d\\x7F")), qPrintable(all));
+    // pdftotext may part the reversed glyphs into words of their own.
+    const QString joined = words.join(QString());
+    QVERIFY2(!joined.contains(QStringLiteral("krt.jpg")) && !joined.contains(QChar(0x202E)),
+        qPrintable(all));
 }
 
 void TestReportPdf::unwritablePath()

@@ -123,6 +123,7 @@ private slots:
     void writerRefuses_data();
     void writerRefuses();
     void roundTrip();
+    void negativeCountReadsBack_data();
     void negativeCountReadsBack();
     void unreachedFieldsKept();
     void goodLayouts_data();
@@ -201,6 +202,9 @@ void TestTrackFile::writerRefuses_data()
     QTest::newRow("infinite point")
         << track(2, 1, 0, 0, { {}, { 1.0f, std::numeric_limits<float>::infinity(), 0.0f } })
         << "点2の座標が数値ではありません";
+    QTest::newRow("count below -2") << track(-3, 1, 1, 0, {}) << "点の数-3はありえない値です";
+    QTest::newRow("negative count in degrees")
+        << track(-1, 1, 0, 0, {}) << "点の数-1は座標モード1でなければありえない値です";
     QTest::newRow("NaN end fix") << track(0, 1, 1, 0, {}, {}, { std::nanf(""), 0.0f, 0.0f })
                                  << "終点の座標が数値ではありません";
 }
@@ -235,6 +239,8 @@ void TestTrackFile::roundTrip()
         original.sampleInterval = qint16(random.bounded(-32768, 32768));
         original.coordMode = qint16(modes[random.bounded(5)]);
         original.auxCode = qint16(random.bounded(-32768, 32768));
+        if (original.pointCount < 0)
+            original.coordMode = 1; // the only mode a transfer leaves a negative count in
         original.originFix = { randomFloat(random), randomFloat(random), randomFloat(random) };
         original.endFix = { randomFloat(random), randomFloat(random), randomFloat(random) };
         for (int i = 1; i <= original.pointCount; ++i) {
@@ -291,13 +297,21 @@ void TestTrackFile::roundTrip()
     }
 }
 
+void TestTrackFile::negativeCountReadsBack_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("one point sent") << -1;
+    QTest::newRow("none sent") << -2;
+}
+
 void TestTrackFile::negativeCountReadsBack()
 {
-    TrackRecord original = track(-1, 1, 1, 0, {}, { 1, 2, 3 }, { 4, 5, 6 });
+    QFETCH(int, count);
+    TrackRecord original = track(count, 1, 1, 0, {}, { 1, 2, 3 }, { 4, 5, 6 });
     TrackRecord back = filledTrack();
     QString reason;
     QVERIFY2(readBytes(bytesOf(original), back, &reason), qPrintable(reason));
-    QCOMPARE(back.pointCount, -1);
+    QCOMPARE(back.pointCount, count);
     QCOMPARE(back.endFix.z, 6.0f);
     QCOMPARE(back.pointX[1], filledTrack().pointX[1]);
 }
@@ -339,6 +353,7 @@ void TestTrackFile::goodLayouts_data()
         << QByteArray("+2 3 0001 4 0.5 -0.50 1e7 139.76710 3.56812E1 -3. 1.5D-03 -0 "
                       "-2.5e-38 1 2 3 and whatever follows");
     QTest::newRow("CR only") << QByteArray(own).replace("\r\n", "\r");
+    QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + own;
 }
 
 void TestTrackFile::goodLayouts()
@@ -411,8 +426,33 @@ void TestTrackFile::badContents_data()
         << QByteArray(",1 1 0 0") << "1番目の数値（1行目、点の数）が空です";
     QTest::newRow("too long") << QByteArray("1 1 0 0 ") + QByteArray(100, '1')
                               << "5番目の数値（1行目、点1のX座標）が長すぎて";
-    QTest::newRow("binary") << QByteArray("1 1 0 0 \x01\x02\xff 0 0", 15)
-                            << "5番目の数値（1行目、点1のX座標）";
+    QTest::newRow("binary") << QByteArray("1 1 0 0 \x01\x02\xff 0 0",
+        15) << "5番目の数値（1行目、点1のX座標）「\\x01\\x02\\xFF」は数値ではありません";
+    QTest::newRow("binary file")
+        << QByteArray("!\xffP\xe6\xcb\xe2\xd4\x85\x01\x7f\xc2\x85")
+        << "1番目の数値（1行目、点の数）「!\\xFFP\\xE6\\xCB\\xE2ԅ\\x01…」は数値ではありません";
+    QTest::newRow("text, override, DEL") << QByteArray("1 1 0 0 é\xe2\x80\xae"
+                                                       "A\x7f 0 0")
+                                         << "「é\\xE2\\x80\\xAEA\\x7F」は数値ではありません";
+    QTest::newRow("C1 and a surrogate") << QByteArray("1 1 0 0 \xc2\x85\xed\xa0\x80 0 0")
+                                        << "「\\xC2\\x85\\xED\\xA0\\x80」は数値ではありません";
+    QTest::newRow("byte-order mark not at the start") << QByteArray("1 1 0 0 \xEF\xBB\xBF"
+                                                                    "1 0 0")
+                                                      << "「\\xEF\\xBB\\xBF1」は数値ではありません";
+    QTest::newRow("count below -2")
+        << QByteArray("-3 1 1 0")
+        << "1番目の数値（1行目、点の数）：点の数-3はありえない値です（負の点の数は-1と-2だけです）";
+    QTest::newRow("count -5 in degrees") << QByteArray("-5 1 0 0") << "点の数-5はありえない値です";
+    QTest::newRow("most negative count")
+        << QByteArray("-2147483648 1 1 0") << "点の数-2147483648はありえない値です";
+    QTest::newRow("count -1 in degrees")
+        << QByteArray("-1 1 0 0\r\n")
+        << "1番目の数値（1行目、点の数）：点の数-1は座標モード1でなけ"
+           "ればありえない値です（座標モードは0です）";
+    QTest::newRow("count -2 in mode 2")
+        << QByteArray("-2\r\n1 2 0")
+        << "1番目の数値（1行目、点の数）：点の数-2は座標モード1でなけ"
+           "ればありえない値です（座標モードは2です）";
 }
 
 void TestTrackFile::badContents()

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Texts that come from outside the program (file names, notes, a file's bytes quoted in a
+// message) are shown, never obeyed: a character that would steer the text rather than show it
+// (C0, DEL, C1, the line and paragraph separators, the byte-order mark and the direction marks,
+// embeddings, overrides and isolates) is drawn as the escapes \xNN of its UTF-8 bytes, in
+// upper-case hex.
+bool isSteeringCharacter(char32_t c);
+
+// text with every steering character escaped; everything else as it is.
+QString visibleText(const QString &text);
+
+// bytes as text: valid UTF-8 as its characters, every steering character and every byte of an
+// invalid sequence escaped. Past maxLength characters the text is cut before the next character
+// or escape and ends in "…".
+QString visibleBytes(const QByteArray &bytes, qsizetype maxLength = -1);
