@@ -12,7 +12,7 @@ packages=(
     fonts-noto-cjk
     xvfb xdotool x11-utils twm imagemagick
     poppler-utils cups cups-client printer-driver-cups-pdf ghostscript
-    util-linux
+    util-linux strace
     clang libclang-rt-14-dev clang-format
 )
 

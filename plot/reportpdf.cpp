@@ -1,11 +1,12 @@
 #include "reportpdf.h"
 
 #include "paintercanvas.h"
+#include "savefile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QPageLayout>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace {
 
@@ -16,14 +17,13 @@ constexpr double PDF_MARGIN_MM = 5;
 
 QString printReportToPdf(const QString &path, TrackRecord &track, const ReportTexts &texts)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return QStringLiteral("PDFファイル「%1」を作れませんでした。\n%2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
-    }
+    // The whole document is made in memory first, so the file is written by the one save path
+    // that reports a full disk and keeps an existing file until the new one is complete.
+    QBuffer document;
+    document.open(QIODevice::WriteOnly);
     bool painted = false;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&document);
         writer.setResolution(PDF_RESOLUTION);
         writer.setCreator(QStringLiteral("ＱＥＬＶＯ"));
         writer.setTitle(QStringLiteral("ＱＥＬＶＯ"));
@@ -33,14 +33,11 @@ QString printReportToPdf(const QString &path, TrackRecord &track, const ReportTe
         PainterCanvas canvas(&writer);
         painted = layoutReport(canvas, track, texts);
     }
-    if (!painted) {
-        file.cancelWriting();
-        return QStringLiteral("PDFファイル「%1」を書けませんでした。")
-            .arg(QDir::toNativeSeparators(path));
-    }
-    if (!file.commit()) {
-        return QStringLiteral("PDFファイル「%1」を書けませんでした。\n%2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
-    }
+    const QString shownPath = QDir::toNativeSeparators(path);
+    if (!painted)
+        return QStringLiteral("PDFファイル「%1」を書けませんでした。").arg(shownPath);
+    QString reason;
+    if (!saveFileContents(path, document.data(), &reason))
+        return QStringLiteral("PDFファイル「%1」に保存できません。%2").arg(shownPath, reason);
     return {};
 }

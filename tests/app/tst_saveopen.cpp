@@ -2,6 +2,7 @@
 // that a failure keeps the panel, the name and the held track for another try.
 
 #include "../link/fakeloggerrun.h"
+#include "../support/smalltmpfs.h"
 #include "../support/trackcompare.h"
 #include "dirlist.h"
 #include "form1.h"
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,6 +65,8 @@ private slots:
     void refusedFileKeepsTrackAndPanel();
     void saveUntouchedUsesTheInitialName();
     void failedSaveKeepsPanelForAnotherTry();
+    void fullDiskKeepsOldFileAndPanel();
+    void oneSentPointSavedAndOpenedAgain();
     void droppedBytesAreReportedAfterCompletion();
 
 private:
@@ -207,6 +211,74 @@ void TestSaveOpen::failedSaveKeepsPanelForAnotherTry()
     QVERIFY(QFile::exists(m_dir.filePath("walk.trk")));
     QCOMPARE(text(window, "Text3"), QStringLiteral("walk.trk"));
     QVERIFY(seen(window, "graph_disp"));
+}
+
+void TestSaveOpen::fullDiskKeepsOldFileAndPanel()
+{
+    const QString full = m_dir.filePath(QStringLiteral("full"));
+    if (const QString problem = mountSmallTmpfs(full, 64 * 1024); !problem.isEmpty())
+        QSKIP(qPrintable(problem));
+    auto unmount = qScopeGuard([&] { unmountSmallTmpfs(full); });
+    const QString existing = QDir(full).filePath(QStringLiteral("walk.trk"));
+    const QByteArray old = "2 7 0 0\r\n10 20 30\r\n11 21 31\r\n";
+    QVERIFY(writeFile(existing, old));
+    QVERIFY(fillLeaving(full, 0));
+    const QStringList before = QDir(full).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY(QDir::setCurrent(full));
+
+    const QString device = m_logger->start({ "--lockstep", "--generate", "6", "--mode", "0" });
+    QVERIFY(!device.isEmpty());
+    ModalWatcher messages;
+    Form1 window(device);
+    receive(window);
+    const TrackRecord received = window.track();
+    window.findChild<QLineEdit *>("Text1")->setText(QStringLiteral("walk.trk"));
+    click(window, "Command1");
+
+    QCOMPARE(messages.texts(),
+        QStringList {
+            QStringLiteral("ファイル「%1」に保存できません。ディスクの空き容量が足りません。")
+                .arg(existing) });
+    QVERIFY(seen(window, "frame1"));
+    QVERIFY(!seen(window, "graph_disp"));
+    QCOMPARE(text(window, "Text1"), QStringLiteral("walk.trk"));
+    QCOMPARE(text(window, "Text3"), QStringLiteral("Text3"));
+    QCOMPARE(trackDifference(window.track(), received), QString());
+    QFile kept(existing);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), old);
+    QCOMPARE(QDir(full).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+void TestSaveOpen::oneSentPointSavedAndOpenedAgain()
+{
+    // In coordinate mode 1 the logger counts the origin and the end: one number sent leaves -1.
+    const QString device = m_logger->start({ "--lockstep", "--generate", "1", "--mode", "1" });
+    QVERIFY(!device.isEmpty());
+    ModalWatcher messages;
+    Form1 window(device);
+    receive(window);
+    const TrackRecord received = window.track();
+    QCOMPARE(received.pointCount, -1);
+    window.findChild<QLineEdit *>("Text1")->setText(QStringLiteral("one.trk"));
+    click(window, "Command1");
+    QCOMPARE(messages.texts(), QStringList());
+    QVERIFY(seen(window, "graph_disp"));
+
+    Form1 reader(QStringLiteral("/dev/null"));
+    toOpenPanel(reader);
+    chooseFile(reader, "File2", QStringLiteral("one.trk"));
+    click(reader, "Command4");
+    QCOMPARE(messages.texts(), QStringList());
+    const TrackRecord &opened = reader.track();
+    QCOMPARE(opened.pointCount, -1);
+    QCOMPARE(opened.sampleInterval, received.sampleInterval);
+    QCOMPARE(opened.coordMode, qint16(1));
+    QCOMPARE(opened.auxCode, received.auxCode);
+    QCOMPARE(opened.originFix.x, received.originFix.x);
+    QCOMPARE(opened.originFix.z, received.originFix.z);
+    QCOMPARE(opened.endFix.y, received.endFix.y);
+    QVERIFY(seen(reader, "graph_disp"));
 }
 
 void TestSaveOpen::droppedBytesAreReportedAfterCompletion()

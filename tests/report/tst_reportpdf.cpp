@@ -1,3 +1,4 @@
+#include "../support/smalltmpfs.h"
 #include "reportpdf.h"
 #include "reportprinting.h"
 #include "reportsample.h"
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,6 +106,8 @@ private slots:
     void noteInNextZone();
     void outsideTextsShownNotObeyed();
     void unwritablePath();
+    void ontoFullDisk_data();
+    void ontoFullDisk();
 
 private:
     QTemporaryDir m_dir;
@@ -279,8 +283,51 @@ void TestReportPdf::unwritablePath()
     auto track = sampleTrack();
     const QString path = m_dir.filePath(QStringLiteral("missing/dir/report.pdf"));
     const QString error = printReportToPdf(path, *track, sampleTexts());
-    QVERIFY(error.startsWith(QStringLiteral("PDFファイル「")));
+    QVERIFY2(
+        error.startsWith(QStringLiteral("PDFファイル「%1」に保存できません。フォルダ「").arg(path)),
+        qPrintable(error));
     QVERIFY(!QFile::exists(path));
+}
+
+void TestReportPdf::ontoFullDisk_data()
+{
+    QTest::addColumn<int>("left"); // bytes free before the save
+    QTest::addColumn<bool>("overExisting");
+    QTest::newRow("4 KiB left, over a page") << 4096 << true;
+    QTest::newRow("nothing left, over a page") << 0 << true;
+    QTest::newRow("4 KiB left, new name") << 4096 << false;
+    QTest::newRow("nothing left, new name") << 0 << false;
+}
+
+void TestReportPdf::ontoFullDisk()
+{
+    QFETCH(int, left);
+    QFETCH(bool, overExisting);
+    QFile page(m_pdf);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QByteArray old = page.readAll();
+    QVERIFY(old.endsWith("%%EOF\n"));
+
+    QTemporaryDir dir;
+    const QString full = dir.filePath(QStringLiteral("full"));
+    if (const QString problem = mountSmallTmpfs(full, old.size() + 64 * 1024); !problem.isEmpty())
+        QSKIP(qPrintable(problem));
+    auto unmount = qScopeGuard([&] { unmountSmallTmpfs(full); });
+    const QString existing = QDir(full).filePath(QStringLiteral("walk.pdf"));
+    QVERIFY(QFile::copy(m_pdf, existing));
+    QVERIFY(fillLeaving(full, left));
+    const QStringList before = QDir(full).entryList(QDir::Files | QDir::Hidden);
+
+    const QString path = overExisting ? existing : QDir(full).filePath(QStringLiteral("new.pdf"));
+    auto track = sampleTrack();
+    const QString error = printReportToPdf(path, *track, sampleTexts());
+    QCOMPARE(error,
+        QStringLiteral("PDFファイル「%1」に保存できません。ディスクの空き容量が足りません。")
+            .arg(path));
+    QFile kept(existing);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), old);
+    QCOMPARE(QDir(full).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 QTEST_MAIN(TestReportPdf)
