@@ -4,7 +4,11 @@
 #include <QString>
 
 // The one way the program writes a file: every track file, page and exported track goes through
-// here. The contents go to a temporary file beside path, which replaces any existing file only
-// once it is complete. On failure returns false and puts the reason, in Japanese words for the
-// user (why, not which file), into *reason; any existing file is then left as it was.
+// here. The contents are written, synced to the disk and only then given the name, an existing
+// file being replaced in one step; each of these steps is checked, and true means all of them
+// succeeded. On failure returns false and puts the reason of the first failure, in Japanese words
+// for the user (why, not which file: a read-only drive, no permission, a full disk, a failed
+// replacement, otherwise the error number), into *reason; any existing file is then left byte for
+// byte as it was and no new or temporary file is left behind. A link is followed: the file it
+// names gets the contents. Waits for the disk (the sync) and nothing else.
 bool saveFileContents(const QString &path, const QByteArray &contents, QString *reason);
