@@ -1,3 +1,4 @@
+#include "../support/smalltmpfs.h"
 #include "dirlist.h"
 #include "filepanel.h"
 #include "joinpath.h"
@@ -114,10 +115,11 @@ TrackRecord smallTrack(int points)
     return t;
 }
 
-// A small tmpfs mounted on dir; false where this process may not mount.
+// A small tmpfs mounted on dir, in this test's own mount namespace; false where this process may
+// not mount.
 bool mountTmpfs(const QString &dir, const char *options)
 {
-    if (::geteuid() != 0)
+    if (!privateMountNamespaceProblem().isEmpty())
         return false;
     return ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, options) == 0;
 }
