@@ -151,8 +151,8 @@ HelperRun runHelper(
     return run;
 }
 
-// How many of each call the helper makes before it opens its unnamed file, from a run that saves
-// to path; empty with the reason in *problem where that cannot be told.
+// How many opens and closes (where traced) the helper makes before it opens its unnamed file,
+// from a run that saves to path; empty with the reason in *problem where that cannot be told.
 QMap<QString, int> callsBeforeUnnamedFile(
     const QString &path, int points, const QStringList &calls, QString *problem)
 {
@@ -165,7 +165,7 @@ QMap<QString, int> callsBeforeUnnamedFile(
     if (!problem->isEmpty())
         return counts;
     const QString before = count.trace.left(count.trace.lastIndexOf(QLatin1Char('\n'), at));
-    for (const QString &call : calls)
+    for (const QString &call : { QStringLiteral("openat"), QStringLiteral("close") })
         counts[call] = int(before.count(QRegularExpression(QStringLiteral("\\b%1\\(").arg(call))));
     return counts;
 }
@@ -209,6 +209,12 @@ void TestSaveFile::failingStep_data()
         << rename << "EIO" << 1 << 300 << true << false << replace;
     QTest::newRow("replacing, disk full")
         << rename << "ENOSPC" << 1 << 300 << true << false << FULL_DISK;
+    QTest::newRow("close of a new name, I/O error")
+        << "close"
+        << "EIO" << 1 << 300 << false << false << ioError;
+    QTest::newRow("close beside the old file, I/O error")
+        << "close"
+        << "EIO" << 1 << 300 << true << false << ioError;
     QTest::newRow("named: write, disk full") << "write"
                                              << "ENOSPC" << 1 << 300 << true << true << FULL_DISK;
     QTest::newRow("named: sync, I/O error") << "fsync"
@@ -239,8 +245,9 @@ void TestSaveFile::failingStep()
 
     QStringList calls { call };
     QStringList injections;
-    if (named) {
-        // Where the file system has no unnamed files, the save takes a temporary name.
+    // Libraries are opened and closed before the save: opens and closes count from the save's.
+    const bool counted = named || call == QLatin1String("close");
+    if (counted) {
         calls << QStringLiteral("openat");
         QString problem;
         const QMap<QString, int> counts = callsBeforeUnnamedFile(path, points, calls, &problem);
@@ -250,10 +257,11 @@ void TestSaveFile::failingStep()
             QVERIFY2(writeTrackFile(existing, *walk(300), &message), qPrintable(message));
         else
             QVERIFY(QFile::remove(path));
-        injections << QStringLiteral("openat:error=EOPNOTSUPP:when=%1").arg(counts["openat"] + 1);
-        // A close is made for every library loaded: count from the refused open.
-        if (call == QLatin1String("close"))
-            when += counts["close"];
+        // Where the file system has no unnamed files, the save takes a temporary name.
+        if (named)
+            injections
+                << QStringLiteral("openat:error=EOPNOTSUPP:when=%1").arg(counts["openat"] + 1);
+        when += counts.value(call);
     }
     const QByteArray old = contentsOf(existing);
     const QStringList before = entries(dir.path());
