@@ -1,7 +1,9 @@
+#include "designfonts.h"
 #include "reportpdf.h"
 #include "reportprinting.h"
 #include "reportsample.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPdfWriter>
@@ -34,23 +36,6 @@ struct PdfPage
     QSizeF sizeMm;
     QList<Word> words;
 };
-
-// Qt's PDF maps a glyph back to the lowest code point that the font gives it, so ideographs that
-// share their glyph with a radical (月, 日, 西, 高) are extracted as that radical. Kangxi radicals
-// decompose to their ideographs; of the supplement's radicals only 西's occurs on the page.
-QString sameIdeographs(const QString &text)
-{
-    QString result;
-    for (QChar c : text) {
-        if (c.unicode() == 0x2EC4) {
-            result += QChar(0x897F);
-            continue;
-        }
-        const bool radical = c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF;
-        result += radical ? QString(c).normalized(QString::NormalizationForm_KC) : QString(c);
-    }
-    return result;
-}
 
 QString unescape(QString text)
 {
@@ -85,8 +70,7 @@ QString readWords(const QString &pdf, PdfPage &page)
             m.captured(2).toDouble() * MM_PER_POINT - MARGIN_MM);
         const QPointF bottomRight(m.captured(3).toDouble() * MM_PER_POINT - MARGIN_MM,
             m.captured(4).toDouble() * MM_PER_POINT - MARGIN_MM);
-        page.words.append(
-            { sameIdeographs(unescape(m.captured(5))), QRectF(topLeft, bottomRight) });
+        page.words.append({ unescape(m.captured(5)), QRectF(topLeft, bottomRight) });
     }
     return {};
 }
@@ -101,6 +85,7 @@ private slots:
     void textsStandInPlace_data();
     void textsStandInPlace();
     void everyTextOnThePage();
+    void textCopiesAsPrinted();
     void noteInNextZone();
     void unwritablePath();
 
@@ -115,6 +100,9 @@ void TestReportPdf::initTestCase()
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
     QVERIFY(m_dir.isValid());
+    // The page is drawn in the default font, which the program makes the design's face at start.
+    installDesignFonts();
+    QCOMPARE(QFontInfo(QFont()).family(), DESIGN_UI_FAMILY);
     m_pdf = m_dir.filePath(QStringLiteral("report.pdf"));
     auto track = sampleTrack();
     QCOMPARE(printReportToPdf(m_pdf, *track, sampleTexts()), QString());
@@ -226,6 +214,20 @@ void TestReportPdf::everyTextOnThePage()
             line << word.text;
     }
     QCOMPARE(line.join(QLatin1Char(' ')), QStringLiteral("2005 年 2 月 7 日 9 : 5"));
+}
+
+// Text copied or searched in the page gives the characters printed: ideographs whose glyphs a
+// font shares with a radical (月, 日, 西, 高) come out as the ideographs, never as the radicals.
+void TestReportPdf::textCopiesAsPrinted()
+{
+    QString text;
+    for (const Word &word : std::as_const(m_page.words))
+        text += word.text;
+    for (const QChar ideograph : QStringLiteral("月日西高"))
+        QVERIFY2(text.contains(ideograph), qPrintable(QString(ideograph) + " missing in " + text));
+    for (const QChar c : text)
+        QVERIFY2(c.unicode() < 0x2E80 || c.unicode() > 0x2FDF,
+            qPrintable(QStringLiteral("radical U+%1 in %2").arg(c.unicode(), 4, 16).arg(text)));
 }
 
 void TestReportPdf::noteInNextZone()
