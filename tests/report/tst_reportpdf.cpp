@@ -86,6 +86,7 @@ private slots:
     void textsStandInPlace();
     void everyTextOnThePage();
     void textCopiesAsPrinted();
+    void lineWidthsInDots();
     void noteInNextZone();
     void unwritablePath();
 
@@ -228,6 +229,20 @@ void TestReportPdf::textCopiesAsPrinted()
     for (const QChar c : text)
         QVERIFY2(c.unicode() < 0x2E80 || c.unicode() > 0x2FDF,
             qPrintable(QStringLiteral("radical U+%1 in %2").arg(c.unicode(), 4, 16).arg(text)));
+}
+
+void TestReportPdf::lineWidthsInDots()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("pdftoppm (poppler-utils) is not installed");
+    const QString pdf = m_dir.filePath(QStringLiteral("lines.pdf"));
+    auto track = straightSegmentTrack();
+    QCOMPARE(printReportToPdf(pdf, *track, sampleTexts()), QString());
+    QString error;
+    const QImage page = renderFirstPage(pdf, 600, error);
+    QVERIFY2(!page.isNull(), qPrintable(error));
+    const QString problems = lineWidthProblems(straightLines(page, 600, 60), REPORT_PDF_RESOLUTION);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 void TestReportPdf::noteInNextZone()
