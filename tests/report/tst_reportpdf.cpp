@@ -1,4 +1,5 @@
 #include "designfonts.h"
+#include "formatpattern.h"
 #include "reportpdf.h"
 #include "reportprinting.h"
 #include "reportsample.h"
@@ -87,6 +88,8 @@ private slots:
     void everyTextOnThePage();
     void textCopiesAsPrinted();
     void lineWidthsInDots();
+    void outsideTextsFit_data();
+    void outsideTextsFit();
     void noteInNextZone();
     void unwritablePath();
 
@@ -243,6 +246,137 @@ void TestReportPdf::lineWidthsInDots()
     QVERIFY2(!page.isNull(), qPrintable(error));
     const QString problems = lineWidthProblems(straightLines(page, 600, 60), REPORT_PDF_RESOLUTION);
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+namespace {
+
+// The words of one line of the page between two x positions, joined without spaces.
+QString lineText(const PdfPage &page, double top, double left, double right)
+{
+    QList<Word> words;
+    for (const Word &word : page.words) {
+        if (std::abs(word.mm.top() - top) <= 1.5 && word.mm.left() >= left - 0.5
+            && word.mm.left() < right - 0.5)
+            words.append(word);
+    }
+    std::sort(words.begin(), words.end(),
+        [](const Word &a, const Word &b) { return a.mm.left() < b.mm.left(); });
+    QString text;
+    for (const Word &word : std::as_const(words))
+        text += word.text;
+    return text;
+}
+
+QString withoutSpaces(QString text)
+{
+    return text.remove(QLatin1Char(' ')).remove(QChar(0x3000));
+}
+
+} // namespace
+
+void TestReportPdf::outsideTextsFit_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<float>("longitude");
+    // Which of the file name, note, scale and longitude must come out shortened; the others
+    // must come out whole, set smaller where needed.
+    QTest::addColumn<QStringList>("shortened");
+
+    const QString note16 = QStringLiteral("北の峠を越えて湖の東岸まで歩いた");
+    const QString path94 = QStringLiteral("/home/hiker/tracks/2005/february/"
+                                          "the-long-walk-around-the-northern-lake-shore.trk");
+    QTest::newRow("as usual") << QStringLiteral("trk1.txt") << QStringLiteral("テスト")
+                              << QStringLiteral("800m") << 139.75f << QStringList {};
+    QTest::newRow("note past the point count")
+        << QStringLiteral("trk1.txt") << note16 + QStringLiteral("。晴れ") << QStringLiteral("800m")
+        << 139.75f << QStringList {};
+    QTest::newRow("note past the sheet")
+        << QStringLiteral("trk1.txt") << note16 + note16 + note16 << QStringLiteral("800m")
+        << 139.75f << QStringList { "note" };
+    QTest::newRow("file name into the point count")
+        << path94 << QStringLiteral("テスト") << QStringLiteral("800m") << 139.75f
+        << QStringList {};
+    QTest::newRow("file name far too long")
+        << path94 + path94 + path94 << QStringLiteral("テスト") << QStringLiteral("800m") << 139.75f
+        << QStringList { "file name" };
+    QTest::newRow("scale into the altitude label")
+        << QStringLiteral("trk1.txt") << QStringLiteral("テスト") << QStringLiteral("12345678m")
+        << 139.75f << QStringList {};
+    QTest::newRow("scale far too wide")
+        << QStringLiteral("trk1.txt") << QStringLiteral("テスト")
+        << QStringLiteral("123456789012345678m") << 139.75f << QStringList { "scale" };
+    QTest::newRow("longitude past the sheet")
+        << QStringLiteral("trk1.txt") << QStringLiteral("テスト") << QStringLiteral("800m")
+        << -3.0e38f << QStringList {};
+    QTest::newRow("everything at once")
+        << path94 + path94 << note16 + note16 << QStringLiteral("123456789012345678m") << -3.0e38f
+        << QStringList { "file name", "note", "scale" };
+}
+
+// Every character of each text from outside is on the page, or its shortened form with "…",
+// inside the printable area, and no two words overprint.
+void TestReportPdf::outsideTextsFit()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, note);
+    QFETCH(QString, scale);
+    QFETCH(float, longitude);
+    QFETCH(QStringList, shortened);
+
+    auto track = sampleTrack();
+    track->originFix.x = longitude;
+    ReportTexts texts = sampleTexts();
+    texts.fileName = fileName;
+    texts.note = note;
+    texts.scaleText = scale;
+    const QString pdf = m_dir.filePath(QStringLiteral("fit.pdf"));
+    QCOMPARE(printReportToPdf(pdf, *track, texts), QString());
+    PdfPage page;
+    const QString error = readWords(pdf, page);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    const QRectF printable(
+        0, 0, page.sizeMm.width() - 2 * MARGIN_MM, page.sizeMm.height() - 2 * MARGIN_MM);
+    struct Expected
+    {
+        const char *name;
+        QString caption;
+        QString text;
+        QPointF at;
+        double right;
+    };
+    const Expected expected[] = {
+        { "file name", QStringLiteral("描写ファイル名"), fileName, { 80, 20 }, 202 },
+        { "note", QStringLiteral("注釈："), note, { 130, 25 }, 210 },
+        { "scale", QString(), scale, { 190, 100 }, 205 },
+        { "longitude", QString(), formatPattern(longitude, QStringLiteral("####.#####°")),
+            { 210, 50 }, printable.right() },
+    };
+    for (const Expected &e : expected) {
+        const QString found = lineText(page, e.at.y(), e.at.x(), e.right);
+        QVERIFY2(found.startsWith(e.caption), qPrintable(e.caption + " missing: " + found));
+        const QString text = found.mid(e.caption.size());
+        const QString whole = withoutSpaces(e.text);
+        if (shortened.contains(QLatin1String(e.name))) {
+            QVERIFY2(text.size() > 1 && text.endsWith(QStringLiteral("…"))
+                    && whole.startsWith(text.chopped(1)),
+                qPrintable(QStringLiteral("%1 not shortened: %2").arg(e.name, text)));
+        } else {
+            QCOMPARE(text, whole);
+        }
+    }
+
+    for (qsizetype i = 0; i < page.words.size(); ++i) {
+        const Word &word = page.words[i];
+        QVERIFY2(printable.contains(word.mm), qPrintable(word.text + " leaves the sheet"));
+        for (qsizetype j = i + 1; j < page.words.size(); ++j) {
+            const Word &other = page.words[j];
+            QVERIFY2(!word.mm.adjusted(0.05, 0.05, -0.05, -0.05).intersects(other.mm),
+                qPrintable(QStringLiteral("\"%1\" overprints \"%2\"").arg(word.text, other.text)));
+        }
+    }
 }
 
 void TestReportPdf::noteInNextZone()
