@@ -15,7 +15,7 @@ FittedText fitText(const QString &text, double availableMm, double points, doubl
     const TextWidth &widthAt)
 {
     const double full = widthAt(text, points);
-    if (full <= availableMm)
+    if (text.isEmpty() || full <= availableMm)
         return { text, points };
 
     // Widths grow about in proportion to the size: start near the size that fits and step down

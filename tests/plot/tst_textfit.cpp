@@ -27,6 +27,7 @@ void TestTextFit::fit_data()
     const QString ten = QStringLiteral("0123456789");
     QTest::newRow("fits") << ten << 10.0 << ten << 10.0;
     QTest::newRow("empty") << QString() << 0.0 << QString() << 10.0;
+    QTest::newRow("empty without room") << QString() << -1.0 << QString() << 10.0;
     QTest::newRow("smaller") << ten << 8.0 << ten << 8.0;
     QTest::newRow("largest size that fits") << ten << 7.45 << ten << 7.4;
     QTest::newRow("down to the smallest") << ten << 6.0 << ten << 6.0;
