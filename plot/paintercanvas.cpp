@@ -121,9 +121,9 @@ void PainterCanvas::print(const QList<PrintItem> &items, double rightLimit, doub
         }
         const QFontMetricsF itemMetrics(font, m_device);
         if (!text.isEmpty()) {
-            // A smaller text keeps the top of its cell where the full-size one would have it.
+            // A text set smaller stands on the line's baseline, beside the items before it.
             m_painter.setFont(font);
-            m_painter.drawText(QPointF(m_x, m_y + itemMetrics.ascent()), text);
+            m_painter.drawText(QPointF(m_x, m_y + metrics.ascent()), text);
             m_painter.setFont(m_font);
         }
         const double start = m_x;

@@ -255,7 +255,8 @@ QString lineText(const PdfPage &page, double top, double left, double right)
 {
     QList<Word> words;
     for (const Word &word : page.words) {
-        if (std::abs(word.mm.top() - top) <= 1.5 && word.mm.left() >= left - 0.5
+        // A text set smaller stands on the line's baseline, so its top lies lower.
+        if (word.mm.top() >= top - 1 && word.mm.top() <= top + 2 && word.mm.left() >= left - 0.5
             && word.mm.left() < right - 0.5)
             words.append(word);
     }
