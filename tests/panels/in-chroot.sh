@@ -21,19 +21,21 @@ fi
 build_dir=$1
 shift
 root=$QELVO_CHROOT
+# Some containers allow a mount namespace but not every mount in it.
+try_mount() { mount "$@" || { echo "SKIP: cannot mount here: mount $*"; exit 77; }; }
 for dir in usr etc; do
     mkdir -p "$root/$dir"
-    mount --rbind "/$dir" "$root/$dir"
-    mount -o remount,bind,ro "$root/$dir"
+    try_mount --rbind "/$dir" "$root/$dir"
+    try_mount -o remount,bind,ro "$root/$dir"
 done
 for link in bin lib lib32 lib64 sbin; do
     if [ -L "/$link" ]; then ln -s "$(readlink "/$link")" "$root/$link"; fi
 done
 mkdir -p "$root/proc" "$root/dev" "$root/tmp" "$root$build_dir"
-mount -t proc proc "$root/proc"
-mount --rbind /dev "$root/dev"
-mount -t tmpfs -o size=16m tmpfs "$root/tmp"
-mount --bind "$build_dir" "$root$build_dir"
+try_mount -t proc proc "$root/proc"
+try_mount --rbind /dev "$root/dev"
+try_mount -t tmpfs -o size=16m tmpfs "$root/tmp"
+try_mount --bind "$build_dir" "$root$build_dir"
 if mountpoint -q "$root"; then
     echo "FAIL: the chroot's root is a mount point" >&2
     exit 1
