@@ -28,8 +28,13 @@ for dir in usr etc; do
     try_mount --rbind "/$dir" "$root/$dir"
     try_mount -o remount,bind,ro "$root/$dir"
 done
-for link in bin lib lib32 lib64 sbin; do
-    if [ -L "/$link" ]; then ln -s "$(readlink "/$link")" "$root/$link"; fi
+for dir in bin lib lib32 lib64 sbin; do
+    if [ -L "/$dir" ]; then
+        ln -s "$(readlink "/$dir")" "$root/$dir"
+    elif [ -d "/$dir" ]; then
+        mkdir -p "$root/$dir"
+        try_mount --rbind "/$dir" "$root/$dir"
+    fi
 done
 mkdir -p "$root/proc" "$root/dev" "$root/tmp" "$root$build_dir"
 try_mount -t proc proc "$root/proc"
