@@ -8,8 +8,8 @@ build_dir=${QELVO_BUILD_DIR:-"$here/build"}
 
 packages=(
     build-essential cmake
-    qt6-base-dev qt6-serialport-dev libgl-dev
-    fonts-noto-cjk
+    qt6-base-dev qt6-serialport-dev libgl-dev libcups2-dev
+    fonts-ipafont-gothic fonts-noto-cjk
     xvfb xdotool x11-utils twm imagemagick
     poppler-utils cups cups-client printer-driver-cups-pdf ghostscript
     util-linux strace

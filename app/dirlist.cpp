@@ -90,11 +90,16 @@ void DirList::fill(const QString &cleanPath)
         ++depth;
     }
     const int currentRow = count() - 1;
-    const QStringList subdirectories = QDir(cleanPath).entryList(
+    // QDir's filter also lets through a link to a device as a directory: only what the link
+    // leads to counts.
+    const QFileInfoList subdirectories = QDir(cleanPath).entryInfoList(
         QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QString &name : subdirectories) {
-        auto *item = new QListWidgetItem(closed, QString(2 * depth, QLatin1Char(' ')) + name, this);
-        item->setData(PATH_ROLE, QDir(cleanPath).filePath(name));
+    for (const QFileInfo &entry : subdirectories) {
+        if (!entry.isDir())
+            continue;
+        auto *item = new QListWidgetItem(
+            closed, QString(2 * depth, QLatin1Char(' ')) + entry.fileName(), this);
+        item->setData(PATH_ROLE, entry.filePath());
     }
     setCurrentRow(currentRow);
 }

@@ -15,28 +15,22 @@
 
 namespace {
 
-// Drive roots in their native form; the system's root first.
+// Drive roots in their native form.
 QStringList driveRoots()
 {
     QStringList roots;
 #ifdef Q_OS_WIN
     for (const QFileInfo &drive : QDir::drives())
         roots.append(QDir::toNativeSeparators(drive.absolutePath()));
+    return roots;
 #else
     for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
         // Single files bind-mounted into place are no drives.
         if (volume.isValid() && QFileInfo(volume.rootPath()).isDir())
-            roots.append(QDir::toNativeSeparators(volume.rootPath()));
+            roots.append(volume.rootPath());
     }
-    roots.removeDuplicates();
-    std::sort(roots.begin(), roots.end(), [](const QString &a, const QString &b) {
-        const bool aRoot = QDir(a).isRoot(), bRoot = QDir(b).isRoot();
-        if (aRoot != bRoot)
-            return aRoot;
-        return a < b;
-    });
+    return FilePanel::driveList(roots);
 #endif
-    return roots;
 }
 
 bool isUnder(const QString &path, const QString &root)
@@ -76,6 +70,24 @@ FilePanel::FilePanel(Kind kind, QComboBox *drives, DirList *directories, QListWi
 
     if (m_directories->setDirectory(QDir::currentPath()))
         followDirectory(m_directories->directory());
+}
+
+QStringList FilePanel::driveList(const QStringList &mountPoints)
+{
+    // Where the root is not a mount point of its own (a chroot, some containers) no volume
+    // reports it, yet every path lies under it.
+    QStringList roots { QDir::rootPath() };
+    QStringList others;
+    for (const QString &mountPoint : mountPoints) {
+        const QString clean = QDir::cleanPath(mountPoint);
+        if (!QDir(clean).isRoot())
+            others.append(clean);
+    }
+    others.removeDuplicates();
+    others.sort();
+    for (const QString &root : std::as_const(others))
+        roots.append(QDir::toNativeSeparators(root));
+    return roots;
 }
 
 QString FilePanel::directory() const
@@ -191,10 +203,14 @@ void FilePanel::fillFiles(const QString &keepName)
 {
     const QSignalBlocker blocker(m_files);
     m_files->clear();
-    const QStringList names
+    // As with directories, QDir's filter lets a link to a device through as a file.
+    const QFileInfoList entries
         = QDir(m_directories->directory())
-              .entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
-    m_files->addItems(names);
+              .entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isFile())
+            m_files->addItem(entry.fileName());
+    }
     m_files->setCurrentItem(nullptr);
     if (!keepName.isEmpty()) {
         const QList<QListWidgetItem *> found = m_files->findItems(keepName, Qt::MatchExactly);

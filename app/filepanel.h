@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class DirList;
 class QComboBox;
@@ -36,6 +37,9 @@ public:
     static QString driveErrorMessage(Kind kind, int error);
     // Whether an error number means a drive that is not ready rather than another failure.
     static bool isDriveNotReady(int error);
+    // The drive list for the mount points of the mounted file systems: the root first, always,
+    // then every other mount point once, in order.
+    static QStringList driveList(const QStringList &mountPoints);
 
 private:
     void fillDrives();

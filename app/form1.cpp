@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "designfonts.h"
 #include "dirlist.h"
 #include "filepanel.h"
 #include "joinpath.h"
@@ -87,6 +88,8 @@ Form1::Form1(const QString &serialPortName, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
+    // Every position and size of the window was laid out for the design's fonts.
+    installDesignFonts();
     createControls();
     load();
 }
@@ -97,13 +100,7 @@ void Form1::createControls()
 {
     Label1 = label(this, "Label1", QStringLiteral("ＱＥＬＶＯ"), 10560, 120, 1665, 435);
     {
-        // The title asks for its own face; where it is missing a Japanese proportional gothic
-        // stands in.
-        QFont font;
-        font.setFamilies({ QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-            QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans JP") });
-        font.setPointSizeF(15.75);
-        Label1->setFont(font);
+        Label1->setFont(titleFont());
         Label1->setAttribute(Qt::WA_TranslucentBackground);
         Label1->setForegroundRole(QPalette::WindowText);
         Label1->adjustSize();
@@ -122,6 +119,10 @@ void Form1::createControls()
 
     Text2 = place(new QPlainTextEdit(this), "Text2", 2640, 240, 4815, 2295);
     Text2->setPlainText(INSTRUCTION_TEXT);
+    // A text box of the design has no scroll bars: the eleven lines fill it, and the empty place
+    // behind the last line end lies below its bottom edge.
+    Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     rs_start = place(
         new WrapButton(

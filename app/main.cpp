@@ -9,7 +9,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qelvo"));
     QApplication::setApplicationVersion(QStringLiteral(QELVO_VERSION));
-    QApplication::setApplicationDisplayName(QStringLiteral("ＱＥＬＶＯ"));
+    // No display name: the window system would append it to every caption, and the window's
+    // caption is "Form1" alone. The desktop entry and the message boxes carry the program's name.
+    QApplication::setDesktopFileName(QStringLiteral("qelvo"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

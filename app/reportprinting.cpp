@@ -2,6 +2,7 @@
 
 #include "messagebox.h"
 #include "paintercanvas.h"
+#include "printerresolution.h"
 #include "reportpdf.h"
 
 #include <QDir>
@@ -92,6 +93,7 @@ void printThroughSpooler(QWidget *window, const QPrinterInfo &info, const QStrin
         printer.setPageOrientation(QPageLayout::Landscape);
         const QPageLayout layout = printer.pageLayout();
         printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(printerResolution(info.printerName()));
         printer.setPageLayout(layout);
         printer.setOutputFileName(pdf);
         printer.setDocName(QStringLiteral("ＱＥＬＶＯ"));
@@ -167,6 +169,7 @@ void printReport(QWidget *window, TrackRecord &track, const ReportTexts &texts)
     }
 
     QPrinter printer(info, QPrinter::HighResolution);
+    printer.setResolution(printerResolution(info.printerName()));
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(QStringLiteral("ＱＥＬＶＯ"));
     PainterCanvas canvas(&printer);

@@ -10,6 +10,10 @@ class WrapButton : public QPushButton
 public:
     explicit WrapButton(const QString &text, QWidget *parent = nullptr);
 
+    static constexpr int CAPTION_FLAGS = Qt::AlignCenter | Qt::TextWordWrap;
+    // Where the caption is drawn, inside the button's bevel.
+    QRect captionRect() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 };

@@ -134,10 +134,8 @@ QString render(bool negative, Decimal d, const QString &patternText)
     while (fraction.endsWith(u'0'))
         fraction.chop(1);
 
-    // A value that rounds to zero is written without a sign: "-." or "-m" would read as nonsense.
-    const bool zero = d.digits.empty();
     QString text;
-    if (negative && !zero)
+    if (negative)
         text.append(u'-');
     text.append(p.prefix);
     text.append(whole);
@@ -157,7 +155,8 @@ QString formatBinary(double value, int significant, const QString &pattern)
         const QString word = std::isnan(value) ? QStringLiteral("NaN") : QStringLiteral("Inf");
         return (value < 0 ? QStringLiteral("-") : QString()) + p.prefix + word + p.suffix;
     }
-    return render(std::signbit(value), decimalOf(std::fabs(value), significant), pattern);
+    // -0.0 is zero, not below it; a value below zero keeps its sign even where it rounds to 0.
+    return render(value < 0, decimalOf(std::fabs(value), significant), pattern);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "paintercanvas.h"
 
 #include "printitems.h"
+#include "textfit.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -83,21 +85,49 @@ void PainterCanvas::drawBox(QPointF corner, QPointF oppositeCorner, QColor colou
 
 void PainterCanvas::printItems(const QList<PrintItem> &items)
 {
+    print(items, -1, 0);
+}
+
+void PainterCanvas::printItemsWithin(
+    const QList<PrintItem> &items, double rightMm, double minPoints)
+{
+    const double edge = m_device->width();
+    print(items, std::min(rightMm * m_dotsPerMmX, edge), minPoints);
+}
+
+void PainterCanvas::print(const QList<PrintItem> &items, double rightLimit, double minPoints)
+{
     if (!open())
         return;
     // The text keeps the printer's default colour.
     m_painter.setPen(QPen(Qt::black));
     const QFontMetricsF metrics(m_font, m_device);
     const double zoneWidth = metrics.averageCharWidth() * PRINT_ZONE_WIDTH;
-    for (const PrintItem &item : items) {
-        const QString text = std::holds_alternative<qint64>(item.value)
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const PrintItem &item = items[i];
+        QString text = std::holds_alternative<qint64>(item.value)
             ? printedInteger(std::get<qint64>(item.value))
             : std::get<QString>(item.value);
+        QFont font = m_font;
+        if (rightLimit >= 0 && i == items.size() - 1 && !text.isEmpty()) {
+            const FittedText fitted = fitText(text, (rightLimit - m_x) / m_dotsPerMmX,
+                m_font.pointSizeF(), minPoints, [this](const QString &t, double points) {
+                    QFont sized = m_font;
+                    sized.setPointSizeF(points);
+                    return QFontMetricsF(sized, m_device).horizontalAdvance(t) / m_dotsPerMmX;
+                });
+            text = fitted.text;
+            font.setPointSizeF(fitted.points);
+        }
+        const QFontMetricsF itemMetrics(font, m_device);
         if (!text.isEmpty()) {
+            // A text set smaller stands on the line's baseline, beside the items before it.
+            m_painter.setFont(font);
             m_painter.drawText(QPointF(m_x, m_y + metrics.ascent()), text);
+            m_painter.setFont(m_font);
         }
         const double start = m_x;
-        m_x += text.isEmpty() ? 0.0 : metrics.horizontalAdvance(text);
+        m_x += text.isEmpty() ? 0.0 : itemMetrics.horizontalAdvance(text);
         switch (item.separator) {
         case PrintSeparator::Join:
             break;

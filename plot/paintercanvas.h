@@ -24,6 +24,7 @@ public:
     void drawLine(QPointF from, QPointF to, QColor colour) override;
     void drawBox(QPointF corner, QPointF oppositeCorner, QColor colour) override;
     void printItems(const QList<PrintItem> &items) override;
+    void printItemsWithin(const QList<PrintItem> &items, double rightMm, double minPoints) override;
     bool endDocument() override;
 
     // True once the device refused to begin; nothing is drawn after that.
@@ -33,6 +34,8 @@ private:
     bool open();
     QPointF toDevice(QPointF mm) const { return { mm.x() * m_dotsPerMmX, mm.y() * m_dotsPerMmY }; }
     void setPen(QColor colour);
+    // rightLimit < 0: no limit for the last item.
+    void print(const QList<PrintItem> &items, double rightLimit, double minPoints);
 
     QPaintDevice *m_device;
     QPainter m_painter;

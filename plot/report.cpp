@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace ReportPage;
 
@@ -27,6 +28,27 @@ void printTextAt(ReportCanvas &canvas, double x, double y, const QString &text)
     printAt(canvas, x, y, { PrintItem { text, PrintSeparator::EndOfLine } });
 }
 
+// Texts from outside the page (the file name, the note, the values, the scale) end a clear gap
+// before the next text on their line, or at the printable area's edge; to get there they are
+// set smaller, down to MIN_FITTED_SIZE, and only then shortened.
+constexpr double MIN_FITTED_SIZE = 6;
+constexpr double GAP_BEFORE_NEXT_TEXT = 1;
+constexpr double UP_TO_THE_EDGE = std::numeric_limits<double>::infinity();
+
+void printWithinAt(
+    ReportCanvas &canvas, double x, double y, const QList<PrintItem> &items, double nextTextX)
+{
+    canvas.setCurrentX(x);
+    canvas.setCurrentY(y);
+    canvas.printItemsWithin(items, nextTextX - GAP_BEFORE_NEXT_TEXT, MIN_FITTED_SIZE);
+}
+
+void printValueAt(ReportCanvas &canvas, double x, double y, const QString &text,
+    double nextTextX = UP_TO_THE_EDGE)
+{
+    printWithinAt(canvas, x, y, { PrintItem { text, PrintSeparator::EndOfLine } }, nextTextX);
+}
+
 void printFixBlock(ReportCanvas &canvas, const Fix &origin, const Fix &end)
 {
     const QString longitude = QStringLiteral("####.#####°");
@@ -35,11 +57,11 @@ void printFixBlock(ReportCanvas &canvas, const Fix &origin, const Fix &end)
     const auto printFix = [&](double top, const QString &label, const Fix &fix) {
         printTextAt(canvas, 202, top, label);
         printTextAt(canvas, 205, top + 5, QStringLiteral("経度"));
-        printTextAt(canvas, 210, top + 10, formatPattern(fix.x, longitude));
+        printValueAt(canvas, 210, top + 10, formatPattern(fix.x, longitude));
         printTextAt(canvas, 205, top + 15, QStringLiteral("緯度"));
-        printTextAt(canvas, 210, top + 20, formatPattern(fix.y, latitude));
+        printValueAt(canvas, 210, top + 20, formatPattern(fix.y, latitude));
         printTextAt(canvas, 205, top + 25, QStringLiteral("高度"));
-        printTextAt(canvas, 210, top + 30, formatPattern(fix.z, altitude));
+        printValueAt(canvas, 210, top + 30, formatPattern(fix.z, altitude));
     };
     printFix(40, QStringLiteral("原点"), origin);
     printFix(75, QStringLiteral("終点"), end);
@@ -84,13 +106,15 @@ bool layoutReport(ReportCanvas &canvas, TrackRecord &track, const ReportTexts &t
     canvas.setFontSize(TITLE_FONT_SIZE);
     printTextAt(canvas, 30, 20, QStringLiteral("ＱＥＬＶＯ"));
     canvas.setFontSize(TEXT_FONT_SIZE);
-    printAt(canvas, 80, 20,
+    printWithinAt(canvas, 80, 20,
         { PrintItem { QStringLiteral("描写ファイル名　"), PrintSeparator::Join },
-            PrintItem { visibleText(texts.fileName), PrintSeparator::EndOfLine } });
+            PrintItem { visibleText(texts.fileName), PrintSeparator::EndOfLine } },
+        202);
     printAt(canvas, 80, 25, reportDateLine(texts.now));
-    printAt(canvas, 130, 25,
+    printWithinAt(canvas, 130, 25,
         { PrintItem { QStringLiteral("注釈："), PrintSeparator::NextZone },
-            PrintItem { visibleText(texts.note), PrintSeparator::EndOfLine } });
+            PrintItem { visibleText(texts.note), PrintSeparator::EndOfLine } },
+        210);
 
     canvas.setLineWidth(FRAME_LINE_WIDTH);
     canvas.drawBox({ FRAME_LEFT, FRAME_BOTTOM }, { FRAME_RIGHT, FRAME_TOP }, BLACK);
@@ -119,12 +143,15 @@ bool layoutReport(ReportCanvas &canvas, TrackRecord &track, const ReportTexts &t
     printTextAt(canvas, 127, 175, QStringLiteral("南"));
     printTextAt(canvas, 52, 108, QStringLiteral("西"));
     printTextAt(canvas, 195, 108, QStringLiteral("東"));
-    printTextAt(canvas, 190, 100, reportScaleText(texts.scaleText, track.coordMode));
+    // The scale reaches to the labels of the end's altitude where the page has them.
+    const bool fixBlock = track.coordMode == 0 || track.coordMode == 1;
+    printValueAt(canvas, 190, 100, reportScaleText(texts.scaleText, track.coordMode),
+        fixBlock ? 205 : UP_TO_THE_EDGE);
 
     printTextAt(canvas, 202, 20, QStringLiteral("測定点数"));
-    printTextAt(canvas, 210, 25, formatPattern(track.pointCount, QStringLiteral("#####")));
+    printValueAt(canvas, 210, 25, formatPattern(track.pointCount, QStringLiteral("#####")));
     printTextAt(canvas, 202, 30, QStringLiteral("サンプリング時間"));
-    printTextAt(canvas, 210, 35, formatPattern(int(track.sampleInterval), QStringLiteral("###s")));
+    printValueAt(canvas, 210, 35, formatPattern(int(track.sampleInterval), QStringLiteral("###s")));
 
     if (track.coordMode == 0) {
         const int first = 1;

@@ -39,6 +39,12 @@ public:
     // Writes the items from the current position, the top-left corner of the first character
     // cell lying on it, and leaves the position behind the last separator.
     virtual void printItems(const QList<PrintItem> &items) = 0;
+    // Like printItems, for items whose last one is a text from outside the page that must end by
+    // rightMm, or by the printable area's right edge where that comes first: where it would pass
+    // it, that text alone is set smaller, down to minPoints, and only past that shortened with
+    // "…" (fitText). The size set for what follows stays.
+    virtual void printItemsWithin(const QList<PrintItem> &items, double rightMm, double minPoints)
+        = 0;
     // False when the page could not be made or handed on.
     virtual bool endDocument() = 0;
 };

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int PDF_RESOLUTION = 600;
 constexpr double PDF_MARGIN_MM = 5;
 
 } // namespace
@@ -24,7 +23,7 @@ QString printReportToPdf(const QString &path, TrackRecord &track, const ReportTe
     bool painted = false;
     {
         QPdfWriter writer(&document);
-        writer.setResolution(PDF_RESOLUTION);
+        writer.setResolution(REPORT_PDF_RESOLUTION);
         writer.setCreator(QStringLiteral("ＱＥＬＶＯ"));
         writer.setTitle(QStringLiteral("ＱＥＬＶＯ"));
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,

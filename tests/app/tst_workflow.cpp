@@ -18,8 +18,15 @@
 #include <QTest>
 
 #include "../link/fakeloggerrun.h"
+#include "designfonts.h"
 #include "dirlist.h"
 #include "twips.h"
+#include "wrapbutton.h"
+
+#include <QScrollBar>
+#include <QStyleOption>
+#include <QTextBlock>
+#include <QTextCursor>
 
 namespace {
 
@@ -52,6 +59,8 @@ private slots:
     void startState();
     void controls_data();
     void controls();
+    void textsFit_data();
+    void textsFit();
     void screens_data();
     void screens();
     void noActionControlsChangeNothing_data();
@@ -240,6 +249,128 @@ void TestWorkflow::controls()
         QVERIFY(text.isEmpty());
     else
         QCOMPARE(text, caption);
+}
+
+namespace {
+
+// The style options of a control, as it paints itself.
+template <typename Widget, typename Option> Option styleOption(const Widget *widget)
+{
+    struct Access : Widget
+    {
+        using Widget::initStyleOption;
+    };
+    Option option;
+    (widget->*(&Access::initStyleOption))(&option);
+    return option;
+}
+
+// Where a control draws its caption or text, in its own coordinates.
+QRect textArea(const QWidget *control)
+{
+    const QStyle *style = control->style();
+    if (const auto *wrap = qobject_cast<const WrapButton *>(control))
+        return wrap->captionRect();
+    if (const auto *button = qobject_cast<const QPushButton *>(control)) {
+        const auto option = styleOption<QPushButton, QStyleOptionButton>(button);
+        return style->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    }
+    if (const auto *option = qobject_cast<const QRadioButton *>(control)) {
+        const auto o = styleOption<QRadioButton, QStyleOptionButton>(option);
+        return style->subElementRect(QStyle::SE_RadioButtonContents, &o, option);
+    }
+    if (const auto *frame = qobject_cast<const QGroupBox *>(control)) {
+        // The title sits on the frame's top edge; it may reach across the frame, not past it.
+        const auto o = styleOption<QGroupBox, QStyleOptionGroupBox>(frame);
+        const QRect label
+            = style->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, frame);
+        return QRect(label.left(), label.top(), frame->width() - label.left(), label.height());
+    }
+    if (const auto *edit = qobject_cast<const QLineEdit *>(control)) {
+        const auto o = styleOption<QLineEdit, QStyleOptionFrame>(edit);
+        // Inside its frame a line edit keeps 2 pixels left and right and 1 above and below.
+        return style->subElementRect(QStyle::SE_LineEditContents, &o, edit)
+            .marginsRemoved(edit->textMargins())
+            .adjusted(2, 1, -2, -1);
+    }
+    return control->contentsRect();
+}
+
+} // namespace
+
+void TestWorkflow::textsFit_data()
+{
+    controls_data();
+}
+
+// Every control is set in the design's face, at 9 pt but for the title, and its caption or text
+// lies whole inside where the control draws it, at that size.
+void TestWorkflow::textsFit()
+{
+    QFETCH(QString, caption);
+    Form1 window(QStringLiteral("/dev/null"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *control = window.findChild<QWidget *>(QLatin1String(QTest::currentDataTag()));
+    QVERIFY(control);
+
+    const bool title = control->objectName() == QLatin1String("Label1");
+    if (title)
+        QCOMPARE(control->font().family(), DESIGN_TITLE_FAMILY);
+    const QFontInfo info(control->font());
+    QCOMPARE(info.family(), DESIGN_UI_FAMILY);
+    QCOMPARE(info.pointSizeF(), title ? TITLE_FONT_POINTS : UI_FONT_POINTS);
+
+    if (auto *text2 = qobject_cast<QPlainTextEdit *>(control)) {
+        // The eleven lines of the instruction, each on one line of its own, all in sight.
+        text2->show();
+        QCoreApplication::processEvents();
+        QVERIFY(!text2->verticalScrollBar()->isVisible());
+        QVERIFY(!text2->horizontalScrollBar()->isVisible());
+        QCOMPARE(text2->verticalScrollBar()->value(), 0);
+        int lines = 0;
+        for (QTextBlock block = text2->document()->begin(); block.isValid(); block = block.next()) {
+            if (block.text().isEmpty())
+                continue;
+            ++lines;
+            QCOMPARE(block.lineCount(), 1);
+            QTextCursor end(block);
+            end.movePosition(QTextCursor::EndOfBlock);
+            const QRect place = text2->cursorRect(QTextCursor(block)) | text2->cursorRect(end);
+            QVERIFY2(text2->viewport()->rect().contains(place),
+                qPrintable(QStringLiteral("line %1 \"%2\" at %3,%4 to %5,%6 of %7 x %8")
+                               .arg(lines)
+                               .arg(block.text())
+                               .arg(place.left())
+                               .arg(place.top())
+                               .arg(place.right())
+                               .arg(place.bottom())
+                               .arg(text2->viewport()->width())
+                               .arg(text2->viewport()->height())));
+        }
+        QCOMPARE(lines, 11);
+        return;
+    }
+    if (caption.isEmpty())
+        return;
+
+    const QFontMetrics metrics(control->font());
+    const QRect area = textArea(control);
+    QRect box;
+    if (qobject_cast<const WrapButton *>(control))
+        box = metrics.boundingRect(area, WrapButton::CAPTION_FLAGS, caption);
+    else
+        box = QRect(area.topLeft(),
+            QSize(
+                std::max(metrics.horizontalAdvance(caption), metrics.boundingRect(caption).width()),
+                metrics.height()));
+    QVERIFY2(box.width() <= area.width() && box.height() <= area.height(),
+        qPrintable(QStringLiteral("\"%1\" needs %2 x %3 px, has %4 x %5")
+                       .arg(caption)
+                       .arg(box.width())
+                       .arg(box.height())
+                       .arg(area.width())
+                       .arg(area.height())));
 }
 
 void TestWorkflow::screens_data()

@@ -31,7 +31,7 @@ skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "-- $*"; }
 
-for tool in xdotool import convert; do
+for tool in xdotool xprop import convert; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 [ -n "${DISPLAY:-}" ] || skip "no X display (run under with-xvfb.sh)"
@@ -126,6 +126,12 @@ start_screen() {
     sleep 0.5
     eval "$(xdotool getwindowgeometry --shell "$window")"
     step "window at $X,$Y size ${WIDTH}x$HEIGHT"
+    # The caption is the window's own, with nothing appended, under both of its names.
+    local names
+    names=$(xprop -id "$window" WM_NAME _NET_WM_NAME)
+    step "caption: $(echo $names)"
+    [ "$names" = "$(printf 'WM_NAME(STRING) = "Form1"\n_NET_WM_NAME(UTF8_STRING) = "Form1"')" ] \
+        || fail "caption is not Form1 alone: $names"
     # Bare Xvfb has no window manager and so no frame: the outer size is the client size.
     [ "$WIDTH" -eq 867 ] && [ "$HEIGHT" -eq 867 ] \
         || fail "outer size ${WIDTH}x$HEIGHT px, expected 867x867 (13000 twips)"

@@ -1,3 +1,4 @@
+#include "../app/modalwatcher.h"
 #include "../support/smalltmpfs.h"
 #include "dirlist.h"
 #include "filepanel.h"
@@ -70,25 +71,6 @@ struct Panel
     FilePanel *panel;
 };
 
-// Runs action and collects the texts of the program's message boxes it opens, closing each.
-QStringList messagesDuring(const std::function<void()> &action)
-{
-    QStringList texts;
-    QTimer closer;
-    closer.setInterval(0);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            if (box->objectName() == QLatin1String("qelvoMessage")) {
-                texts.append(box->text());
-                box->accept();
-            }
-        }
-    });
-    closer.start();
-    action();
-    return texts;
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -144,15 +126,36 @@ private slots:
     void openWithNoFileChosen();
     void driveChangeFailures_data();
     void driveChangeFailures();
+    void driveListStartsAtTheRoot_data();
+    void driveListStartsAtTheRoot();
+    void listsOnlyWhatIsThere();
 
 private:
+    // Runs action and returns the texts of the message boxes it opened, each closed at once.
+    QStringList messagesDuring(const std::function<void()> &action);
+
+    // Answers every message box while a test runs, so that one the test does not expect shows
+    // as a failure rather than holding the test up until its time limit.
+    std::unique_ptr<ModalWatcher> m_messages;
+    QStringList m_unexpected;
     QTemporaryDir *m_tree = nullptr;
     QString m_savedCurrent;
     QString path(const QString &relative) const { return m_tree->path() + '/' + relative; }
 };
 
+QStringList TestFilePanel::messagesDuring(const std::function<void()> &action)
+{
+    m_unexpected += m_messages->texts();
+    m_messages->clear();
+    action();
+    const QStringList texts = m_messages->texts();
+    m_messages->clear();
+    return texts;
+}
+
 void TestFilePanel::init()
 {
+    m_messages = std::make_unique<ModalWatcher>();
     m_tree = new QTemporaryDir;
     QVERIFY(m_tree->isValid());
     QDir root(m_tree->path());
@@ -167,9 +170,15 @@ void TestFilePanel::init()
 
 void TestFilePanel::cleanup()
 {
+    m_unexpected += m_messages->texts();
+    m_messages.reset();
     QDir::setCurrent(m_savedCurrent);
     delete m_tree;
     m_tree = nullptr;
+    const QStringList unexpected = std::exchange(m_unexpected, {});
+    QVERIFY2(unexpected.isEmpty(),
+        qPrintable(
+            QStringLiteral("unexpected messages: ") + unexpected.join(QLatin1String(" | "))));
 }
 
 void TestFilePanel::startsInTheCurrentDirectory()
@@ -425,6 +434,53 @@ void TestFilePanel::driveChangeFailures()
     }).isEmpty());
     QCOMPARE(panel.panel->directory(), QDir::toNativeSeparators(root));
     QCOMPARE(panel.fileNames(), QStringList { "x.dat" });
+}
+
+void TestFilePanel::driveListStartsAtTheRoot_data()
+{
+    QTest::addColumn<QStringList>("mountPoints");
+    QTest::addColumn<QStringList>("drives");
+    QTest::newRow("root first") << QStringList { "/mnt/usb", "/", "/home" }
+                                << QStringList { "/", "/home", "/mnt/usb" };
+    // In a chroot or a container whose root is not a mount point no volume reports the root.
+    QTest::newRow("root not mounted")
+        << QStringList { "/proc", "/dev" } << QStringList { "/", "/dev", "/proc" };
+    QTest::newRow("nothing mounted") << QStringList {} << QStringList { "/" };
+    QTest::newRow("mounted twice")
+        << QStringList { "/", "/data/", "/data", "/" } << QStringList { "/", "/data" };
+}
+
+void TestFilePanel::driveListStartsAtTheRoot()
+{
+    QFETCH(QStringList, mountPoints);
+    QFETCH(QStringList, drives);
+    QCOMPARE(FilePanel::driveList(mountPoints), drives);
+}
+
+void TestFilePanel::listsOnlyWhatIsThere()
+{
+    // Links count as what they lead to: a folder, a file, a device (a pseudo-terminal, say), or
+    // nothing at all.
+    QVERIFY(QDir().mkpath(path("links/folder")));
+    writeFile(path("links/file.dat"), "0 1 0 0\r\n");
+    QVERIFY(QFile::link(path("links/folder"), path("links/to-folder")));
+    QVERIFY(QFile::link(path("links/file.dat"), path("links/to-file")));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), path("links/to-device")));
+    QVERIFY(QFile::link(path("links/missing"), path("links/to-nothing")));
+
+    Panel open(FilePanel::Open);
+    QVERIFY(open.directories->setDirectory(path("links")));
+    const QStringList entries = open.directoryEntries();
+    QCOMPARE(entries.mid(entries.indexOf(QStringLiteral("links")) + 1),
+        (QStringList { "folder", "to-folder" }));
+    QCOMPARE(open.fileNames(), (QStringList { "file.dat", "to-file" }));
+
+    // Every folder listed can be entered.
+    const QStringList moves = messagesDuring([&] {
+        open.enterDirectory(QStringLiteral("to-folder"));
+        QCOMPARE(open.panel->directory(), QDir::toNativeSeparators(path("links/to-folder")));
+    });
+    QCOMPARE(moves, QStringList());
 }
 
 QTEST_MAIN(TestFilePanel)

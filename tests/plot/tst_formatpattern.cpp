@@ -80,8 +80,12 @@ void TestFormatPattern::format_data()
     single("seventh digit half", 1234568.5f, u"#"_qs, u"1234569"_qs);
     single("large magnitude", 1e20f, u"#"_qs, u"100000000000000000000"_qs);
     single("small magnitude", 1.25e-6f, u"#.#########"_qs, u".00000125"_qs);
-    single("negative rounds to zero", -0.00001f, u"##.####"_qs, u"."_qs);
+    // The sign belongs to the value, not to its rounded digits; -0.0 is not below zero.
+    single("negative rounds to zero", -0.00001f, u"##.####"_qs, u"-."_qs);
+    single("negative rounds to zero before text", -0.00004f, u" ###.####°"_qs, u"- .°"_qs);
+    single("page altitude -0.4", -0.4f, u"#####ｍ"_qs, u"-ｍ"_qs);
     single("negative zero", -0.0f, u"海抜＋####ｍ"_qs, u"海抜＋ｍ"_qs);
+    dbl("double negative zero", -0.0, u"#####ｍ"_qs, u"ｍ"_qs);
     single("negative before text", -523.5f, u"距離######m"_qs, u"-距離524m"_qs);
     single("single keeps 7 digits", 1.2345678901f, u"#.##############"_qs, u"1.234568"_qs);
 

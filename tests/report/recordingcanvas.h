@@ -20,6 +20,13 @@ public:
         double fontSize;
         QString text; // numbers as printedInteger, a next zone as '\t'
     };
+    // Where a text from outside must end, and how small it may be set to get there.
+    struct Limit
+    {
+        QPointF at;
+        double rightMm;
+        double minPoints;
+    };
     struct Line
     {
         QPointF from;
@@ -72,6 +79,11 @@ public:
         m_x = 0;
         m_y = std::numeric_limits<double>::quiet_NaN();
     }
+    void printItemsWithin(const QList<PrintItem> &items, double rightMm, double minPoints) override
+    {
+        limits.append({ { m_x, m_y }, rightMm, minPoints });
+        printItems(items);
+    }
     bool endDocument() override
     {
         log << QStringLiteral("end");
@@ -99,6 +111,7 @@ public:
 
     QStringList log;
     QList<Text> texts;
+    QList<Limit> limits;
     QList<Line> lines;
 
 private:

@@ -1,4 +1,5 @@
 #include "dialogdriver.h"
+#include "printerresolution.h"
 #include "reportprinting.h"
 #include "reportsample.h"
 
@@ -121,6 +122,7 @@ public:
 private slots:
     void initTestCase();
     void pageArrives();
+    void lineWidthsInPrinterDots();
     void refusedJobReported();
 
 private:
@@ -154,6 +156,32 @@ void TestReportCups::pageArrives()
     const int ink = inkOfFirstPage(printedPdf(m_queue.outDir), error);
     QVERIFY2(
         ink > 100, qPrintable(error.isEmpty() ? QStringLiteral("%1 dark pixels").arg(ink) : error));
+}
+
+// The page is drawn at the printer's own resolution, so its lines are as many of its dots wide
+// as the page asks for.
+void TestReportCups::lineWidthsInPrinterDots()
+{
+    // The queue's PPD gives 300 dpi as its default resolution.
+    const int dpi = printerResolution(QLatin1String(QUEUE_NAME));
+    QCOMPARE(dpi, 300);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("pdftoppm (poppler-utils) is missing to measure the lines");
+    for (const QFileInfo &old : QDir(m_queue.outDir).entryInfoList(QDir::Files))
+        QVERIFY(QFile::remove(old.filePath()));
+    auto track = straightSegmentTrack();
+    QWidget window;
+    DialogDriver driver;
+
+    printReport(&window, *track, sampleTexts());
+
+    QCOMPARE(driver.messages(), QStringList());
+    QTRY_VERIFY_WITH_TIMEOUT(!printedPdf(m_queue.outDir).isEmpty(), 60000);
+    QString error;
+    const QImage page = renderFirstPage(printedPdf(m_queue.outDir), 600, error);
+    QVERIFY2(!page.isNull(), qPrintable(error));
+    const QString problems = lineWidthProblems(straightLines(page, 600, 60), dpi);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 void TestReportCups::refusedJobReported()

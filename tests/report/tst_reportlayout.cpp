@@ -60,6 +60,8 @@ private slots:
     void dateLine();
     void scaleText_data();
     void scaleText();
+    void outsideTextsLimits_data();
+    void outsideTextsLimits();
 };
 
 void TestReportLayout::wholePage()
@@ -344,6 +346,45 @@ void TestReportLayout::scaleText()
     QFETCH(int, coordMode);
     QFETCH(QString, expected);
     QCOMPARE(reportScaleText(text, coordMode), expected);
+}
+
+void TestReportLayout::outsideTextsLimits_data()
+{
+    QTest::addColumn<int>("coordMode");
+    QTest::addColumn<QStringList>("limits");
+    // Each text from outside ends 1 mm before the next text on its line, or at the page's edge;
+    // the fixed captions have no limit.
+    const QStringList header { "80,20 to 201", "130,25 to 209", "210,25 to edge",
+        "210,35 to edge" };
+    const QStringList fixValues { "210,50 to edge", "210,60 to edge", "210,70 to edge",
+        "210,85 to edge", "210,95 to edge", "210,105 to edge" };
+    QTest::newRow("degrees") << 0 << header + QStringList { "190,100 to 204" } + fixValues;
+    QTest::newRow("fixes") << 1 << header + QStringList { "190,100 to 204" } + fixValues;
+    // Without the origin and end block nothing stands right of the scale.
+    QTest::newRow("no fixes") << 2 << header + QStringList { "190,100 to edge" };
+}
+
+void TestReportLayout::outsideTextsLimits()
+{
+    QFETCH(int, coordMode);
+    QFETCH(QStringList, limits);
+    TrackCase sample = THREE_METRIC;
+    sample.coordMode = coordMode;
+    auto track = makeTrack(sample);
+    RecordingCanvas canvas;
+    QVERIFY(layoutReport(canvas, *track, texts()));
+    QStringList found;
+    for (const RecordingCanvas::Limit &limit : std::as_const(canvas.limits)) {
+        QCOMPARE(limit.minPoints, 6.0);
+        found << QStringLiteral("%1,%2 to %3")
+                     .arg(limit.at.x())
+                     .arg(limit.at.y())
+                     .arg(std::isinf(limit.rightMm) ? QStringLiteral("edge")
+                                                    : QString::number(limit.rightMm));
+    }
+    found.sort();
+    limits.sort();
+    QCOMPARE(found, limits);
 }
 
 QTEST_APPLESS_MAIN(TestReportLayout)

@@ -1,8 +1,11 @@
 #include "../support/smalltmpfs.h"
+#include "designfonts.h"
+#include "formatpattern.h"
 #include "reportpdf.h"
 #include "reportprinting.h"
 #include "reportsample.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPdfWriter>
@@ -37,23 +40,6 @@ struct PdfPage
     QList<Word> words;
 };
 
-// Qt's PDF maps a glyph back to the lowest code point that the font gives it, so ideographs that
-// share their glyph with a radical (月, 日, 西, 高) are extracted as that radical. Kangxi radicals
-// decompose to their ideographs; of the supplement's radicals only 西's occurs on the page.
-QString sameIdeographs(const QString &text)
-{
-    QString result;
-    for (QChar c : text) {
-        if (c.unicode() == 0x2EC4) {
-            result += QChar(0x897F);
-            continue;
-        }
-        const bool radical = c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF;
-        result += radical ? QString(c).normalized(QString::NormalizationForm_KC) : QString(c);
-    }
-    return result;
-}
-
 QString unescape(QString text)
 {
     return text.replace(QLatin1String("&lt;"), QLatin1String("<"))
@@ -87,8 +73,7 @@ QString readWords(const QString &pdf, PdfPage &page)
             m.captured(2).toDouble() * MM_PER_POINT - MARGIN_MM);
         const QPointF bottomRight(m.captured(3).toDouble() * MM_PER_POINT - MARGIN_MM,
             m.captured(4).toDouble() * MM_PER_POINT - MARGIN_MM);
-        page.words.append(
-            { sameIdeographs(unescape(m.captured(5))), QRectF(topLeft, bottomRight) });
+        page.words.append({ unescape(m.captured(5)), QRectF(topLeft, bottomRight) });
     }
     return {};
 }
@@ -103,6 +88,10 @@ private slots:
     void textsStandInPlace_data();
     void textsStandInPlace();
     void everyTextOnThePage();
+    void textCopiesAsPrinted();
+    void lineWidthsInDots();
+    void outsideTextsFit_data();
+    void outsideTextsFit();
     void noteInNextZone();
     void outsideTextsShownNotObeyed();
     void unwritablePath();
@@ -120,6 +109,9 @@ void TestReportPdf::initTestCase()
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
     QVERIFY(m_dir.isValid());
+    // The page is drawn in the default font, which the program makes the design's face at start.
+    installDesignFonts();
+    QCOMPARE(QFontInfo(QFont()).family(), DESIGN_UI_FAMILY);
     m_pdf = m_dir.filePath(QStringLiteral("report.pdf"));
     auto track = sampleTrack();
     QCOMPARE(printReportToPdf(m_pdf, *track, sampleTexts()), QString());
@@ -231,6 +223,166 @@ void TestReportPdf::everyTextOnThePage()
             line << word.text;
     }
     QCOMPARE(line.join(QLatin1Char(' ')), QStringLiteral("2005 年 2 月 7 日 9 : 5"));
+}
+
+// Text copied or searched in the page gives the characters printed: ideographs whose glyphs a
+// font shares with a radical (月, 日, 西, 高) come out as the ideographs, never as the radicals.
+void TestReportPdf::textCopiesAsPrinted()
+{
+    QString text;
+    for (const Word &word : std::as_const(m_page.words))
+        text += word.text;
+    for (const QChar ideograph : QStringLiteral("月日西高"))
+        QVERIFY2(text.contains(ideograph), qPrintable(QString(ideograph) + " missing in " + text));
+    for (const QChar c : text)
+        QVERIFY2(c.unicode() < 0x2E80 || c.unicode() > 0x2FDF,
+            qPrintable(QStringLiteral("radical U+%1 in %2").arg(c.unicode(), 4, 16).arg(text)));
+}
+
+void TestReportPdf::lineWidthsInDots()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("pdftoppm (poppler-utils) is not installed");
+    const QString pdf = m_dir.filePath(QStringLiteral("lines.pdf"));
+    auto track = straightSegmentTrack();
+    QCOMPARE(printReportToPdf(pdf, *track, sampleTexts()), QString());
+    QString error;
+    const QImage page = renderFirstPage(pdf, 600, error);
+    QVERIFY2(!page.isNull(), qPrintable(error));
+    const QString problems = lineWidthProblems(straightLines(page, 600, 60), REPORT_PDF_RESOLUTION);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+namespace {
+
+// The words of one line of the page between two x positions, joined without spaces.
+QString lineText(const PdfPage &page, double top, double left, double right)
+{
+    QList<Word> words;
+    for (const Word &word : page.words) {
+        // A text set smaller stands on the line's baseline, so its top lies lower.
+        if (word.mm.top() >= top - 1 && word.mm.top() <= top + 2 && word.mm.left() >= left - 0.5
+            && word.mm.left() < right - 0.5)
+            words.append(word);
+    }
+    std::sort(words.begin(), words.end(),
+        [](const Word &a, const Word &b) { return a.mm.left() < b.mm.left(); });
+    QString text;
+    for (const Word &word : std::as_const(words))
+        text += word.text;
+    return text;
+}
+
+QString withoutSpaces(QString text)
+{
+    return text.remove(QLatin1Char(' ')).remove(QChar(0x3000));
+}
+
+} // namespace
+
+void TestReportPdf::outsideTextsFit_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<float>("longitude");
+    // Which of the file name, note, scale and longitude must come out shortened; the others
+    // must come out whole, set smaller where needed.
+    QTest::addColumn<QStringList>("shortened");
+
+    const QString note16 = QStringLiteral("北の峠を越えて湖の東岸まで歩いた");
+    const QString path94 = QStringLiteral("/home/hiker/tracks/2005/february/"
+                                          "the-long-walk-around-the-northern-lake-shore.trk");
+    QTest::newRow("as usual") << QStringLiteral("trk1.txt") << QStringLiteral("テスト")
+                              << QStringLiteral("800m") << 139.75f << QStringList {};
+    QTest::newRow("note past the point count")
+        << QStringLiteral("trk1.txt") << note16 + QStringLiteral("。晴れ") << QStringLiteral("800m")
+        << 139.75f << QStringList {};
+    QTest::newRow("note past the sheet")
+        << QStringLiteral("trk1.txt") << note16 + note16 + note16 << QStringLiteral("800m")
+        << 139.75f << QStringList { "note" };
+    QTest::newRow("file name into the point count")
+        << path94 << QStringLiteral("テスト") << QStringLiteral("800m") << 139.75f
+        << QStringList {};
+    QTest::newRow("file name far too long")
+        << path94 + path94 + path94 << QStringLiteral("テスト") << QStringLiteral("800m") << 139.75f
+        << QStringList { "file name" };
+    QTest::newRow("scale into the altitude label")
+        << QStringLiteral("trk1.txt") << QStringLiteral("テスト") << QStringLiteral("12345678m")
+        << 139.75f << QStringList {};
+    QTest::newRow("scale far too wide")
+        << QStringLiteral("trk1.txt") << QStringLiteral("テスト")
+        << QStringLiteral("123456789012345678m") << 139.75f << QStringList { "scale" };
+    QTest::newRow("longitude past the sheet")
+        << QStringLiteral("trk1.txt") << QStringLiteral("テスト") << QStringLiteral("800m")
+        << -3.0e38f << QStringList {};
+    QTest::newRow("everything at once")
+        << path94 + path94 << note16 + note16 << QStringLiteral("123456789012345678m") << -3.0e38f
+        << QStringList { "file name", "note", "scale" };
+}
+
+// Every character of each text from outside is on the page, or its shortened form with "…",
+// inside the printable area, and no two words overprint.
+void TestReportPdf::outsideTextsFit()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, note);
+    QFETCH(QString, scale);
+    QFETCH(float, longitude);
+    QFETCH(QStringList, shortened);
+
+    auto track = sampleTrack();
+    track->originFix.x = longitude;
+    ReportTexts texts = sampleTexts();
+    texts.fileName = fileName;
+    texts.note = note;
+    texts.scaleText = scale;
+    const QString pdf = m_dir.filePath(QStringLiteral("fit.pdf"));
+    QCOMPARE(printReportToPdf(pdf, *track, texts), QString());
+    PdfPage page;
+    const QString error = readWords(pdf, page);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    const QRectF printable(
+        0, 0, page.sizeMm.width() - 2 * MARGIN_MM, page.sizeMm.height() - 2 * MARGIN_MM);
+    struct Expected
+    {
+        const char *name;
+        QString caption;
+        QString text;
+        QPointF at;
+        double right;
+    };
+    const Expected expected[] = {
+        { "file name", QStringLiteral("描写ファイル名"), fileName, { 80, 20 }, 202 },
+        { "note", QStringLiteral("注釈："), note, { 130, 25 }, 210 },
+        { "scale", QString(), scale, { 190, 100 }, 205 },
+        { "longitude", QString(), formatPattern(longitude, QStringLiteral("####.#####°")),
+            { 210, 50 }, printable.right() },
+    };
+    for (const Expected &e : expected) {
+        const QString found = lineText(page, e.at.y(), e.at.x(), e.right);
+        QVERIFY2(found.startsWith(e.caption), qPrintable(e.caption + " missing: " + found));
+        const QString text = found.mid(e.caption.size());
+        const QString whole = withoutSpaces(e.text);
+        if (shortened.contains(QLatin1String(e.name))) {
+            QVERIFY2(text.size() > 1 && text.endsWith(QStringLiteral("…"))
+                    && whole.startsWith(text.chopped(1)),
+                qPrintable(QStringLiteral("%1 not shortened: %2").arg(e.name, text)));
+        } else {
+            QCOMPARE(text, whole);
+        }
+    }
+
+    for (qsizetype i = 0; i < page.words.size(); ++i) {
+        const Word &word = page.words[i];
+        QVERIFY2(printable.contains(word.mm), qPrintable(word.text + " leaves the sheet"));
+        for (qsizetype j = i + 1; j < page.words.size(); ++j) {
+            const Word &other = page.words[j];
+            QVERIFY2(!word.mm.adjusted(0.05, 0.05, -0.05, -0.05).intersects(other.mm),
+                qPrintable(QStringLiteral("\"%1\" overprints \"%2\"").arg(word.text, other.text)));
+        }
+    }
 }
 
 void TestReportPdf::noteInNextZone()
