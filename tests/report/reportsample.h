@@ -28,7 +28,7 @@ inline std::unique_ptr<TrackRecord> sampleTrack()
 inline ReportTexts sampleTexts()
 {
     return { QStringLiteral("trk1.txt"), QStringLiteral("テスト"), QStringLiteral("800m"),
-        QDateTime(QDate(2005, 2, 7), QTime(9, 5)) };
+        QDateTime(QDate(2005, 2, 7), QTime(9, 5)), {} };
 }
 
 // Dark pixels of page 1 rendered at a low resolution, or -1 with the reason in error.
