@@ -27,6 +27,7 @@ class TestPlotWindow : public QObject
 private slots:
     void plotOfAnOpenedTrack();
     void settingsPanelSetsTheView();
+    void typedOriginMovesAMetricTrack();
     void unreadableFieldsChangeNothing_data();
     void unreadableFieldsChangeNothing();
     void mouseZoomsAndPans();
@@ -190,6 +191,29 @@ void TestPlotWindow::settingsPanelSetsTheView()
     QCOMPARE(panelTexts(window), filled);
     QCOMPARE(pointAt(window, 3), third);
     QCOMPARE(messages.texts(), QStringList());
+}
+
+void TestPlotWindow::typedOriginMovesAMetricTrack()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ModalWatcher messages;
+    Form1 window(QStringLiteral("/dev/null"));
+    openAndPlot(window, dir.path(), QStringLiteral("three.trk"),
+        "3 5 1 0\r\n-139.5 -35.25 -3.4\r\n0 0 0\r\n100 0 0\r\n100 50 0\r\n"
+        "139.5 35.25 3.4\r\n");
+    // 0.0011 degrees east and 0.0009 north of the origin fix: 100.1106 m east and 99.8506 m north
+    // on the WGS84 ellipsoid, by an independent geodesy library. At 41.6 twips a metre point 2,
+    // 100 m east of point 1, lands that far from the centre.
+    typeInto(window, "Text19", u"西経139.4989°"_qs);
+    typeInto(window, "Text20", u"-35.2491"_qs);
+    press(window, "Command7");
+    QCOMPARE(messages.texts(), QStringList());
+    const QPointF expected(5200 + (100 - 100.1106) * 41.6, 5200 + 99.8506 * 41.6);
+    QVERIFY2(near(pointAt(window, 2), expected, 0.5), qPrintable(text(pointAt(window, 2))));
+    QCOMPARE(field(window, "Text19")->text(), u"西経139.4989°"_qs);
+    QCOMPARE(field(window, "Text20")->text(), u"南緯35.2491°"_qs);
+    QCOMPARE(field(window, "Text21")->text(), u"100m"_qs);
 }
 
 void TestPlotWindow::unreadableFieldsChangeNothing_data()

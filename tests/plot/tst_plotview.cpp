@@ -244,6 +244,17 @@ void TestPlotView::highDensitySurface()
     QImage seen = dense.scaled(plain.size()).convertToFormat(QImage::Format_RGB32);
     seen.setDevicePixelRatio(1);
     QCOMPARE(seen, plain);
+
+    // A slanting path steps by device pixels, not by whole blocks of an enlarged plain picture.
+    auto slanting = makeTrack(1, { { 0, 0 }, { 100, 37 } });
+    drawPlot(dense, *slanting, 10400, 10400, QString());
+    const QImage blocks = dense.scaled(plain.size()).scaled(dense.size());
+    int finer = 0;
+    for (int y = 0; y < dense.height(); ++y) {
+        for (int x = 0; x < dense.width(); ++x)
+            finer += dense.pixel(x, y) != blocks.pixel(x, y);
+    }
+    QVERIFY2(finer > 100, qPrintable(QString::number(finer)));
 }
 
 QTEST_MAIN(TestPlotView)
