@@ -44,12 +44,32 @@ const FieldPatterns LATITUDE { QStringLiteral("北緯##.####°"), QStringLiteral
 const FieldPatterns ALTITUDE { QStringLiteral("海抜＋####ｍ"), QStringLiteral("海抜－####ｍ") };
 
 // The hemisphere word or sea-level sign carries the sign; the number is the magnitude.
-QString fieldText(float value, const FieldPatterns &patterns)
+template <typename T> QString fieldText(T value, const FieldPatterns &patterns)
 {
-    return formatPattern(std::fabs(value), value >= 0.0f ? patterns.positive : patterns.negative);
+    return formatPattern(std::fabs(value), value >= T(0) ? patterns.positive : patterns.negative);
 }
 
 } // namespace
+
+QString longitudeFieldText(float degrees)
+{
+    return fieldText(degrees, LONGITUDE);
+}
+
+QString longitudeFieldText(double degrees)
+{
+    return fieldText(degrees, LONGITUDE);
+}
+
+QString latitudeFieldText(float degrees)
+{
+    return fieldText(degrees, LATITUDE);
+}
+
+QString latitudeFieldText(double degrees)
+{
+    return fieldText(degrees, LATITUDE);
+}
 
 SurfacePlacement placePlotSurface(float windowOuterWidth, float windowOuterHeight)
 {

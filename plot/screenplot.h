@@ -38,6 +38,14 @@ struct ScreenPlotTexts
     ViewMapping mapping;
 };
 
+// The texts of the longitude and latitude fields ("東経139.7457°", "南緯35.25°"): the hemisphere
+// word carries the sign, the number is the magnitude, written as formatPattern writes a value of
+// its precision.
+QString longitudeFieldText(float degrees);
+QString longitudeFieldText(double degrees);
+QString latitudeFieldText(float degrees);
+QString latitudeFieldText(double degrees);
+
 // Size in logical pixels of the image that shows a surface of W x H twips.
 QSize plotImageSize(float surfaceWidth, float surfaceHeight);
 

@@ -1,6 +1,7 @@
 #include "viewfields.h"
 
 #include "formatpattern.h"
+#include "screenplot.h"
 #include "trackoffsets.h"
 
 #include <GeographicLib/LocalCartesian.hpp>
@@ -11,20 +12,6 @@
 #include <limits>
 
 namespace {
-
-struct FieldPatterns
-{
-    QString positive;
-    QString negative;
-};
-
-const FieldPatterns LONGITUDE { QStringLiteral("東経###.####°"), QStringLiteral("西経###.####°") };
-const FieldPatterns LATITUDE { QStringLiteral("北緯##.####°"), QStringLiteral("南緯##.####°") };
-
-template <typename T> QString fieldText(T value, const FieldPatterns &patterns)
-{
-    return formatPattern(std::fabs(value), value >= T(0) ? patterns.positive : patterns.negative);
-}
 
 bool hasCentrePosition(const TrackRecord &track)
 {
@@ -88,8 +75,8 @@ ViewFields viewFields(const TrackRecord &track, const PlotView &view)
     if (view.centreX == 0.0 && view.centreY == 0.0) {
         fields.longitude = double(fix.x);
         fields.latitude = double(fix.y);
-        fields.longitudeText = fieldText(fix.x, LONGITUDE);
-        fields.latitudeText = fieldText(fix.y, LATITUDE);
+        fields.longitudeText = longitudeFieldText(fix.x);
+        fields.latitudeText = latitudeFieldText(fix.y);
         return fields;
     }
     if (track.coordMode == 0) {
@@ -100,8 +87,8 @@ ViewFields viewFields(const TrackRecord &track, const PlotView &view)
         double height = 0.0;
         local.Reverse(view.centreX, view.centreY, 0.0, fields.latitude, fields.longitude, height);
     }
-    fields.longitudeText = fieldText(fields.longitude, LONGITUDE);
-    fields.latitudeText = fieldText(fields.latitude, LATITUDE);
+    fields.longitudeText = longitudeFieldText(fields.longitude);
+    fields.latitudeText = latitudeFieldText(fields.latitude);
     return fields;
 }
 

@@ -40,24 +40,40 @@ namespace {
 constexpr char DEGREE_TRACK[] = "3 2 0 0\r\n139.5 35.25 10\r\n139.51 35.25 11\r\n"
                                 "139.51 35.255 12\r\n";
 
-// Opens the track file `name` holding `contents` through the open panel and draws it.
-void openAndPlot(Form1 &window, const QString &dir, const QString &name, const QByteArray &contents)
+// A window in which the track file `name` holding `contents` was opened through the open panel
+// and drawn; `ready` says whether that worked.
+struct PlottedTrack
 {
-    QFile file(dir + QLatin1Char('/') + name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-    file.close();
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTest::mouseClick(window.findChild<QWidget *>("start"), Qt::LeftButton);
-    QTest::mouseClick(window.findChild<QRadioButton *>("Option2"), Qt::LeftButton);
-    QTest::mouseClick(window.findChild<QWidget *>("Command3"), Qt::LeftButton);
-    QVERIFY(window.findChild<DirList *>("Dir2")->setDirectory(dir));
-    auto *files = window.findChild<QListWidget *>("File2");
-    files->setCurrentItem(files->findItems(name, Qt::MatchExactly).value(0));
-    QTest::mouseClick(window.findChild<QWidget *>("Command4"), Qt::LeftButton);
-    QTest::mouseClick(window.findChild<QWidget *>("graph_disp"), Qt::LeftButton);
-}
+    PlottedTrack(const QString &name, const QByteArray &contents)
+    {
+        QFile file(dir.filePath(name));
+        if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(contents) < 0)
+            return;
+        file.close();
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return;
+        QTest::mouseClick(window.findChild<QWidget *>("start"), Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QRadioButton *>("Option2"), Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QWidget *>("Command3"), Qt::LeftButton);
+        if (!window.findChild<DirList *>("Dir2")->setDirectory(dir.path()))
+            return;
+        auto *files = window.findChild<QListWidget *>("File2");
+        files->setCurrentItem(files->findItems(name, Qt::MatchExactly).value(0));
+        QTest::mouseClick(window.findChild<QWidget *>("Command4"), Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QWidget *>("graph_disp"), Qt::LeftButton);
+        ready = surface->isVisible();
+    }
+
+    QTemporaryDir dir;
+    Form1 window { QStringLiteral("/dev/null") };
+    PlotSurface *surface = window.findChild<PlotSurface *>("Picture1");
+    bool ready = false;
+};
+
+// Three metric points east and then north, with fixes west and south of Greenwich.
+constexpr char METRIC_TRACK[] = "3 5 1 0\r\n-139.5 -35.25 -3.4\r\n0 0 0\r\n100 0 0\r\n"
+                                "100 50 0\r\n139.5 35.25 3.4\r\n";
 
 QLineEdit *field(Form1 &window, const char *name)
 {
@@ -100,18 +116,14 @@ QString text(QPointF p)
 
 void TestPlotWindow::plotOfAnOpenedTrack()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
     ModalWatcher messages;
-    Form1 window(QStringLiteral("/dev/null"));
-    // Three metric points east and then north, with fixes west and south of Greenwich.
-    openAndPlot(window, dir.path(), QStringLiteral("three.trk"),
-        "3 5 1 0\r\n-139.5 -35.25 -3.4\r\n0 0 0\r\n100 0 0\r\n100 50 0\r\n"
-        "139.5 35.25 3.4\r\n");
+    PlottedTrack plot(QStringLiteral("three.trk"), METRIC_TRACK);
+    QVERIFY(plot.ready);
+    Form1 &window = plot.window;
+    PlotSurface *surface = plot.surface;
     QCOMPARE(messages.texts(), QStringList());
 
     // 650, 650 and 10400 x 10400 twips in the 13000-twip window.
-    auto *surface = window.findChild<PlotSurface *>("Picture1");
     QCOMPARE(surface->geometry(), QRect(43, 43, 693, 693));
     QVERIFY(surface->isVisible());
     const auto text = [&](const char *name) {
@@ -148,12 +160,11 @@ void TestPlotWindow::plotOfAnOpenedTrack()
 
 void TestPlotWindow::settingsPanelSetsTheView()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
     ModalWatcher messages;
-    Form1 window(QStringLiteral("/dev/null"));
-    openAndPlot(window, dir.path(), QStringLiteral("degrees.trk"), DEGREE_TRACK);
-    auto *surface = window.findChild<PlotSurface *>("Picture1");
+    PlottedTrack plot(QStringLiteral("degrees.trk"), DEGREE_TRACK);
+    QVERIFY(plot.ready);
+    Form1 &window = plot.window;
+    PlotSurface *surface = plot.surface;
     const QImage automatic = surface->image().copy();
     const QStringList filled = panelTexts(window);
     QCOMPARE(filled, (QStringList { u"東経139.5°"_qs, u"北緯35.25°"_qs, u".01°"_qs, u".01°"_qs }));
@@ -195,13 +206,10 @@ void TestPlotWindow::settingsPanelSetsTheView()
 
 void TestPlotWindow::typedOriginMovesAMetricTrack()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
     ModalWatcher messages;
-    Form1 window(QStringLiteral("/dev/null"));
-    openAndPlot(window, dir.path(), QStringLiteral("three.trk"),
-        "3 5 1 0\r\n-139.5 -35.25 -3.4\r\n0 0 0\r\n100 0 0\r\n100 50 0\r\n"
-        "139.5 35.25 3.4\r\n");
+    PlottedTrack plot(QStringLiteral("three.trk"), METRIC_TRACK);
+    QVERIFY(plot.ready);
+    Form1 &window = plot.window;
     // 0.0011 degrees east and 0.0009 north of the origin fix: 100.1106 m east and 99.8506 m north
     // on the WGS84 ellipsoid, by an independent geodesy library. At 41.6 twips a metre point 2,
     // 100 m east of point 1, lands that far from the centre.
@@ -232,12 +240,11 @@ void TestPlotWindow::unreadableFieldsChangeNothing()
     QFETCH(QString, fieldName);
     QFETCH(QString, typed);
     QFETCH(QString, message);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
     ModalWatcher messages;
-    Form1 window(QStringLiteral("/dev/null"));
-    openAndPlot(window, dir.path(), QStringLiteral("degrees.trk"), DEGREE_TRACK);
-    auto *surface = window.findChild<PlotSurface *>("Picture1");
+    PlottedTrack plot(QStringLiteral("degrees.trk"), DEGREE_TRACK);
+    QVERIFY(plot.ready);
+    Form1 &window = plot.window;
+    PlotSurface *surface = plot.surface;
     const QImage automatic = surface->image().copy();
     typeInto(window, "Text21", u".002"_qs);
     typeInto(window, qPrintable(fieldName), typed);
@@ -250,12 +257,11 @@ void TestPlotWindow::unreadableFieldsChangeNothing()
 
 void TestPlotWindow::mouseZoomsAndPans()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
     ModalWatcher messages;
-    Form1 window(QStringLiteral("/dev/null"));
-    openAndPlot(window, dir.path(), QStringLiteral("degrees.trk"), DEGREE_TRACK);
-    auto *surface = window.findChild<PlotSurface *>("Picture1");
+    PlottedTrack plot(QStringLiteral("degrees.trk"), DEGREE_TRACK);
+    QVERIFY(plot.ready);
+    Form1 &window = plot.window;
+    PlotSurface *surface = plot.surface;
 
     // One notch away from the user, over point 3: it stays under the pointer, the rest comes
     // closer to it, and the width is 0.8 of what it was.
@@ -313,10 +319,10 @@ void TestPlotWindow::pagePrintsTheViewOnScreen()
 {
     if (!QPrinterInfo::defaultPrinter().isNull())
         QSKIP("a default printer is still visible although CUPS_SERVER points nowhere");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    Form1 window(QStringLiteral("/dev/null"));
-    openAndPlot(window, dir.path(), QStringLiteral("degrees.trk"), DEGREE_TRACK);
+    PlottedTrack plot(QStringLiteral("degrees.trk"), DEGREE_TRACK);
+    QVERIFY(plot.ready);
+    Form1 &window = plot.window;
+    QTemporaryDir &dir = plot.dir;
     const auto printTo = [&](const QString &name) {
         DialogDriver driver;
         driver.expect(QStringLiteral("reportPdfQuestion"), [](QWidget *box) {
