@@ -187,6 +187,18 @@ framed_window() {
     kill "$program_pid"
 }
 
+# From the start screen: opens the first file of the open panel's list and draws it.
+open_first_file_and_plot() {
+    click_twips 6360 11640 975 375          # 開始
+    click_twips 240 720 3495 375 1680 7440  # 保存データファイルからデータを読み出す
+    click_twips 3960 480 1215 375 1680 7440 # 決定
+    xdotool mousemove --sync $((win_x + $(px $((5400 + 1800 + 300))))) $((win_y + $(px $((3720 + 720))) + 9 * scale)) click 1
+    sleep 0.3
+    click_twips 120 240 615 495 5400 3720   # 決定
+    click_twips 7680 2760 975 615           # グラフ処理
+    sleep 0.5
+}
+
 # --- the file path: open a sample, plot, print -----------------------------------------------
 file_path() {
     command -v pdftotext >/dev/null || skip "pdftotext (poppler-utils) is not installed"
@@ -197,15 +209,7 @@ file_path() {
     sample=$(cd "$work" && ls -1 *.trk | head -n1)
     start_program "$work" "$qelvo"
     wait_window Form1
-    click_twips 6360 11640 975 375          # 開始
-    click_twips 240 720 3495 375 1680 7440  # 保存データファイルからデータを読み出す
-    click_twips 3960 480 1215 375 1680 7440 # 決定
-    # The first file of the open panel's list, then its "決定".
-    xdotool mousemove --sync $((win_x + $(px $((5400 + 1800 + 300))))) $((win_y + $(px $((3720 + 720))) + 9 * scale)) click 1
-    sleep 0.3
-    click_twips 120 240 615 495 5400 3720   # 決定
-    click_twips 7680 2760 975 615           # グラフ処理
-    sleep 0.5
+    open_first_file_and_plot
     shot "$out_dir/plot-full.png"
     convert "$out_dir/plot-full.png" -crop "867x867+$win_x+$win_y" +repage "$out_dir/plot.png"
     check_plot "$out_dir/plot-full.png"
@@ -224,14 +228,7 @@ high_density() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
     [ "$WIDTH" -eq 1734 ] && [ "$HEIGHT" -eq 1734 ] \
         || fail "window ${WIDTH}x$HEIGHT device pixels, expected 1734x1734 (867 logical, twice)"
-    click_twips 6360 11640 975 375          # 開始
-    click_twips 240 720 3495 375 1680 7440  # 保存データファイルからデータを読み出す
-    click_twips 3960 480 1215 375 1680 7440 # 決定
-    xdotool mousemove --sync $((win_x + $(px $((5400 + 1800 + 300))))) $((win_y + $(px $((3720 + 720))) + 18)) click 1
-    sleep 0.3
-    click_twips 120 240 615 495 5400 3720   # 決定
-    click_twips 7680 2760 975 615           # グラフ処理
-    sleep 0.5
+    open_first_file_and_plot
     shot "$out_dir/plot-high-density-full.png"
     convert "$out_dir/plot-high-density-full.png" -crop "1734x1734+$win_x+$win_y" +repage "$out_dir/plot-high-density.png"
     local f="$out_dir/plot-high-density-full.png"
