@@ -1,6 +1,7 @@
 #include "plotview.h"
 
 #include <cmath>
+#include <limits>
 
 PlotView automaticView(OffsetMaxima maxima)
 {
@@ -23,6 +24,9 @@ ViewMapping mapView(const PlotView &view, double cx, double cy, double rx, doubl
     mapping.cy = cy;
     if (view.width > 0.0)
         mapping.plotScale = (view.axis == ViewAxis::Width ? rx : ry) / view.width;
+    // A width too small for its scale to be a number shows as one without scale.
+    if (!std::isfinite(mapping.plotScale))
+        mapping.plotScale = 0.0;
     return mapping;
 }
 
@@ -60,6 +64,10 @@ PlotView zoomedAbout(const ViewMapping &mapping, QPointF output, double factor)
     PlotView view = mapping.view;
     view.width *= factor;
     const double scale = mapping.plotScale / factor;
+    // The width is shown in single precision, and a scale must stay a number.
+    if (!(view.width > 0.0) || view.width > double(std::numeric_limits<float>::max())
+        || !std::isnormal(scale))
+        return mapping.view;
     view.centreX = kept.x() - (output.x() - mapping.cx) / scale;
     view.centreY = kept.y() + (output.y() - mapping.cy) / scale;
     return view;

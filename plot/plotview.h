@@ -37,7 +37,8 @@ struct ViewMapping
     double cx = 0.0;
     double cy = 0.0;
     // Output units per track unit: rx / w or ry / w by the view's axis; 0 for a width of 0 or
-    // less, which puts every point on the centre.
+    // less (or one so small that the scale would be no number), which puts every point on the
+    // centre.
     double plotScale = 0.0;
 
     // Where an offset from point 1 lands.
@@ -55,7 +56,8 @@ ViewMapping placeTrack(TrackRecord &track, int count, const std::optional<PlotVi
     double cx, double cy, double rx, double ry);
 
 // The view whose width is `factor` times the mapping's, with what is shown at `output` kept
-// there. A mapping without scale is returned unchanged.
+// there. A mapping without scale, or a width beyond what single precision shows, comes back
+// unchanged.
 PlotView zoomedAbout(const ViewMapping &mapping, QPointF output, double factor);
 
 // The view that shows at p + delta what the mapping shows at p. A mapping without scale is

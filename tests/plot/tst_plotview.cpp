@@ -134,6 +134,18 @@ void TestPlotView::zoomKeepsThePointUnderTheCursor()
             qPrintable(text(after.place(under.x(), under.y()))));
         QCOMPARE(after.plotScale, before.plotScale / factor);
     }
+    // Zooming stops where the width would leave single precision or the scale would leave
+    // double precision.
+    const ViewMapping widest
+        = mapView(PlotView { 0, 0, 3e38, ViewAxis::Width }, 5200, 2600, 4160, 2080);
+    QCOMPARE(zoomedAbout(widest, cursor, 1 / 0.8), widest.view);
+    // 1.6e308 twips a metre: one notch further in would pass the largest double.
+    const double narrow = 4160 / 1.6e308;
+    const ViewMapping narrowest
+        = mapView(PlotView { 0, 0, narrow, ViewAxis::Width }, 5200, 2600, 4160, 2080);
+    QVERIFY(std::isfinite(narrowest.plotScale));
+    QVERIFY(zoomedAbout(narrowest, cursor, 0.8) == narrowest.view);
+    QVERIFY(zoomedAbout(narrowest, cursor, 1 / 0.8).width == narrow * (1 / 0.8));
     // Without a scale there is nothing to zoom.
     const ViewMapping flat = mapView(PlotView {}, 5200, 2600, 4160, 2080);
     QCOMPARE(zoomedAbout(flat, cursor, 0.8), PlotView {});
