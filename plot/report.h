@@ -10,7 +10,7 @@
 
 #include <optional>
 
-// The texts of the window that the page shows, and the moment of printing.
+// The texts of the window that the page shows, the moment of printing and the view on screen.
 struct ReportTexts
 {
     QString fileName; // Text3
