@@ -212,6 +212,7 @@ void Form1::createControls()
     connect(Command5, &QPushButton::clicked, Frame3, &QWidget::hide);
     connect(graph_disp, &QPushButton::clicked, this, &Form1::graphDispClicked);
     connect(Picture1, &PlotSurface::doubleClicked, this, &Form1::drawPlot);
+    connect(Picture1, &PlotSurface::densityChanged, this, &Form1::drawPlot);
     connect(Picture1, &PlotSurface::resized, this, &Form1::placePlotSurface);
     connect(Command6, &QPushButton::clicked, this, &Form1::printReport);
     m_viewPanel = new PlotViewPanel(

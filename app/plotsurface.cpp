@@ -15,6 +15,12 @@ PlotSurface::PlotSurface(QWidget *parent)
 
 void PlotSurface::paintEvent(QPaintEvent *)
 {
+    // The density is known for certain only here, where the picture meets the screen; the drawing
+    // is asked for once this paint is over.
+    if (!m_image.isNull() && m_image.devicePixelRatio() != devicePixelRatioF()) {
+        fitImage();
+        QMetaObject::invokeMethod(this, &PlotSurface::densityChanged, Qt::QueuedConnection);
+    }
     QPainter painter(this);
     painter.drawImage(0, 0, m_image);
 }

@@ -26,6 +26,9 @@ signals:
     void wheelTurned(QPointF at, double steps);
     // The left button, held down, moved the pointer by `delta` logical pixels.
     void dragged(QPointF delta);
+    // The screen's pixel density changed under the surface (the window moved to another
+    // screen): the picture was made anew at the new density and wants drawing again.
+    void densityChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

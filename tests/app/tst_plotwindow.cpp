@@ -156,6 +156,12 @@ void TestPlotWindow::plotOfAnOpenedTrack()
     QCOMPARE(surface->image(), drawn);
     QCOMPARE(text("Text19"), QStringLiteral("edited"));
     QCOMPARE(messages.texts(), QStringList());
+
+    // A picture whose density no longer matches the screen's is made and drawn anew.
+    surface->image().setDevicePixelRatio(3);
+    surface->repaint();
+    QTRY_COMPARE(surface->image(), drawn);
+    QCOMPARE(surface->image().devicePixelRatio(), surface->devicePixelRatioF());
 }
 
 void TestPlotWindow::settingsPanelSetsTheView()
