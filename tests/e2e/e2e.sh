@@ -213,6 +213,7 @@ file_path() {
     shot "$out_dir/plot-full.png"
     convert "$out_dir/plot-full.png" -crop "867x867+$win_x+$win_y" +repage "$out_dir/plot.png"
     check_plot "$out_dir/plot-full.png"
+    zoom_and_go_back "$out_dir/plot-full.png"
     save_page_as_pdf "$sample"
     click_twips 10200 11640 975 375 # 終了
     expect_exit "$program_pid"
@@ -265,6 +266,33 @@ sharp_edge() {
     step "$what: $before $first $second $after"
     [ "$before $first $second $after" = "FFFFFF FF0000 FF0000 FFFFFF" ] \
         || fail "$what is not a sharp line of two device pixels ($before $first $second $after)"
+}
+
+# The real wheel over the plot zooms in about the pointer; "取消" brings back the picture of the
+# whole track ($1, a screenshot of it).
+zoom_and_go_back() {
+    local surface="693x693+$((win_x + 43))+$((win_y + 43))"
+    convert "$1" -crop "$surface" +repage "$work/whole.png"
+    xdotool mousemove --sync $((win_x + 43 + 500)) $((win_y + 43 + 200)) click 4 click 4
+    sleep 0.5
+    shot "$work/zoomed-full.png"
+    convert "$work/zoomed-full.png" -crop "$surface" +repage "$work/zoomed.png"
+    # Inside the frame box, where no text field lies, only the track can have changed.
+    local inside="552x552+71+71" changed
+    convert "$work/whole.png" -crop "$inside" +repage "$work/whole-inside.png"
+    convert "$work/zoomed.png" -crop "$inside" +repage "$work/zoomed-inside.png"
+    changed=$(compare -metric AE "$work/whole-inside.png" "$work/zoomed-inside.png" null: 2>&1 || true)
+    step "pixels of the track changed by two notches of the wheel: $changed"
+    [ "${changed%% *}" -gt 100 ] 2>/dev/null || fail "the wheel did not zoom the plot"
+    [ "$(pixel "$work/zoomed-full.png" $((43 + 347 + 40)) $((43 + 347)))" = "FF0000" ] \
+        || fail "the cross is gone after zooming"
+    click_twips 3480 600 1095 375 1080 11160 # 取消
+    sleep 0.5
+    shot "$work/back-full.png"
+    convert "$work/back-full.png" -crop "$surface" +repage "$work/back.png"
+    changed=$(compare -metric AE "$work/whole.png" "$work/back.png" null: 2>&1 || true)
+    step "pixels unlike the whole track after 取消: $changed"
+    [ "${changed%% *}" = "0" ] || fail "取消 did not bring back the plot of the whole track"
 }
 
 # The red cross crosses the surface's centre; the first point's black dot lies on it.
