@@ -268,8 +268,8 @@ sharp_edge() {
         || fail "$what is not a sharp line of two device pixels ($before $first $second $after)"
 }
 
-# The real wheel over the plot zooms in about the pointer; "取消" brings back the picture of the
-# whole track ($1, a screenshot of it).
+# The real wheel over the plot zooms in about the pointer, a drag moves it, and "取消" brings back
+# the picture of the whole track ($1, a screenshot of it).
 zoom_and_go_back() {
     local surface="693x693+$((win_x + 43))+$((win_y + 43))"
     convert "$1" -crop "$surface" +repage "$work/whole.png"
@@ -286,6 +286,16 @@ zoom_and_go_back() {
     [ "${changed%% *}" -gt 100 ] 2>/dev/null || fail "the wheel did not zoom the plot"
     [ "$(pixel "$work/zoomed-full.png" $((43 + 347 + 40)) $((43 + 347)))" = "FF0000" ] \
         || fail "the cross is gone after zooming"
+    # A drag with the left button moves the track with the pointer.
+    xdotool mousemove --sync $((win_x + 43 + 300)) $((win_y + 43 + 300)) mousedown 1 \
+        mousemove --sync $((win_x + 43 + 340)) $((win_y + 43 + 330)) \
+        mousemove --sync $((win_x + 43 + 380)) $((win_y + 43 + 360)) mouseup 1
+    sleep 0.5
+    shot "$work/dragged-full.png"
+    convert "$work/dragged-full.png" -crop "$surface" +repage -crop "$inside" +repage "$work/dragged-inside.png"
+    changed=$(compare -metric AE "$work/zoomed-inside.png" "$work/dragged-inside.png" null: 2>&1 || true)
+    step "pixels of the track changed by the drag: $changed"
+    [ "${changed%% *}" -gt 100 ] 2>/dev/null || fail "the drag did not move the plot"
     click_twips 3480 600 1095 375 1080 11160 # 取消
     sleep 0.5
     shot "$work/back-full.png"
