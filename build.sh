@@ -9,6 +9,7 @@ build_dir=${QELVO_BUILD_DIR:-"$here/build"}
 packages=(
     build-essential cmake
     qt6-base-dev qt6-serialport-dev libgl-dev libcups2-dev
+    libgeographiclib-dev pkgconf
     fonts-ipafont-gothic fonts-noto-cjk
     xvfb xdotool x11-utils twm imagemagick
     poppler-utils cups cups-client printer-driver-cups-pdf ghostscript

@@ -6,6 +6,7 @@
 #include "joinpath.h"
 #include "messagebox.h"
 #include "plotsurface.h"
+#include "plotviewpanel.h"
 #include "receivedialog.h"
 #include "report.h"
 #include "reportprinting.h"
@@ -212,9 +213,18 @@ void Form1::createControls()
     connect(Command5, &QPushButton::clicked, Frame3, &QWidget::hide);
     connect(graph_disp, &QPushButton::clicked, this, &Form1::graphDispClicked);
     connect(Picture1, &PlotSurface::doubleClicked, this, &Form1::drawPlot);
+    connect(Picture1, &PlotSurface::densityChanged, this, &Form1::drawPlot);
     connect(Picture1, &PlotSurface::resized, this, &Form1::placePlotSurface);
     connect(Command6, &QPushButton::clicked, this, &Form1::printReport);
-    // Command2, Command7, Command8, recieve_end and a click on Frame4 have no action.
+    m_viewPanel = new PlotViewPanel(
+        m_track, Picture1, Text19, Text20, Text21, [this] { drawPlot(); }, this);
+    connect(Command7, &QPushButton::clicked, m_viewPanel, &PlotViewPanel::apply);
+    connect(Command8, &QPushButton::clicked, this, [this] {
+        m_viewPanel->reset();
+        drawPlot();
+        fillSettingsPanel();
+    });
+    // Command2, recieve_end and a click on Frame4 have no action.
 
     m_savePanel = new FilePanel(FilePanel::Save, Drive1, Dir1, File1, Text1, this);
     m_openPanel = new FilePanel(FilePanel::Open, Drive2, Dir2, File2, Text3, this);
@@ -358,9 +368,15 @@ void Form1::graphDispClicked()
     placePlotSurface();
     drawPlot();
     Frame4->show();
+    fillSettingsPanel();
+}
+
+void Form1::fillSettingsPanel()
+{
     Text19->setText(Text10->text());
     Text20->setText(Text11->text());
     Text21->setText(Text8->text());
+    m_viewPanel->filled();
 }
 
 void Form1::placePlotSurface()
@@ -382,8 +398,9 @@ void Form1::drawPlot()
     Label4->show();
     Text14->show();
     const QSizeF size = currentTwipsSize(m_surfaceTwips.size(), Picture1->size());
-    const ScreenPlotTexts texts = ::drawPlot(
-        Picture1->image(), m_track, float(size.width()), float(size.height()), Text3->text());
+    const ScreenPlotTexts texts = ::drawPlot(Picture1->image(), m_track, float(size.width()),
+        float(size.height()), Text3->text(), m_viewPanel->view());
+    m_viewPanel->drawn(texts.mapping);
     Picture1->update();
     Text14->setText(texts.text14);
     Text8->setText(texts.text8);
@@ -412,5 +429,6 @@ void Form1::printReport()
     texts.note = Text13->text();
     texts.scaleText = Text8->text();
     texts.now = QDateTime::currentDateTime();
+    texts.view = m_viewPanel->view();
     ::printReport(this, m_track, texts);
 }

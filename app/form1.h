@@ -9,6 +9,7 @@
 class DirList;
 class FilePanel;
 class PlotSurface;
+class PlotViewPanel;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -59,6 +60,7 @@ private:
     void saveClicked();
     void openClicked();
     void graphDispClicked();
+    void fillSettingsPanel();
 
     QString m_serialPortName;
     TrackRecord m_track;
@@ -125,6 +127,7 @@ private:
 
     FilePanel *m_savePanel = nullptr;
     FilePanel *m_openPanel = nullptr;
+    PlotViewPanel *m_viewPanel = nullptr;
     bool m_shown = false;
     // The client size last set for the outer size; once the user has resized the window the
     // outer size is theirs.

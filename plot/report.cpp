@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include "formatpattern.h"
+#include "plotview.h"
 #include "trackoffsets.h"
 #include "visibletext.h"
 
@@ -15,6 +16,7 @@ using namespace ReportPage;
 namespace {
 
 const QColor BLACK(0, 0, 0);
+constexpr double FRAME_ROUNDING = 1e-3; // millimetres
 
 void printAt(ReportCanvas &canvas, double x, double y, const QList<PrintItem> &items)
 {
@@ -121,20 +123,19 @@ bool layoutReport(ReportCanvas &canvas, TrackRecord &track, const ReportTexts &t
     canvas.drawLine({ FRAME_LEFT, CENTRE_Y }, { FRAME_RIGHT, CENTRE_Y }, BLACK);
     canvas.drawLine({ CENTRE_X, FRAME_TOP }, { CENTRE_X, FRAME_BOTTOM }, BLACK);
 
-    const auto [maxX, maxY] = writeOffsets(track, count);
-    const bool hasScale = maxX > 0.0f || maxY > 0.0f;
-    const double scale = !hasScale ? 0.0
-        : maxX >= maxY             ? ((FRAME_RIGHT - FRAME_LEFT) / 2) / double(maxX)
-                                   : ((FRAME_BOTTOM - FRAME_TOP) / 2) / double(maxY);
-    for (int i = 1; i <= count; ++i) {
-        track.plotX[i] = float(CENTRE_X + scale * double(track.plotX[i]));
-        track.plotY[i] = float(CENTRE_Y + scale * -double(track.plotY[i]));
-    }
-    if (hasScale) {
+    const ViewMapping mapping = placeTrack(track, count, texts.view, CENTRE_X, CENTRE_Y,
+        (FRAME_RIGHT - FRAME_LEFT) / 2, (FRAME_BOTTOM - FRAME_TOP) / 2);
+    if (mapping.plotScale > 0.0) {
         canvas.setLineWidth(TRACK_LINE_WIDTH);
+        const QRectF frame(QPointF(FRAME_LEFT, FRAME_TOP), QPointF(FRAME_RIGHT, FRAME_BOTTOM));
         for (int i = 1; i < count; ++i) {
-            canvas.drawLine({ track.plotX[i], track.plotY[i] },
-                { track.plotX[i + 1], track.plotY[i + 1] }, BLACK);
+            // Positions are single precision: a point of the automatic view may lie a rounding
+            // outside the frame, and its segment is kept whole.
+            const std::optional<QLineF> seen = clipSegment(
+                QLineF(track.plotX[i], track.plotY[i], track.plotX[i + 1], track.plotY[i + 1]),
+                frame, FRAME_ROUNDING);
+            if (seen)
+                canvas.drawLine(seen->p1(), seen->p2(), BLACK);
         }
     }
 

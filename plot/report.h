@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plotview.h"
 #include "reportcanvas.h"
 #include "trackrecord.h"
 
@@ -7,13 +8,17 @@
 #include <QList>
 #include <QString>
 
-// The texts of the window that the page shows, and the moment of printing.
+#include <optional>
+
+// The texts of the window that the page shows, the moment of printing and the view on screen.
 struct ReportTexts
 {
     QString fileName; // Text3
     QString note; // Text13
     QString scaleText; // Text8, as the screen plot or the user left it
     QDateTime now; // local date and time shown in the header
+    // The part of the track the screen shows; none for the automatic view.
+    std::optional<PlotView> view;
 };
 
 namespace ReportPage {
@@ -31,9 +36,10 @@ inline constexpr double TEXT_FONT_SIZE = 10;
 
 // Lays out the one page of the report on canvas and ends its document; returns what
 // endDocument() said. Overwrites track.plotX/plotY at 1..pointCount with the page positions in
-// millimetres; nothing else of the track changes. A track with no extent (no point, one point,
-// all points at one place) has no scale: its page has everything but the track, and its points
-// are all given the centre of the cross.
+// millimetres; nothing else of the track changes. The track is drawn through texts.view, or the
+// automatic view, and cut off at the frame. A track with no extent (no point, one point, all
+// points at one place) has no automatic scale: its page has everything but the track, and its
+// points are all given the centre of the cross.
 bool layoutReport(ReportCanvas &canvas, TrackRecord &track, const ReportTexts &texts);
 
 // The nine joined items of the header's date line.

@@ -1,6 +1,7 @@
 #include "screenplot.h"
 
 #include "formatpattern.h"
+#include "plotview.h"
 #include "trackoffsets.h"
 #include "twips.h"
 #include "visibletext.h"
@@ -44,12 +45,32 @@ const FieldPatterns LATITUDE { QStringLiteral("北緯##.####°"), QStringLiteral
 const FieldPatterns ALTITUDE { QStringLiteral("海抜＋####ｍ"), QStringLiteral("海抜－####ｍ") };
 
 // The hemisphere word or sea-level sign carries the sign; the number is the magnitude.
-QString fieldText(float value, const FieldPatterns &patterns)
+template <typename T> QString fieldText(T value, const FieldPatterns &patterns)
 {
-    return formatPattern(std::fabs(value), value >= 0.0f ? patterns.positive : patterns.negative);
+    return formatPattern(std::fabs(value), value >= T(0) ? patterns.positive : patterns.negative);
 }
 
 } // namespace
+
+QString longitudeFieldText(float degrees)
+{
+    return fieldText(degrees, LONGITUDE);
+}
+
+QString longitudeFieldText(double degrees)
+{
+    return fieldText(degrees, LONGITUDE);
+}
+
+QString latitudeFieldText(float degrees)
+{
+    return fieldText(degrees, LATITUDE);
+}
+
+QString latitudeFieldText(double degrees)
+{
+    return fieldText(degrees, LATITUDE);
+}
 
 SurfacePlacement placePlotSurface(float windowOuterWidth, float windowOuterHeight)
 {
@@ -65,31 +86,26 @@ QSize plotImageSize(float surfaceWidth, float surfaceHeight)
 }
 
 ScreenPlotTexts drawPlot(QImage &image, TrackRecord &track, float surfaceWidth, float surfaceHeight,
-    const QString &fileName)
+    const QString &fileName, const std::optional<PlotView> &view)
 {
     const float W = surfaceWidth;
     const float H = surfaceHeight;
     const int n = plottedPointCount(track);
 
-    const QSize size = plotImageSize(W, H);
-    if (image.isNull() || image.deviceIndependentSize().toSize() != size) {
-        const qreal ratio = image.isNull() ? 1.0 : image.devicePixelRatio();
-        image = QImage(size * ratio, QImage::Format_RGB32);
-        image.setDevicePixelRatio(ratio);
-    }
     image.fill(PLOT_BACKGROUND);
 
     ScreenPlotTexts texts;
     texts.text14 = visibleText(fileName);
 
+    // The painter works in logical pixels; on a high-density image every logical pixel is a block
+    // of device pixels, and the rectangles below fill whole blocks.
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(AXIS_COLOUR, 1);
-    pen.setCosmetic(true);
-    painter.setPen(pen);
 
-    painter.drawLine(pixelPoint(0.0f, H / 2.0f), pixelPoint(W, H / 2.0f));
-    painter.drawLine(pixelPoint(W / 2.0f, 0.0f), pixelPoint(W / 2.0f, H));
+    const QPoint left = pixelPoint(0.0f, H / 2.0f);
+    const QPoint top = pixelPoint(W / 2.0f, 0.0f);
+    painter.fillRect(QRect(left, pixelPoint(W, H / 2.0f)), AXIS_COLOUR);
+    painter.fillRect(QRect(top, pixelPoint(W / 2.0f, H)), AXIS_COLOUR);
 
     const float cx = W / 2.0f;
     const float cy = H / 2.0f;
@@ -97,31 +113,19 @@ ScreenPlotTexts drawPlot(QImage &image, TrackRecord &track, float surfaceWidth, 
     const double ry = 0.8 * double(H - cy);
     const QPoint boxTopLeft = pixelPoint(float(cx - rx), float(cy - ry));
     const QPoint boxBottomRight = pixelPoint(float(cx + rx), float(cy + ry));
-    // A width of w pixels makes Qt outline columns x and x + w, which are the two corners.
-    painter.drawRect(QRect(boxTopLeft.x(), boxTopLeft.y(), boxBottomRight.x() - boxTopLeft.x(),
-        boxBottomRight.y() - boxTopLeft.y()));
+    // The outline runs through the corners' pixels on all four sides.
+    const QPoint boxTopRight(boxBottomRight.x(), boxTopLeft.y());
+    const QPoint boxBottomLeft(boxTopLeft.x(), boxBottomRight.y());
+    painter.fillRect(QRect(boxTopLeft, boxTopRight), AXIS_COLOUR);
+    painter.fillRect(QRect(boxBottomLeft, boxBottomRight), AXIS_COLOUR);
+    painter.fillRect(QRect(boxTopLeft, boxBottomLeft), AXIS_COLOUR);
+    painter.fillRect(QRect(boxTopRight, boxBottomRight), AXIS_COLOUR);
 
     auto &px = track.plotX;
     auto &py = track.plotY;
-    const auto [maxX, maxY] = writeOffsets(track, n);
-
-    // With both maxima 0 every offset is 0: a scale of 0 puts every point on the centre.
-    double plotScale = 0.0;
-    float scaleValue = 0.0f;
-    if (maxX >= maxY) {
-        scaleValue = maxX;
-        if (maxX > 0.0f)
-            plotScale = rx / double(maxX);
-    } else {
-        scaleValue = maxY;
-        plotScale = ry / double(maxY);
-    }
-    texts.text8 = formatPattern(scaleValue, scalePattern(track.coordMode));
-
-    for (int i = 1; i <= n; ++i) {
-        px[i] = float(double(cx) + double(px[i]) * plotScale);
-        py[i] = float(double(cy) - double(py[i]) * plotScale);
-    }
+    const ViewMapping mapping = placeTrack(track, n, view, double(cx), double(cy), rx, ry);
+    texts.mapping = mapping;
+    texts.text8 = formatPattern(float(mapping.view.width), scalePattern(track.coordMode));
 
     for (int i = 1; i <= n; ++i) {
         const QPoint p = pixelPoint(px[i], py[i]);
@@ -129,10 +133,28 @@ ScreenPlotTexts drawPlot(QImage &image, TrackRecord &track, float surfaceWidth, 
             p.x() - DOT_WIDTH / 2, p.y() - DOT_WIDTH / 2, DOT_WIDTH, DOT_WIDTH, DOT_COLOUR);
     }
 
-    pen.setColor(PATH_COLOUR);
+    // Segments are cut where they leave the surface by a surface's size: what is seen of them is
+    // exact, and their ends stay well within the painter's integer range however far in the view
+    // is zoomed.
+    const QRectF reach(-double(W), -double(H), 3.0 * double(W), 3.0 * double(H));
+    const bool blocks = image.devicePixelRatio() != 1.0;
+    QPen pen(PATH_COLOUR, 1);
+    // A one-pixel line through pixel centres covers whole blocks of a high-density image; on a
+    // plain one the toolkit's own one-pixel rule draws it.
+    pen.setCosmetic(!blocks);
     painter.setPen(pen);
-    for (int i = 1; i <= n - 1; ++i)
-        painter.drawLine(pixelPoint(px[i + 1], py[i + 1]), pixelPoint(px[i], py[i]));
+    for (int i = 1; i <= n - 1; ++i) {
+        const std::optional<QLineF> seen
+            = clipSegment(QLineF(px[i + 1], py[i + 1], px[i], py[i]), reach);
+        if (!seen)
+            continue;
+        const QPoint from = pixelPoint(float(seen->x1()), float(seen->y1()));
+        const QPoint to = pixelPoint(float(seen->x2()), float(seen->y2()));
+        if (blocks)
+            painter.drawLine(QLineF(from, to).translated(0.5, 0.5));
+        else
+            painter.drawLine(from, to);
+    }
     painter.end();
 
     texts.text9 = formatPattern(qint64(track.pointCount), QStringLiteral("#####"));

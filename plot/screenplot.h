@@ -1,9 +1,12 @@
 #pragma once
 
+#include "plotview.h"
 #include "trackrecord.h"
 
 #include <QImage>
 #include <QString>
+
+#include <optional>
 
 // Place of the plot surface in the main window's client area, in twips.
 struct SurfacePlacement
@@ -31,16 +34,27 @@ struct ScreenPlotTexts
     bool originEndWritten = false;
     QString text10, text11, text12; // origin longitude, latitude, altitude
     QString text15, text16, text17; // end longitude, latitude, altitude
+    // The view drawn and how it lies on the surface, in twips.
+    ViewMapping mapping;
 };
+
+// The texts of the longitude and latitude fields ("東経139.7457°", "南緯35.25°"): the hemisphere
+// word carries the sign, the number is the magnitude, written as formatPattern writes a value of
+// its precision.
+QString longitudeFieldText(float degrees);
+QString longitudeFieldText(double degrees);
+QString latitudeFieldText(float degrees);
+QString latitudeFieldText(double degrees);
 
 // Size in logical pixels of the image that shows a surface of W x H twips.
 QSize plotImageSize(float surfaceWidth, float surfaceHeight);
 
-// Clears `image` to white and draws the plot of `track` on it: red cross, red frame box, black
-// 3-pixel dots, cyan 1-pixel path. W and H are the surface's outer width and height in twips;
-// an image of another size than plotImageSize(W, H) is replaced by one of that size (keeping its
-// device pixel ratio). Leaves the surface coordinates (twips) of points 1..pointCount in
+// Clears `image` to white and draws on it the plot of `track` for a surface of W x H twips (its
+// outer width and height), through `view` or, when there is none, the automatic view: red cross,
+// red frame box, black 3-pixel dots, cyan 1-pixel path, in logical pixels of the image at its
+// device pixel ratio. The image is the caller's, sized plotImageSize(W, H); what falls outside it
+// is cut off. Leaves the surface coordinates (twips) of points 1..pointCount in
 // track.plotX/plotY and touches no other entry. A pointCount above MAX_POINT_INDEX is taken as
 // MAX_POINT_INDEX, a negative one as 0.
 ScreenPlotTexts drawPlot(QImage &image, TrackRecord &track, float surfaceWidth, float surfaceHeight,
-    const QString &fileName);
+    const QString &fileName, const std::optional<PlotView> &view = std::nullopt);

@@ -4,7 +4,7 @@
 #
 #   e2e.sh BUILD_DIR SOURCE_DIR CASE [OUTPUT_DIR]
 #
-# CASE is start-screen, framed-window, file-path or logger-path. Exit status 77 means skipped (the reason is
+# CASE is start-screen, framed-window, file-path, logger-path or high-density. Exit status 77 means skipped (the reason is
 # printed). Screenshots and printed pages are left in OUTPUT_DIR (default: a temporary directory).
 set -euo pipefail
 
@@ -46,8 +46,10 @@ wait_for() {
     done
 }
 
-# Twips to pixels, as the program converts them (15 twips to a pixel, rounded).
-px() { echo $((($1 + 7) / 15)); }
+# Twips to screen pixels, as the program converts them (15 twips to a logical pixel, rounded),
+# times the scale factor of a high-density run.
+scale=1
+px() { echo $(((($1 + 7) / 15) * scale)); }
 
 window=""
 win_x=0
@@ -191,6 +193,18 @@ framed_window() {
     kill "$program_pid"
 }
 
+# From the start screen: opens the first file of the open panel's list and draws it.
+open_first_file_and_plot() {
+    click_twips 6360 11640 975 375          # 開始
+    click_twips 240 720 3495 375 1680 7440  # 保存データファイルからデータを読み出す
+    click_twips 3960 480 1215 375 1680 7440 # 決定
+    xdotool mousemove --sync $((win_x + $(px $((5400 + 1800 + 300))))) $((win_y + $(px $((3720 + 720))) + 9 * scale)) click 1
+    sleep 0.3
+    click_twips 120 240 615 495 5400 3720   # 決定
+    click_twips 7680 2760 975 615           # グラフ処理
+    sleep 0.5
+}
+
 # --- the file path: open a sample, plot, print -----------------------------------------------
 file_path() {
     command -v pdftotext >/dev/null || skip "pdftotext (poppler-utils) is not installed"
@@ -201,21 +215,100 @@ file_path() {
     sample=$(cd "$work" && ls -1 *.trk | head -n1)
     start_program "$work" "$qelvo"
     wait_window Form1
-    click_twips 6360 11640 975 375          # 開始
-    click_twips 240 720 3495 375 1680 7440  # 保存データファイルからデータを読み出す
-    click_twips 3960 480 1215 375 1680 7440 # 決定
-    # The first file of the open panel's list, then its "決定".
-    xdotool mousemove --sync $((win_x + $(px $((5400 + 1800 + 300))))) $((win_y + $(px $((3720 + 720))) + 9)) click 1
-    sleep 0.3
-    click_twips 120 240 615 495 5400 3720   # 決定
-    click_twips 7680 2760 975 615           # グラフ処理
-    sleep 0.5
+    open_first_file_and_plot
     shot "$out_dir/plot-full.png"
     convert "$out_dir/plot-full.png" -crop "867x867+$win_x+$win_y" +repage "$out_dir/plot.png"
     check_plot "$out_dir/plot-full.png"
+    zoom_and_go_back "$out_dir/plot-full.png"
     save_page_as_pdf "$sample"
     click_twips 10200 11640 975 375 # 終了
     expect_exit "$program_pid"
+}
+
+# --- the plot on a high-density screen ----------------------------------------------------------
+high_density() {
+    cp "$source_dir/examples/walk-degrees.trk" "$work/"
+    export QT_SCALE_FACTOR=2
+    scale=2
+    start_program "$work" "$qelvo"
+    wait_window Form1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$WIDTH" -eq 1734 ] && [ "$HEIGHT" -eq 1734 ] \
+        || fail "window ${WIDTH}x$HEIGHT device pixels, expected 1734x1734 (867 logical, twice)"
+    open_first_file_and_plot
+    shot "$out_dir/plot-high-density-full.png"
+    convert "$out_dir/plot-high-density-full.png" -crop "1734x1734+$win_x+$win_y" +repage "$out_dir/plot-high-density.png"
+    local f="$out_dir/plot-high-density-full.png"
+    # The surface starts at logical pixel 43; the cross lies at 347 within it, the frame box's
+    # left and top edges at 69: each a line of one logical pixel, two device pixels, with white
+    # on both sides.
+    local cross=$(((43 + 347) * 2)) edge=$(((43 + 69) * 2)) aside=$(((43 + 20) * 2)) along=$(((43 + 150) * 2))
+    sharp_edge "$f" "cross, across" "$aside" "$cross" 0 1
+    sharp_edge "$f" "cross, down" "$cross" "$aside" 1 0
+    sharp_edge "$f" "frame box, left edge" "$edge" "$along" 1 0
+    sharp_edge "$f" "frame box, top edge" "$along" "$edge" 0 1
+    # Inside the frame box the track is drawn at device resolution: a picture drawn at logical
+    # resolution and enlarged would consist of whole 2 x 2 blocks.
+    local inside="$work/inside.png" size=$((2 * (624 - 70)))
+    convert "$f" -crop "${size}x${size}+$((win_x + edge + 4))+$((win_y + edge + 4))" +repage "$inside"
+    local finer
+    convert "$inside" -sample 50% -sample 200% "$work/blocks.png"
+    finer=$(compare -metric AE "$inside" "$work/blocks.png" null: 2>&1 || true)
+    step "device pixels finer than the logical ones inside the frame: $finer"
+    [ "${finer%% *}" -gt 0 ] 2>/dev/null || fail "the plot is a picture of logical pixels enlarged"
+    click_twips 10200 11640 975 375 # 終了
+    expect_exit "$program_pid"
+}
+
+# Checks that a line of two device pixels starts at ($3, $4), window-relative, running across
+# ($5 $6 = 0 1) or down (1 0): red on both of its pixels, white just before and just after.
+sharp_edge() {
+    local file=$1 what=$2 x=$3 y=$4 dx=$5 dy=$6
+    local before after first second
+    before=$(pixel "$file" $((x - dx)) $((y - dy)))
+    first=$(pixel "$file" "$x" "$y")
+    second=$(pixel "$file" $((x + dx)) $((y + dy)))
+    after=$(pixel "$file" $((x + 2 * dx)) $((y + 2 * dy)))
+    step "$what: $before $first $second $after"
+    [ "$before $first $second $after" = "FFFFFF FF0000 FF0000 FFFFFF" ] \
+        || fail "$what is not a sharp line of two device pixels ($before $first $second $after)"
+}
+
+# The real wheel over the plot zooms in about the pointer, a drag moves it, and "取消" brings back
+# the picture of the whole track ($1, a screenshot of it).
+zoom_and_go_back() {
+    local surface="693x693+$((win_x + 43))+$((win_y + 43))"
+    convert "$1" -crop "$surface" +repage "$work/whole.png"
+    xdotool mousemove --sync $((win_x + 43 + 500)) $((win_y + 43 + 200)) click 4 click 4
+    sleep 0.5
+    shot "$work/zoomed-full.png"
+    convert "$work/zoomed-full.png" -crop "$surface" +repage "$work/zoomed.png"
+    # Inside the frame box, where no text field lies, only the track can have changed.
+    local inside="552x552+71+71" changed
+    convert "$work/whole.png" -crop "$inside" +repage "$work/whole-inside.png"
+    convert "$work/zoomed.png" -crop "$inside" +repage "$work/zoomed-inside.png"
+    changed=$(compare -metric AE "$work/whole-inside.png" "$work/zoomed-inside.png" null: 2>&1 || true)
+    step "pixels of the track changed by two notches of the wheel: $changed"
+    [ "${changed%% *}" -gt 100 ] 2>/dev/null || fail "the wheel did not zoom the plot"
+    [ "$(pixel "$work/zoomed-full.png" $((43 + 347 + 40)) $((43 + 347)))" = "FF0000" ] \
+        || fail "the cross is gone after zooming"
+    # A drag with the left button moves the track with the pointer.
+    xdotool mousemove --sync $((win_x + 43 + 300)) $((win_y + 43 + 300)) mousedown 1 \
+        mousemove --sync $((win_x + 43 + 340)) $((win_y + 43 + 330)) \
+        mousemove --sync $((win_x + 43 + 380)) $((win_y + 43 + 360)) mouseup 1
+    sleep 0.5
+    shot "$work/dragged-full.png"
+    convert "$work/dragged-full.png" -crop "$surface" +repage -crop "$inside" +repage "$work/dragged-inside.png"
+    changed=$(compare -metric AE "$work/zoomed-inside.png" "$work/dragged-inside.png" null: 2>&1 || true)
+    step "pixels of the track changed by the drag: $changed"
+    [ "${changed%% *}" -gt 100 ] 2>/dev/null || fail "the drag did not move the plot"
+    click_twips 3480 600 1095 375 1080 11160 # 取消
+    sleep 0.5
+    shot "$work/back-full.png"
+    convert "$work/back-full.png" -crop "$surface" +repage "$work/back.png"
+    changed=$(compare -metric AE "$work/whole.png" "$work/back.png" null: 2>&1 || true)
+    step "pixels unlike the whole track after 取消: $changed"
+    [ "${changed%% *}" = "0" ] || fail "取消 did not bring back the plot of the whole track"
 }
 
 # The red cross crosses the surface's centre; the first point's black dot lies on it.
@@ -345,6 +438,7 @@ start-screen) start_screen ;;
 framed-window) framed_window ;;
 file-path) file_path ;;
 logger-path) logger_path ;;
+high-density) high_density ;;
 *) fail "unknown case $case_name" ;;
 esac
 echo "PASS: $case_name"

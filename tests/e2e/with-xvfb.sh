@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command under a private Xvfb server (no window manager), then stops the server.
+# QELVO_XVFB_SCREEN sets the screen (default 1280x1024x24).
 set -euo pipefail
 command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
 fd_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 "${QELVO_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$fd_file" 2>/dev/null &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null; rm -f "$fd_file"' EXIT
 for _ in $(seq 100); do

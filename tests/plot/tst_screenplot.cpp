@@ -23,6 +23,12 @@ QRgb colourAt(const QImage &image, double xTwips, double yTwips)
     return image.pixel(px(xTwips), px(yTwips));
 }
 
+// The surface's picture, as the surface makes it for W x H twips.
+QImage surfaceImage(float width, float height)
+{
+    return QImage(plotImageSize(width, height), QImage::Format_RGB32);
+}
+
 // Plot arrays hold a sentinel outside the points so a stray write shows.
 constexpr float SENTINEL = -7.25f;
 
@@ -91,7 +97,7 @@ void TestScreenPlot::placement()
 void TestScreenPlot::metricTrack()
 {
     auto track = makeTrack(1, { { 0, 0 }, { 100, 0 }, { 100, 50 } });
-    QImage image;
+    QImage image = surfaceImage(10400, 10400);
     const ScreenPlotTexts texts = drawPlot(image, *track, 10400, 10400, u"/tmp/walk.dat"_qs);
 
     QCOMPARE(image.size(), QSize(693, 693));
@@ -186,7 +192,7 @@ void TestScreenPlot::geometry()
     QFETCH(QList<QPointF>, expected);
 
     auto track = makeTrack(coordMode, points);
-    QImage image;
+    QImage image = surfaceImage(width, height);
     const ScreenPlotTexts texts = drawPlot(image, *track, width, height, QString());
     QTEST(texts.text8, "scaleText");
     QCOMPARE(image.size(), QSize(px(width), px(height)));
@@ -224,7 +230,7 @@ void TestScreenPlot::zeroMaxima()
     QFETCH(QList<QPointF>, points);
 
     auto track = makeTrack(coordMode, points);
-    QImage image;
+    QImage image = surfaceImage(10400, 10400);
     const ScreenPlotTexts texts = drawPlot(image, *track, 10400, 10400, QString());
     QTEST(texts.text8, "scaleText");
     for (int i = 1; i <= points.size(); ++i) {
@@ -279,7 +285,7 @@ void TestScreenPlot::originEnd()
         track->originFix = Fix { origin[0], origin[1], origin[2] };
         track->endFix = Fix { end[0], end[1], end[2] };
     }
-    QImage image;
+    QImage image = surfaceImage(10400, 10400);
     const ScreenPlotTexts t = drawPlot(image, *track, 10400, 10400, QString());
     QVERIFY(t.originEndWritten);
     QCOMPARE(
@@ -291,7 +297,7 @@ void TestScreenPlot::otherModeLeavesFields()
     auto track = makeTrack(2, { { 0, 0 }, { -120.4f, 30 } });
     track->originFix = Fix { 139.5f, 35.25f, 3.4f };
     track->pointZ[1] = 5;
-    QImage image;
+    QImage image = surfaceImage(10400, 10400);
     const ScreenPlotTexts texts = drawPlot(image, *track, 10400, 10400, QString());
     QVERIFY(!texts.originEndWritten);
     QVERIFY(texts.text10.isEmpty() && texts.text11.isEmpty() && texts.text12.isEmpty());
@@ -309,7 +315,7 @@ void TestScreenPlot::pointCountOutOfRange()
     // A metric track whose header counted fewer than its two fixes holds a negative count.
     auto negative = makeTrack(1, { { 0, 0 }, { 100, 0 } });
     negative->pointCount = -2;
-    QImage image;
+    QImage image = surfaceImage(10400, 10400);
     ScreenPlotTexts texts = drawPlot(image, *negative, 10400, 10400, QString());
     QCOMPARE(texts.text9, u"-2"_qs);
     QCOMPARE(texts.text8, u"m"_qs);
@@ -331,7 +337,7 @@ void TestScreenPlot::redrawIsRepeatable()
 {
     auto wide = makeTrack(1, { { 0, 0 }, { 500, 0 } });
     auto tall = makeTrack(1, { { 0, 0 }, { 0, 500 }, { 10, 250 } });
-    QImage image(QSize(10, 10), QImage::Format_RGB32);
+    QImage image = surfaceImage(10400, 10400);
     drawPlot(image, *tall, 10400, 10400, QString());
     const QImage first = image.copy();
     const auto firstX = tall->plotX;

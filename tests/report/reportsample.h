@@ -46,7 +46,7 @@ inline std::unique_ptr<TrackRecord> straightSegmentTrack()
 inline ReportTexts sampleTexts()
 {
     return { QStringLiteral("trk1.txt"), QStringLiteral("テスト"), QStringLiteral("800m"),
-        QDateTime(QDate(2005, 2, 7), QTime(9, 5)) };
+        QDateTime(QDate(2005, 2, 7), QTime(9, 5)), {} };
 }
 
 // Page 1 rendered in grey at dpi, or a null image with the reason in error.

@@ -35,7 +35,7 @@ std::unique_ptr<TrackRecord> makeTrack(const TrackCase &sample)
 ReportTexts texts(const QString &fileName = QStringLiteral("/data/trk1.txt"),
     const QString &note = QStringLiteral("テスト"), const QString &scale = QStringLiteral("800m"))
 {
-    return { fileName, note, scale, QDateTime(QDate(2005, 2, 7), QTime(9, 5)) };
+    return { fileName, note, scale, QDateTime(QDate(2005, 2, 7), QTime(9, 5)), {} };
 }
 
 const TrackCase THREE_METRIC { { { 0, 0, 0 }, { 300, 400, 0 }, { -100, 800, 0 } }, 1, 5,
@@ -45,6 +45,7 @@ const TrackCase THREE_METRIC { { { 0, 0, 0 }, { 300, 400, 0 }, { -100, 800, 0 } 
 
 Q_DECLARE_METATYPE(TrackCase)
 Q_DECLARE_METATYPE(ReportTexts)
+Q_DECLARE_METATYPE(std::optional<PlotView>)
 
 class TestReportLayout : public QObject
 {
@@ -54,6 +55,8 @@ private slots:
     void trackPositions_data();
     void trackPositions();
     void longTrackStaysInFrame();
+    void viewOnThePage_data();
+    void viewOnThePage();
     void pageTexts_data();
     void pageTexts();
     void dateLine_data();
@@ -211,6 +214,64 @@ void TestReportLayout::longTrackStaysInFrame()
         }
     }
     QVERIFY(onFrame);
+}
+
+void TestReportLayout::viewOnThePage_data()
+{
+    QTest::addColumn<std::optional<PlotView>>("view");
+    QTest::addColumn<QList<QPointF>>("positions");
+    QTest::addColumn<QList<QLineF>>("segments");
+
+    QTest::newRow("automatic view as before")
+        << std::optional<PlotView>(PlotView { 0, 0, 800, ViewAxis::Height })
+        << QList<QPointF> { { 125, 105 }, { 153.125, 67.5 }, { 115.625, 30 } }
+        << QList<QLineF> { { 125, 105, 153.125, 67.5 }, { 153.125, 67.5, 115.625, 30 } };
+    // Point 2 at the centre, 200 m to the frame: 0.375 mm a metre; points 1 and 3 lie outside
+    // and their segments are cut at the frame.
+    QTest::newRow("point 2 at the centre")
+        << std::optional<PlotView>(PlotView { 300, 400, 200, ViewAxis::Width })
+        << QList<QPointF> { { 12.5, 255 }, { 125, 105 }, { -25, -45 } }
+        << QList<QLineF> { { 68.75, 180, 125, 105 }, { 125, 105, 50, 30 } };
+    QTest::newRow("all outside") << std::optional<PlotView>(PlotView { 5000, 0, 100,
+        ViewAxis::Width }) << QList<QPointF> { { -3625, 105 }, { -3400, -195 }, { -3700, -495 } }
+                                 << QList<QLineF> {};
+}
+
+void TestReportLayout::viewOnThePage()
+{
+    QFETCH(std::optional<PlotView>, view);
+    QFETCH(QList<QPointF>, positions);
+    QFETCH(QList<QLineF>, segments);
+
+    auto track = makeTrack(THREE_METRIC);
+    ReportTexts chosen = texts({}, {}, QStringLiteral("200m"));
+    chosen.view = view;
+    RecordingCanvas canvas;
+    QVERIFY(layoutReport(canvas, *track, chosen));
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        QCOMPARE(track->plotX[i + 1], float(positions[i].x()));
+        QCOMPARE(track->plotY[i + 1], float(positions[i].y()));
+    }
+    const QList<RecordingCanvas::Line> drawn = canvas.linesOfWidth(6);
+    QCOMPARE(drawn.size(), segments.size());
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+        QVERIFY2(QLineF(drawn[i].from, drawn[i].to).p1() == segments[i].p1()
+                && QLineF(drawn[i].from, drawn[i].to).p2() == segments[i].p2(),
+            qPrintable(QStringLiteral("%1,%2 %3,%4")
+                           .arg(drawn[i].from.x())
+                           .arg(drawn[i].from.y())
+                           .arg(drawn[i].to.x())
+                           .arg(drawn[i].to.y())));
+    }
+    // The scale text is the screen's, which shows the width in effect.
+    QCOMPARE(canvas.textAt({ 190, 100 }), QStringLiteral("200m"));
+
+    // The view that matches the automatic one gives the automatic page, call by call.
+    if (QTest::currentDataTag() == QByteArray("automatic view as before")) {
+        RecordingCanvas automatic;
+        QVERIFY(layoutReport(automatic, *track, texts({}, {}, QStringLiteral("200m"))));
+        QCOMPARE(canvas.log, automatic.log);
+    }
 }
 
 void TestReportLayout::pageTexts_data()

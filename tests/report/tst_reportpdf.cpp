@@ -40,6 +40,11 @@ struct PdfPage
     QList<Word> words;
 };
 
+QString text(QPointF p)
+{
+    return QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y());
+}
+
 QString unescape(QString text)
 {
     return text.replace(QLatin1String("&lt;"), QLatin1String("<"))
@@ -78,6 +83,27 @@ QString readWords(const QString &pdf, PdfPage &page)
     return {};
 }
 
+// Dark pixels of page 1 in a square of 1 mm about (x, y) mm of the printable area.
+int inkAt(const QString &pdf, double xMm, double yMm)
+{
+    constexpr int dotsPerMm = 10;
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(25.4 * dotsPerMm),
+            QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+            QStringLiteral("-x"), QString::number(qRound((xMm + MARGIN_MM - 0.5) * dotsPerMm)),
+            QStringLiteral("-y"), QString::number(qRound((yMm + MARGIN_MM - 0.5) * dotsPerMm)),
+            QStringLiteral("-W"), QString::number(dotsPerMm), QStringLiteral("-H"),
+            QString::number(dotsPerMm), pdf });
+    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+        return -1;
+    const QByteArray pgm = render.readAllStandardOutput();
+    int dark = 0;
+    for (char c : pgm.right(dotsPerMm * dotsPerMm))
+        dark += uchar(c) < 128;
+    return dark;
+}
+
 } // namespace
 
 class TestReportPdf : public QObject
@@ -97,6 +123,7 @@ private slots:
     void unwritablePath();
     void ontoFullDisk_data();
     void ontoFullDisk();
+    void viewOnThePage();
 
 private:
     QTemporaryDir m_dir;
@@ -480,6 +507,43 @@ void TestReportPdf::ontoFullDisk()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), old);
     QCOMPARE(QDir(full).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+void TestReportPdf::viewOnThePage()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("pdftoppm (poppler-utils) is not installed");
+    // Point 2 of the sample at the centre, 200 m to the frame: the track runs from the bottom
+    // edge up to the centre and on to the top-left corner; the page of the automatic view runs
+    // from the centre up to the right.
+    auto track = sampleTrack();
+    ReportTexts texts = sampleTexts();
+    texts.scaleText = QStringLiteral("200m");
+    texts.view = PlotView { 300, 400, 200, ViewAxis::Width };
+    const QString pdf = m_dir.filePath(QStringLiteral("view.pdf"));
+    QCOMPARE(printReportToPdf(pdf, *track, texts), QString());
+    PdfPage page;
+    const QString error = readWords(pdf, page);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const auto scale = std::find_if(page.words.cbegin(), page.words.cend(),
+        [](const Word &w) { return w.text == QStringLiteral("200m"); });
+    QVERIFY(scale != page.words.cend());
+    QVERIFY(std::abs(scale->mm.left() - 190) <= TOLERANCE_MM);
+    QVERIFY(std::abs(scale->mm.top() - 100) <= TOLERANCE_MM);
+
+    const QPointF onView[] = { { 87.5, 67.5 }, { 96.875, 142.5 } };
+    const QPointF onAutomatic[] = { { 139.0625, 86.25 }, { 134.375, 48.75 } };
+    for (QPointF p : onView) {
+        QVERIFY2(inkAt(pdf, p.x(), p.y()) > 10, qPrintable(text(p)));
+        QCOMPARE(inkAt(m_pdf, p.x(), p.y()), 0);
+    }
+    for (QPointF p : onAutomatic) {
+        QCOMPARE(inkAt(pdf, p.x(), p.y()), 0);
+        QVERIFY2(inkAt(m_pdf, p.x(), p.y()) > 10, qPrintable(text(p)));
+    }
+    // Outside the frame, where the view's track would run on, the page stays white.
+    QCOMPARE(inkAt(pdf, 45, 25), 0);
+    QCOMPARE(inkAt(pdf, 62, 190), 0);
 }
 
 QTEST_MAIN(TestReportPdf)
