@@ -4,7 +4,9 @@
 #include "paintercanvas.h"
 #include "printerresolution.h"
 #include "reportpdf.h"
+#include "savefile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -17,7 +19,6 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -91,16 +92,27 @@ void printThroughSpooler(QWidget *window, const QPrinterInfo &info, const QStrin
         QPrinter printer(info, QPrinter::HighResolution);
         // The page reaches from 30 mm to past 230 mm across: it needs the sheet's long side.
         printer.setPageOrientation(QPageLayout::Landscape);
-        const QPageLayout layout = printer.pageLayout();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setResolution(printerResolution(info.printerName()));
-        printer.setPageLayout(layout);
-        printer.setOutputFileName(pdf);
-        printer.setDocName(QStringLiteral("ＱＥＬＶＯ"));
-        printer.setCreator(QStringLiteral("ＱＥＬＶＯ"));
-        PainterCanvas canvas(&printer);
-        if (!layoutReport(canvas, track, texts) || printer.printerState() == QPrinter::Error) {
+        // The page is made in memory and written by the one save path, so a full temporary
+        // folder is told rather than a cut-off page handed to the spooler.
+        QBuffer document;
+        document.open(QIODevice::WriteOnly);
+        bool painted = false;
+        {
+            QPdfWriter writer(&document);
+            writer.setResolution(printerResolution(info.printerName()));
+            writer.setPageLayout(printer.pageLayout());
+            writer.setTitle(QStringLiteral("ＱＥＬＶＯ"));
+            writer.setCreator(QStringLiteral("ＱＥＬＶＯ"));
+            PainterCanvas canvas(&writer);
+            painted = layoutReport(canvas, track, texts);
+        }
+        if (!painted) {
             showMessage(window, printerMessage(info.printerName()));
+            return;
+        }
+        QString reason;
+        if (!saveFileContents(pdf, document.data(), &reason)) {
+            showMessage(window, printerMessage(info.printerName(), reason));
             return;
         }
     }

@@ -1,3 +1,4 @@
+#include "../support/smalltmpfs.h"
 #include "dialogdriver.h"
 #include "printerresolution.h"
 #include "reportprinting.h"
@@ -7,7 +8,9 @@
 #include <QDir>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -124,6 +127,7 @@ private slots:
     void pageArrives();
     void lineWidthsInPrinterDots();
     void refusedJobReported();
+    void fullTemporaryFolderReported();
 
 private:
     CupsQueue m_queue;
@@ -198,6 +202,44 @@ void TestReportCups::refusedJobReported()
     QCOMPARE(driver.messages().size(), 1);
     QVERIFY2(driver.messages().first().startsWith(QStringLiteral("プリンタ「qelvo-pdf」")),
         qPrintable(driver.messages().first()));
+}
+
+// The page for the spooler is written to the temporary folder by the one save path: a full one
+// is told, and no cut-off page is handed on.
+void TestReportCups::fullTemporaryFolderReported()
+{
+    QTemporaryDir dir;
+    const QString full = dir.filePath(QStringLiteral("tmp"));
+    if (const QString problem = mountSmallTmpfs(full, 64 * 1024); !problem.isEmpty())
+        QSKIP(qPrintable(problem));
+    auto unmount = qScopeGuard([&] { unmountSmallTmpfs(full); });
+    QVERIFY(QDir(full).mkdir(QStringLiteral("room")));
+    QVERIFY(fillLeaving(full, 0));
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(QDir(full).filePath(QStringLiteral("room"))));
+    auto restore = qScopeGuard([&] {
+        if (oldTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
+    });
+    for (const QFileInfo &old : QDir(m_queue.outDir).entryInfoList(QDir::Files))
+        QVERIFY(QFile::remove(old.filePath()));
+    auto track = sampleTrack();
+    QWidget window;
+    DialogDriver driver;
+
+    printReport(&window, *track, sampleTexts());
+
+    QCOMPARE(driver.unexpected(), QStringList());
+    QCOMPARE(driver.messages().size(), 1);
+    QVERIFY2(driver.messages().first().startsWith(QStringLiteral("プリンタ「qelvo-pdf」"))
+            && driver.messages().first().contains(
+                QStringLiteral("ディスクの空き容量が足りません。")),
+        qPrintable(driver.messages().first()));
+    QCOMPARE(QDir(QDir(full).filePath(QStringLiteral("room")))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
 }
 
 int main(int argc, char **argv)
