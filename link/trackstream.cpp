@@ -63,6 +63,7 @@ void TrackStreamReader::takeGroup(QByteArrayView group)
         track.coordMode = std::int16_t(byteAt(0));
         m_pointTotal = track.coordMode == 1 ? m_rawCount - 2 : m_rawCount;
         track.pointCount = m_pointTotal;
+        m_modeReceived = true;
         // Refused as soon as the count is known: points above the capacity could never be stored.
         if (m_pointTotal > MAX_POINT_INDEX) {
             m_state = State::TooManyPoints;

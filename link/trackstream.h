@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -44,8 +45,9 @@ public:
 
     bool countReceived() const { return m_stage > Stage::Count; }
     int rawCount() const { return m_rawCount; } // N as sent, before the mode-1 reduction
-    // Points the header announces (M, after the mode-1 reduction); -1 until the mode is known.
-    int announcedPoints() const { return m_stage > Stage::Mode ? m_pointTotal : -1; }
+    // Points the header announces (M after the mode-1 reduction, 0 when that is below 0); -1
+    // until the mode is known.
+    int announcedPoints() const { return m_modeReceived ? std::max(m_pointTotal, 0) : -1; }
     int completePoints() const { return m_completePoints; }
     qint64 bytesTaken() const { return m_bytesTaken; }
     // Bytes that came after the last group.
@@ -84,6 +86,7 @@ private:
     State m_state = State::Reading;
     int m_rawCount = 0;
     int m_pointTotal = 0;
+    bool m_modeReceived = false;
     int m_recordIndex = 0; // records taken within the current stage
     int m_completePoints = 0;
     qint64 m_bytesTaken = 0;
