@@ -4,6 +4,7 @@
 #include "printitems.h"
 #include "tracktransfer.h"
 
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,6 +84,7 @@ private slots:
     void transfer();
     void waitsForFirstByteUntilCancelled();
     void refusesUnreadableDevice();
+    void refusesDeviceInUse();
 
 private:
     QTemporaryDir m_dir;
@@ -351,6 +353,42 @@ void TestTrackTransfer::refusesUnreadableDevice()
     QVERIFY2(
         transfer.message().contains(QStringLiteral("グループ")), qPrintable(transfer.message()));
     QVERIFY(transfer.message().contains(device));
+}
+
+void TestTrackTransfer::refusesDeviceInUse()
+{
+    FakeLoggerRun logger;
+    const QString device
+        = logger.start(generated(5, 0) + QStringList { "--lockstep", "--stall-after", "0" });
+    QVERIFY(!device.isEmpty());
+
+    // Another serial program's lock file for the device, as it takes it.
+    const QString lockPath = QStringLiteral("/var/lock/LCK..")
+        + device.mid(5).replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (!QFileInfo(QStringLiteral("/var/lock")).isWritable())
+        QSKIP("/var/lock cannot be written here");
+    {
+        QLockFile other(lockPath);
+        QVERIFY(other.tryLock(0));
+        TrackTransfer refused(device, heldTrack());
+        QVERIFY(!refused.start());
+        QCOMPARE(refused.outcome(), Outcome::OpenFailed);
+        QVERIFY2(refused.message().contains(QStringLiteral("ほかのプログラム")),
+            qPrintable(refused.message()));
+    }
+
+    // While one transfer has the device, a second one is refused; each sees the other's lock.
+    TrackTransfer first(device, heldTrack());
+    QVERIFY(first.start());
+    QVERIFY(QFileInfo::exists(lockPath));
+    TrackTransfer second(device, heldTrack());
+    QVERIFY(!second.start());
+    QVERIFY2(second.message().contains(QStringLiteral("ほかのプログラム")),
+        qPrintable(second.message()));
+    first.cancel();
+    QVERIFY(!QFileInfo::exists(lockPath));
+    QVERIFY(deviceClosedHere(device));
+    QVERIFY(logger.finish());
 }
 
 QTEST_GUILESS_MAIN(TestTrackTransfer)
