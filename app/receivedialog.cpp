@@ -5,6 +5,7 @@
 
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -12,12 +13,17 @@ namespace {
 
 bool g_receiving = false;
 
-QString progressText(int received, int expected)
+// The dialog shows progress at most this often; each change repaints it.
+constexpr std::chrono::milliseconds PROGRESS_PERIOD { 100 };
+
+QString progressText(const QString &portName, int received, int expected)
 {
     if (expected < 0)
-        return QStringLiteral("ＱＥＬＶＯからのデータを待っています。\n"
-                              "ＱＥＬＶＯで送信を始めてください。");
-    return QStringLiteral("ＱＥＬＶＯからデータを受信しています。\n受信した点: %1 / %2")
+        return QStringLiteral("ＱＥＬＶＯからのデータを %1 で待っています。\n"
+                              "ＱＥＬＶＯで送信を始めてください。")
+            .arg(portName);
+    return QStringLiteral("ＱＥＬＶＯからデータを受信しています（%1）。\n受信した点: %2 / %3")
+        .arg(portName)
         .arg(received)
         .arg(expected);
 }
@@ -25,7 +31,7 @@ QString progressText(int received, int expected)
 } // namespace
 
 ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRecord &track,
-    const std::function<void(const QString &)> &printLine)
+    const std::function<void(const QString &)> &printLine, std::chrono::milliseconds stallTimeout)
 {
     ReceiveResult result;
     if (g_receiving)
@@ -33,6 +39,7 @@ ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRec
     g_receiving = true;
 
     TrackTransfer transfer(portName, track);
+    transfer.setStallTimeout(stallTimeout);
     if (printLine)
         QObject::connect(&transfer, &TrackTransfer::linePrinted, printLine);
 
@@ -43,27 +50,38 @@ ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRec
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     dialog.setMinimumDuration(0);
-    dialog.setLabelText(progressText(0, -1));
-    dialog.setRange(0, 0);
+    dialog.setLabelText(progressText(portName, 0, -1));
+    // A fixed empty bar while waiting: a busy indicator would repaint without end.
+    dialog.setRange(0, 1);
+    dialog.setValue(0);
     auto *cancelButton = new QPushButton(QStringLiteral("中止"), &dialog);
     cancelButton->setObjectName(QStringLiteral("receiveCancel"));
     dialog.setCancelButton(cancelButton);
 
-    QObject::connect(
-        &transfer, &TrackTransfer::progressChanged, &dialog,
-        [&dialog](int received, int expected) {
-            dialog.setLabelText(progressText(received, expected));
-            dialog.setRange(0, std::max(expected, 1));
-            dialog.setValue(expected > 0 ? received : 1);
-        },
-        // A modal progress dialog handles events inside setValue(); queued, that never
-        // happens inside the transfer's own read.
-        Qt::QueuedConnection);
+    int shownReceived = -1;
+    int shownExpected = -1;
+    const auto showProgress = [&] {
+        const int expected = transfer.announcedPoints();
+        const int received = transfer.keptPoints();
+        if (expected < 0 || (received == shownReceived && expected == shownExpected))
+            return;
+        shownReceived = received;
+        shownExpected = expected;
+        dialog.setLabelText(progressText(portName, received, expected));
+        dialog.setRange(0, std::max(expected, 1));
+        dialog.setValue(expected > 0 ? received : 1);
+    };
+    QTimer progressTimer;
+    progressTimer.setInterval(PROGRESS_PERIOD);
+    QObject::connect(&progressTimer, &QTimer::timeout, &dialog, showProgress);
     QObject::connect(&dialog, &QProgressDialog::canceled, &transfer, &TrackTransfer::cancel);
     QObject::connect(&transfer, &TrackTransfer::finished, &dialog, [&dialog] { dialog.done(0); });
 
-    if (transfer.start())
+    if (transfer.start()) {
+        progressTimer.start();
         dialog.exec();
+    }
+    progressTimer.stop();
     // The dialog closed by other means (window closing) ends the transfer too.
     transfer.cancel();
     dialog.hide();
@@ -72,6 +90,19 @@ ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRec
         track = transfer.receivedTrack();
         result.completed = true;
         result.warning = transfer.message();
+    } else if (transfer.canKeepPartial()) {
+        const QString question
+            = QStringLiteral("受信できた %1 点（ＱＥＬＶＯが知らせた %2 点のうち）を使いますか？\n"
+                             "「はい」: この %1 点を受信したデータとして保持します。\n"
+                             "「いいえ」: 保持しているデータは変わりません。")
+                  .arg(transfer.keptPoints())
+                  .arg(transfer.announcedPoints());
+        if (askYesNo(window, transfer.message() + QStringLiteral("\n\n") + question)) {
+            track = transfer.partialTrack();
+            result.keptPartial = true;
+            result.keptPoints = transfer.keptPoints();
+            result.announcedPoints = transfer.announcedPoints();
+        }
     } else {
         showMessage(window, transfer.message());
     }
