@@ -3,6 +3,7 @@
 #include "messagebox.h"
 #include "tracktransfer.h"
 
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -13,19 +14,18 @@ namespace {
 
 bool g_receiving = false;
 
-// The dialog shows progress at most this often; each change repaints it.
-constexpr std::chrono::milliseconds PROGRESS_PERIOD { 100 };
+// The dialog shows progress at most this often. Each change repaints the dialog, which under X
+// costs a millisecond or two of the program's time: at ten a second that alone would be about 1 %
+// of a core over a transfer.
+constexpr std::chrono::milliseconds PROGRESS_PERIOD { 250 };
 
-QString progressText(const QString &portName, int received, int expected)
+QString progressText(const QString &portName, bool receiving)
 {
-    if (expected < 0)
+    if (!receiving)
         return QStringLiteral("ＱＥＬＶＯからのデータを %1 で待っています。\n"
                               "ＱＥＬＶＯで送信を始めてください。")
             .arg(portName);
-    return QStringLiteral("ＱＥＬＶＯからデータを受信しています（%1）。\n受信した点: %2 / %3")
-        .arg(portName)
-        .arg(received)
-        .arg(expected);
+    return QStringLiteral("ＱＥＬＶＯからデータを受信しています（%1）。").arg(portName);
 }
 
 } // namespace
@@ -50,7 +50,12 @@ ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRec
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     dialog.setMinimumDuration(0);
-    dialog.setLabelText(progressText(portName, 0, -1));
+    dialog.setLabelText(progressText(portName, false));
+    // The count is the bar's own text: a new label text would lay the dialog out again each time.
+    auto *bar = new QProgressBar(&dialog);
+    bar->setObjectName(QStringLiteral("receiveBar"));
+    bar->setTextVisible(false);
+    dialog.setBar(bar);
     // A fixed empty bar while waiting: a busy indicator would repaint without end.
     dialog.setRange(0, 1);
     dialog.setValue(0);
@@ -65,9 +70,14 @@ ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRec
         const int received = transfer.keptPoints();
         if (expected < 0 || (received == shownReceived && expected == shownExpected))
             return;
+        if (shownExpected < 0) {
+            dialog.setLabelText(progressText(portName, true));
+            bar->setTextVisible(true);
+        }
         shownReceived = received;
         shownExpected = expected;
-        dialog.setLabelText(progressText(portName, received, expected));
+        // An empty range would make the bar a busy indicator: with no point announced it is full.
+        bar->setFormat(QStringLiteral("受信した点: %1 / %2").arg(received).arg(expected));
         dialog.setRange(0, std::max(expected, 1));
         dialog.setValue(expected > 0 ? received : 1);
     };

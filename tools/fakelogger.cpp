@@ -493,6 +493,8 @@ int main(int argc, char *argv[])
     const double byteTime = 10.0 / 19200.0; // start bit, 8 data bits, stop bit
     double next = nowSeconds();
     double lastByteSent = 0;
+    double firstWrite = 0; // CLOCK_MONOTONIC, for a receiver on the same machine to compare
+    double lastWrite = 0;
     qint64 sentBytes = 0;
     qsizetype nextGroup = 0;
     for (const Piece &piece : std::as_const(pieces)) {
@@ -535,6 +537,9 @@ int main(int argc, char *argv[])
                     .arg(sentBytes + piece.size));
             return 0;
         }
+        if (sentBytes == 0)
+            firstWrite = nowSeconds();
+        lastWrite = nowSeconds();
         sentBytes += piece.size;
     }
     if (sentGroupCount < lastGroup && !g_stop) {
@@ -559,6 +564,10 @@ int main(int argc, char *argv[])
     } else if (!g_stop) {
         line.waitDrained(30);
     }
-    say(QStringLiteral("%1 組 %2 バイトを送りました").arg(sentGroups).arg(sentBytes));
+    say(QStringLiteral("%1 組 %2 バイトを送りました（最初の書き込み %3 s、最後の書き込み %4 s）")
+            .arg(sentGroups)
+            .arg(sentBytes)
+            .arg(firstWrite, 0, 'f', 6)
+            .arg(lastWrite, 0, 'f', 6));
     return 0;
 }

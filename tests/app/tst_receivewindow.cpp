@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -53,6 +54,7 @@ public:
     QStringList messages;
     QStringList progressTexts;
     bool gaveUp = false;
+    bool sawBusyBar = false;
 
 private:
     void look()
@@ -73,7 +75,11 @@ private:
             return;
         }
         if (auto *dialog = qobject_cast<QProgressDialog *>(modal)) {
-            const QString text = dialog->labelText();
+            const auto *bar = dialog->findChild<QProgressBar *>(QStringLiteral("receiveBar"));
+            // A bar with an empty range is a busy indicator, repainting without end.
+            sawBusyBar = sawBusyBar || (bar && bar->minimum() == bar->maximum());
+            const QString text = dialog->labelText()
+                + (bar && bar->isTextVisible() ? QStringLiteral("\n") + bar->text() : QString());
             if (progressTexts.isEmpty() || progressTexts.last() != text)
                 progressTexts.append(text);
             const bool due = !m_cancelAt.isEmpty() && text.contains(m_cancelAt);
@@ -204,6 +210,8 @@ void TestReceiveWindow::keepOrDeclineCutShortTransfer()
     User user(QStringLiteral("受信した点: 3 / 10"), answer);
     click(window, "rs_start");
     QVERIFY(!user.gaveUp);
+    QVERIFY(!user.sawBusyBar);
+    QVERIFY2(user.progressTexts.value(0).contains(device), qPrintable(user.progressTexts.value(0)));
     QCOMPARE(user.messages.size(), 1);
     QVERIFY2(
         user.messages[0].contains(QStringLiteral("受信できた 3 点")), qPrintable(user.messages[0]));
