@@ -20,6 +20,21 @@ QString restartAdvice()
                           "ＱＥＬＶＯで送信をやり直してください。");
 }
 
+// The outcomes after which the complete points that had arrived may be kept: the line or the
+// user ended the transfer, not something found in what arrived.
+bool endsEarly(TrackTransfer::Outcome outcome)
+{
+    switch (outcome) {
+    case TrackTransfer::Outcome::Stalled:
+    case TrackTransfer::Outcome::HungUp:
+    case TrackTransfer::Outcome::ReadFailed:
+    case TrackTransfer::Outcome::Cancelled:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 TrackTransfer::TrackTransfer(const QString &portName, const TrackRecord &heldTrack, QObject *parent)
@@ -67,15 +82,7 @@ void TrackTransfer::cancel()
 
 bool TrackTransfer::canKeepPartial() const
 {
-    switch (m_outcome) {
-    case Outcome::Stalled:
-    case Outcome::HungUp:
-    case Outcome::ReadFailed:
-    case Outcome::Cancelled:
-        return keptPoints() > 0;
-    default:
-        return false;
-    }
+    return endsEarly(m_outcome) && keptPoints() > 0;
 }
 
 void TrackTransfer::tick()
@@ -177,10 +184,8 @@ void TrackTransfer::finishEarly(Outcome outcome, const QString &what)
     QString message = what;
     if (outcome == Outcome::Cancelled)
         message += restartAdvice();
-    m_outcome = outcome; // canKeepPartial() looks at it; finish() then sets the rest
-    if (!canKeepPartial())
+    if (!(endsEarly(outcome) && keptPoints() > 0))
         message += untouched();
-    m_outcome = Outcome::Running;
     finish(outcome, message);
 }
 

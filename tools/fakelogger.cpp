@@ -286,10 +286,13 @@ int main(int argc, char *argv[])
                        "既定 0。"),
         QStringLiteral("m"), QStringLiteral("0"));
     const QCommandLineOption lockstepOption(QStringLiteral("lockstep"),
-        QStringLiteral("受信側が前の組を読み終えたらすぐ次の組を送る（疑似端末のみ）。"
+        QStringLiteral("通信速度によらず、回線が受け取るかぎり速く送る（疑似端末のみ）。"
+                       "--split、--groups-per-write、--write-size で分けた書き込みは、"
+                       "受信側が前の分を読み終えてから書くので、一つずつ届く。"
                        "速く、負荷に左右されない試験用。"));
     const QCommandLineOption pauseOption(QStringLiteral("pause"),
-        QStringLiteral("通信速度で送るとき、組と組の間の休み（ミリ秒、小数可）。既定 2。"),
+        QStringLiteral("通信速度で送るとき、組と組の間の休み（ミリ秒、小数可）。0 は休みのない"
+                       "連続した送信。既定 2。"),
         QStringLiteral("ms"), QStringLiteral("2"));
     const QCommandLineOption countOption(QStringLiteral("count"),
         QStringLiteral("見出しの点数をこの値（0〜65535）に書き換える。送るレコードは変えない。"),
