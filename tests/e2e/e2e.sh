@@ -342,6 +342,8 @@ default_port() {
     [ "$(id -u)" -eq 0 ] || skip "a private mount namespace for serial port 1 needs root"
     command -v unshare >/dev/null || skip "unshare is not installed"
     command -v nsenter >/dev/null || skip "nsenter is not installed"
+    unshare --mount --propagation private sh -c 'mount -t tmpfs qelvo-probe /run/lock' 2>/dev/null \
+        || skip "this machine allows no private mount namespace with a file system of its own"
     start_logger
     mkdir -p "$work/home" "$work/hostdev"
     local nodes="null zero full random urandom tty ptmx"
