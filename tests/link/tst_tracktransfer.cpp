@@ -11,6 +11,10 @@
 
 #include <chrono>
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(LoggerTrack)
 
 using namespace std::chrono_literals;
@@ -341,18 +345,62 @@ void TestTrackTransfer::waitsForFirstByteUntilCancelled()
     QVERIFY(logger.finish());
 }
 
+// The message a user gets for a device that only its group may read: it names the group.
+// Root reads every device, so as root the attempt is made by a child as the user "nobody".
 void TestTrackTransfer::refusesUnreadableDevice()
 {
-    if (::geteuid() == 0)
-        QSKIP("root opens every device, so a refused permission cannot be shown");
     const QString device = writeFile(QStringLiteral("locked"), QByteArray());
-    QVERIFY(QFile::setPermissions(device, QFileDevice::Permissions()));
-    TrackTransfer transfer(device, heldTrack());
-    QVERIFY(!transfer.start());
-    QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
-    QVERIFY2(
-        transfer.message().contains(QStringLiteral("グループ")), qPrintable(transfer.message()));
-    QVERIFY(transfer.message().contains(device));
+    const bool root = ::geteuid() == 0;
+    // As a serial device is: its owner and its group may read it.
+    QVERIFY(QFile::setPermissions(device,
+        root ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                | QFileDevice::WriteGroup
+             : QFileDevice::Permissions()));
+    const struct group *owning = root ? ::getgrnam("tty") : ::getgrgid(::getegid());
+    if (!owning)
+        QSKIP("no group to give the device to");
+    const QString group = QString::fromLocal8Bit(owning->gr_name);
+    if (!root) {
+        TrackTransfer transfer(device, heldTrack());
+        QVERIFY(!transfer.start());
+        QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
+        QVERIFY2(transfer.message().contains(QStringLiteral("グループ「%1」").arg(group)),
+            qPrintable(transfer.message()));
+        QVERIFY(transfer.message().contains(device));
+        return;
+    }
+
+    QVERIFY(::chown(QFile::encodeName(device).constData(), 0, owning->gr_gid) == 0);
+    QVERIFY(QFile::setPermissions(m_dir.path(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+    int channel[2];
+    QVERIFY(::pipe(channel) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        TrackTransfer transfer(device, heldTrack());
+        const bool refused = !transfer.start() && transfer.outcome() == Outcome::OpenFailed;
+        const QByteArray message = transfer.message().toUtf8();
+        ::write(channel[1], message.constData(), size_t(message.size()));
+        ::_exit(refused ? 0 : 1);
+    }
+    ::close(channel[1]);
+    QByteArray message;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, got);
+    ::close(channel[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, message.constData());
+    const QString text = QString::fromUtf8(message);
+    QVERIFY2(text.contains(QStringLiteral("グループ「%1」").arg(group)), message.constData());
+    QVERIFY2(text.contains(QStringLiteral("usermod -aG %1").arg(group)), message.constData());
+    QVERIFY(text.contains(device));
 }
 
 void TestTrackTransfer::refusesDeviceInUse()
