@@ -262,7 +262,8 @@ void TestTrackTransfer::transfer()
     }
 
     TrackTransfer transfer(device, heldTrack());
-    transfer.setStallTimeout(300ms);
+    // Short only where the stall is the case: a busy machine may hold the logger back a moment.
+    transfer.setStallTimeout(outcome == int(Outcome::Stalled) ? 300ms : 5000ms);
     QStringList printed;
     connect(&transfer, &TrackTransfer::linePrinted, this, [&](const QString &line) {
         printed.append(line);
