@@ -11,6 +11,7 @@
 #include "report.h"
 #include "reportprinting.h"
 #include "screenplot.h"
+#include "serialport1.h"
 #include "trackfile.h"
 #include "twips.h"
 #include "wrapbutton.h"
@@ -83,9 +84,9 @@ QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, int 
 
 } // namespace
 
-Form1::Form1(const QString &serialPortName, QWidget *parent)
+Form1::Form1(const QString &portOverride, QWidget *parent)
     : QWidget(parent)
-    , m_serialPortName(serialPortName)
+    , m_portOverride(portOverride)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
@@ -321,11 +322,19 @@ void Form1::receiveTrack()
     // runs, and after a completed transfer the button stays disabled.
     if (!rs_start->isEnabled())
         return;
-    const ReceiveResult result = runTrackReceive(
-        this, m_serialPortName, m_track, [this](const QString &line) { printLine(line); });
-    if (!result.completed)
+    // Resolved at each press, so an adapter plugged in after the start is found.
+    const QString port = m_portOverride.isEmpty() ? serialPort1Name() : m_portOverride;
+    const ReceiveResult result
+        = runTrackReceive(this, port, m_track, [this](const QString &line) { printLine(line); });
+    if (!result.completed && !result.keptPartial)
         return;
-    recieve_end->show();
+    if (result.keptPartial) {
+        printLine(QStringLiteral("受信した点 %1 / %2 点を保持しました")
+                      .arg(result.keptPoints)
+                      .arg(result.announcedPoints));
+    } else {
+        recieve_end->show();
+    }
     rs_start->setEnabled(false);
     frame1->show();
     if (!result.warning.isEmpty())

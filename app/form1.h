@@ -29,8 +29,9 @@ class Form1 : public QWidget
 {
     Q_OBJECT
 public:
-    // serialPortName is the device that stands for the logger's serial port 1.
-    explicit Form1(const QString &serialPortName, QWidget *parent = nullptr);
+    // portOverride is the device to receive from; empty: serial port 1, found anew each time the
+    // receive button is pressed.
+    explicit Form1(const QString &portOverride = QString(), QWidget *parent = nullptr);
     ~Form1() override;
 
     TrackRecord &track() { return m_track; }
@@ -62,7 +63,7 @@ private:
     void graphDispClicked();
     void fillSettingsPanel();
 
-    QString m_serialPortName;
+    QString m_portOverride;
     TrackRecord m_track;
     QStringList m_surfaceLines;
     QSizeF m_outerTwips;

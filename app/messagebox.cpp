@@ -1,6 +1,7 @@
 #include "messagebox.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 void showMessage(QWidget *parent, const QString &text)
 {
@@ -8,4 +9,16 @@ void showMessage(QWidget *parent, const QString &text)
         QMessageBox::NoIcon, QStringLiteral("ＱＥＬＶＯ"), text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("qelvoMessage"));
     box.exec();
+}
+
+bool askYesNo(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("ＱＥＬＶＯ"), text,
+        QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("qelvoQuestion"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("はい"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("いいえ"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }

@@ -7,3 +7,7 @@ class QWidget;
 // The program's one kind of message: the text, an OK button, no icon, titled "ＱＥＬＶＯ".
 // Modal: returns when the user has closed it.
 void showMessage(QWidget *parent, const QString &text);
+
+// A question with the buttons "はい" and "いいえ" ("はい" the default, Escape "いいえ"), titled
+// "ＱＥＬＶＯ". Modal: returns true when the user chose "はい".
+bool askYesNo(QWidget *parent, const QString &text);

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 class QWidget;
@@ -11,13 +12,20 @@ class QWidget;
 struct ReceiveResult
 {
     bool completed = false;
-    QString warning; // shown after "受信完了" appears; empty when nothing was dropped
+    QString warning; // shown after "受信完了" appears; empty when the track came in step
+    // The transfer ended early and the user chose to keep the complete points that had arrived.
+    bool keptPartial = false;
+    int keptPoints = 0;
+    int announcedPoints = 0;
 };
 
 // Runs one transfer from portName inside a modal progress dialog over window (objectName
-// "receiveProgress", cancel button "中止"). Waits until the transfer ends: it completes, fails,
-// stalls (10 s without a byte once bytes have come) or the user cancels; before the first byte
-// only the cancel ends the wait. On failure the message is shown and track is left as it was;
-// on completion track receives the whole transfer. A call while a transfer runs does nothing.
+// "receiveProgress", cancel button "中止") that names the device. Waits until the transfer ends:
+// it completes, fails, stalls (stallTimeout without a byte once bytes have come) or the user
+// cancels; before the first byte only the cancel ends the wait. On completion track receives the
+// whole transfer. On failure the message is shown; when complete points had arrived it asks
+// whether to keep them ("はい": track becomes them, keptPartial), otherwise track is left as it
+// was. A call while a transfer runs does nothing.
 ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRecord &track,
-    const std::function<void(const QString &)> &printLine);
+    const std::function<void(const QString &)> &printLine,
+    std::chrono::milliseconds stallTimeout = std::chrono::milliseconds(10000));

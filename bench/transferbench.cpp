@@ -1,23 +1,41 @@
-// Receives tracks from the fake logger at wire pacing and prints how close the transfer keeps to
-// the wire, what it costs the receiver, and the shortest pause between groups it keeps up with
-// while the CPU is busy.
+// Receives tracks from the fake logger with no pause between groups and prints whether every byte
+// arrived, how soon after the last byte the receiver was done, what receiving costs (the transfer
+// alone, or the real window with its progress dialog), and whether transfers stay intact while
+// busy processes share the receiver's CPU.
 
+#include "../tests/support/trackcompare.h"
+#include "fakeloggerwire.h"
+#include "form1.h"
 #include "tracktransfer.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
+
+double monotonicSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
 
 double cpuSeconds()
 {
@@ -26,129 +44,249 @@ double cpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
+// The CPUs everything is pinned to under load; empty: no pinning.
+QList<int> g_cpus;
+
+void pinTo(const QList<int> &cpus)
+{
+    if (cpus.isEmpty())
+        return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu : cpus)
+        CPU_SET(cpu, &set);
+    ::sched_setaffinity(0, sizeof set, &set);
+}
+
+// What a receiver of the generated track must hold.
+TrackRecord expectedTrack(int points)
+{
+    const LoggerTrack sent = generateLoggerTrack(points, 0);
+    TrackRecord track;
+    track.pointCount = points;
+    track.sampleInterval = std::int16_t(sent.sampleInterval);
+    track.auxCode = std::int16_t(sent.auxCode);
+    track.headerWord = sent.headerWord;
+    for (int i = 1; i <= points; ++i) {
+        DecimalSigns signs;
+        const auto value = [&](int k) {
+            return float(decodeDecimalRecord(encodeDecimalRecord(sent.values[size_t(k)]), signs));
+        };
+        track.pointX[i] = value(3 * (i - 1));
+        track.pointY[i] = value(3 * (i - 1) + 1);
+        track.pointZ[i] = value(3 * (i - 1) + 2);
+    }
+    return track;
+}
+
 struct Run
 {
-    bool completed = false;
-    qint64 dropped = 0;
+    bool intact = false; // completed, nothing left over, every value as sent
+    QString problem;
     double wallSeconds = 0;
-    double wireSeconds = 0;
     double cpuSeconds = 0;
-    QString message;
+    double doneAt = 0; // monotonic
+    double firstWrite = 0; // monotonic, as the fake logger reports it
+    double lastWrite = 0;
 };
 
-Run receiveOnce(const QString &logger, int points, double pauseMs)
+class Logger
+{
+public:
+    QString start(int points)
+    {
+        if (!g_cpus.isEmpty())
+            m_process.setChildProcessModifier([] { pinTo(g_cpus); });
+        m_process.start(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/fakelogger"),
+            { QStringLiteral("--generate"), QString::number(points), QStringLiteral("--pause"),
+                QStringLiteral("0") });
+        if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(10000))
+            return {};
+        return QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+
+    // Waits for it to end and reads the times of its first and last write.
+    void finish(Run *run)
+    {
+        if (!m_process.waitForFinished(30000))
+            m_process.kill();
+        const QString report = QString::fromLocal8Bit(m_process.readAllStandardError());
+        const QRegularExpressionMatch times
+            = QRegularExpression(QStringLiteral("([0-9.]+) s、[^0-9]*([0-9.]+) s")).match(report);
+        if (times.hasMatch()) {
+            run->firstWrite = times.captured(1).toDouble();
+            run->lastWrite = times.captured(2).toDouble();
+        }
+    }
+
+private:
+    QProcess m_process;
+};
+
+void judge(Run *run, int points, const TrackRecord &received, qint64 leftover)
+{
+    const QString difference = trackDifference(received, expectedTrack(points));
+    if (leftover > 0)
+        run->problem = QStringLiteral("%1 bytes left over").arg(leftover);
+    else if (!difference.isEmpty())
+        run->problem = difference;
+    run->intact = run->problem.isEmpty();
+}
+
+Run receiveWithTransfer(int points)
 {
     Run run;
-    QProcess process;
-    process.start(logger,
-        { QStringLiteral("--generate"), QString::number(points), QStringLiteral("--pause"),
-            QString::number(pauseMs) });
-    if (!process.waitForStarted(10000) || !process.waitForReadyRead(10000)) {
-        run.message = QStringLiteral("fake logger did not start");
-        return run;
-    }
-    const QString device = QString::fromLocal8Bit(process.readLine()).trimmed();
+    Logger logger;
+    const QString device = logger.start(points);
     TrackTransfer transfer(device, TrackRecord {});
     QSignalSpy finished(&transfer, &TrackTransfer::finished);
+    QObject::connect(
+        &transfer, &TrackTransfer::finished, [&run] { run.doneAt = monotonicSeconds(); });
     const double cpuStart = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
     if (transfer.start() && finished.isEmpty())
-        finished.wait(int(points * 30 * 1000 / 1920 + 60000));
+        finished.wait(points * 30 * 1000 / 1920 + 60000);
     run.wallSeconds = double(wall.nsecsElapsed()) / 1e9;
     run.cpuSeconds = cpuSeconds() - cpuStart;
-    const int groups = 5 + 3 * points;
-    const qint64 bytes = 7 + 30LL * points;
-    run.wireSeconds = double(bytes) * 10.0 / 19200.0 + (groups - 1) * pauseMs / 1000.0;
-    run.completed = transfer.outcome() == TrackTransfer::Outcome::Completed;
-    run.dropped = transfer.droppedBytes();
-    run.message = transfer.message();
-    if (!process.waitForFinished(10000))
-        process.kill();
+    logger.finish(&run);
+    if (transfer.outcome() != TrackTransfer::Outcome::Completed)
+        run.problem = transfer.message();
+    else
+        judge(&run, points, transfer.receivedTrack(), transfer.droppedBytes());
     return run;
+}
+
+// The real window, as a user drives it: the receive button runs the transfer inside its modal
+// progress dialog and returns once it has ended.
+Run receiveWithWindow(int points)
+{
+    Run run;
+    Logger logger;
+    const QString device = logger.start(points);
+    Form1 window(device);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        run.problem = QStringLiteral("the window was not shown");
+    window.findChild<QPushButton *>(QStringLiteral("start"))->click();
+    window.findChild<QPushButton *>(QStringLiteral("Command3"))->click();
+    const double cpuStart = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    window.findChild<QPushButton *>(QStringLiteral("rs_start"))->click();
+    run.doneAt = monotonicSeconds();
+    run.wallSeconds = double(wall.nsecsElapsed()) / 1e9;
+    run.cpuSeconds = cpuSeconds() - cpuStart;
+    logger.finish(&run);
+    if (!window.findChild<QWidget *>(QStringLiteral("recieve_end"))->isVisibleTo(&window))
+        run.problem = QStringLiteral("the transfer did not complete");
+    else if (window.surfaceLines().size() != 2)
+        run.problem = QStringLiteral("a warning was printed");
+    else
+        judge(&run, points, window.track(), 0);
+    return run;
+}
+
+void printTimed(const char *path, int points, const Run &run)
+{
+    const double span = run.lastWrite - run.firstWrite;
+    const double after = run.doneAt - run.lastWrite;
+    std::printf("%s: %d points, no pause: %s\n", path, points,
+        run.intact ? "completed, every byte as sent" : qPrintable(run.problem));
+    std::printf("  done %.3f s after the last byte, sender's span %.2f s: %.2f %% "
+                "(target <= 1 %%)\n",
+        after, span, 100.0 * after / span);
+    std::printf("  receiver CPU / wall: %.3f s / %.2f s = %.2f %% (target <= 1 %%)\n",
+        run.cpuSeconds, run.wallSeconds, 100.0 * run.cpuSeconds / run.wallSeconds);
+    std::fflush(stdout);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--burn") == 0) {
+            // Ends by itself once the benchmark is gone, however that ended.
+            const pid_t parent = ::getppid();
+            volatile unsigned long spin = 0;
+            while (::getppid() == parent) {
+                for (int k = 0; k < 10000000; ++k)
+                    spin = spin + 1;
+            }
+            return 0;
+        }
+    }
+
+    QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Track transfer benchmark"));
+    parser.setApplicationDescription(
+        QStringLiteral("Track transfer benchmark. The window's path needs a display: run it under "
+                       "tests/e2e/with-xvfb.sh."));
     parser.addHelpOption();
-    const QCommandLineOption burn(QStringLiteral("burn"), QStringLiteral("Keep one CPU busy."));
     const QCommandLineOption points(QStringLiteral("points"),
         QStringLiteral("Points of the timed track (default 3000)."), QStringLiteral("n"),
         QStringLiteral("3000"));
-    const QCommandLineOption pause(QStringLiteral("pause"),
-        QStringLiteral("Pause between groups of the timed track, ms."), QStringLiteral("ms"),
-        QStringLiteral("0.5"));
-    const QCommandLineOption searchPoints(QStringLiteral("search-points"),
-        QStringLiteral("Points of each track of the pause search (default 3000)."),
-        QStringLiteral("n"), QStringLiteral("3000"));
+    const QCommandLineOption paths(QStringLiteral("paths"),
+        QStringLiteral("Receive paths to time: transfer, window or both (default both)."),
+        QStringLiteral("list"), QStringLiteral("transfer,window"));
+    const QCommandLineOption loadPoints(QStringLiteral("load-points"),
+        QStringLiteral("Points of each track received under load (default 300)."),
+        QStringLiteral("n"), QStringLiteral("300"));
     const QCommandLineOption runs(QStringLiteral("runs"),
-        QStringLiteral("Transfers in a row per pause (default 20)."), QStringLiteral("n"),
+        QStringLiteral("Transfers under load (default 20; 0 skips them)."), QStringLiteral("n"),
         QStringLiteral("20"));
-    const QCommandLineOption pauses(QStringLiteral("pauses"),
-        QStringLiteral("Pauses to try, ms, longest first."), QStringLiteral("list"),
-        QStringLiteral("2,1,0.5,0.2,0.1,0"));
-    parser.addOptions({ burn, points, pause, searchPoints, runs, pauses });
+    const QCommandLineOption cpus(QStringLiteral("cpus"),
+        QStringLiteral("CPUs the receiver, the logger and two busy processes share under load "
+                       "(default 0)."),
+        QStringLiteral("list"), QStringLiteral("0"));
+    parser.addOptions({ points, paths, loadPoints, runs, cpus });
     parser.process(app);
 
-    if (parser.isSet(burn)) {
-        // Ends by itself once the benchmark is gone, however that ended.
-        const pid_t parent = ::getppid();
-        volatile unsigned long spin = 0;
-        while (::getppid() == parent) {
-            for (int i = 0; i < 10000000; ++i)
-                spin = spin + 1;
-        }
-        return 0;
+    const int timedPoints = parser.value(points).toInt();
+    const QStringList timedPaths = parser.value(paths).split(QLatin1Char(','));
+    if (timedPaths.contains(QStringLiteral("transfer")))
+        printTimed("TrackTransfer", timedPoints, receiveWithTransfer(timedPoints));
+    if (timedPaths.contains(QStringLiteral("window"))) {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            std::printf("window: on the offscreen platform, not a real display\n");
+        printTimed("window", timedPoints, receiveWithWindow(timedPoints));
     }
 
-    const QString logger
-        = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/fakelogger");
-    const Run timed
-        = receiveOnce(logger, parser.value(points).toInt(), parser.value(pause).toDouble());
-    std::printf("timed transfer: %d points, pause %s ms: %s, %lld bytes dropped\n",
-        parser.value(points).toInt(), qPrintable(parser.value(pause)),
-        timed.completed ? "completed" : qPrintable(timed.message), timed.dropped);
-    std::printf("wall / wire time: %.2f s / %.2f s = %.4f (target <= 1.02)\n", timed.wallSeconds,
-        timed.wireSeconds, timed.wallSeconds / timed.wireSeconds);
-    std::printf("receiver CPU / wall: %.3f s / %.2f s = %.2f %% (target <= 2 %%)\n",
-        timed.cpuSeconds, timed.wallSeconds, 100.0 * timed.cpuSeconds / timed.wallSeconds);
-    std::fflush(stdout);
-
+    const int loadRuns = parser.value(runs).toInt();
+    if (loadRuns <= 0)
+        return 0;
+    for (const QString &cpu : parser.value(cpus).split(QLatin1Char(',')))
+        g_cpus.append(cpu.toInt());
+    pinTo(g_cpus);
     QList<std::shared_ptr<QProcess>> burners;
     for (int i = 0; i < 2; ++i) {
         auto burner = std::make_shared<QProcess>();
+        burner->setChildProcessModifier([] { pinTo(g_cpus); });
         burner->start(QCoreApplication::applicationFilePath(), { QStringLiteral("--burn") });
         burner->waitForStarted();
         burners.append(burner);
     }
-    const int runsPerPause = parser.value(runs).toInt();
-    QString shortest = QStringLiteral("none");
-    for (const QString &candidate : parser.value(pauses).split(QLatin1Char(','))) {
-        int clean = 0;
-        while (clean < runsPerPause) {
-            const Run run
-                = receiveOnce(logger, parser.value(searchPoints).toInt(), candidate.toDouble());
-            if (!run.completed || run.dropped > 0)
-                break;
-            ++clean;
-        }
-        std::printf("pause %s ms, two CPU burners: %d of %d transfers in a row clean\n",
-            qPrintable(candidate), clean, runsPerPause);
-        std::fflush(stdout);
-        if (clean < runsPerPause)
-            break;
-        shortest = candidate;
+    int intact = 0;
+    double cpu = 0;
+    double wall = 0;
+    for (int i = 0; i < loadRuns; ++i) {
+        const Run run = receiveWithTransfer(parser.value(loadPoints).toInt());
+        cpu += run.cpuSeconds;
+        wall += run.wallSeconds;
+        if (run.intact)
+            ++intact;
+        else
+            std::printf("  run %d: %s\n", i + 1, qPrintable(run.problem));
     }
     for (const auto &burner : burners) {
         burner->kill();
         burner->waitForFinished();
     }
-    std::printf("shortest clean pause: %s ms (target <= 1 ms), %d-point tracks\n",
-        qPrintable(shortest), parser.value(searchPoints).toInt());
+    std::printf("under load (receiver, logger and two busy processes on CPU %s): %d of %d "
+                "transfers of %d points intact, no pause (target 20 of 20); receiver CPU %.2f %%\n",
+        qPrintable(parser.value(cpus)), intact, loadRuns, parser.value(loadPoints).toInt(),
+        100.0 * cpu / wall);
     return 0;
 }

@@ -1,22 +1,23 @@
 #pragma once
 
-#include "decimalrecord.h"
+#include "serialline.h"
 #include "trackrecord.h"
+#include "trackstream.h"
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QSerialPort>
 #include <QString>
 #include <QTimer>
 
 #include <chrono>
 #include <memory>
 
-// One transfer of a track from the logger: header (count, interval, mode, code, word), the origin
-// fix in mode 1, the points, the end fix in mode 1, each group taken by one read once it is
-// complete, the rest of that read dropped. Event-driven: start() opens the port and returns; the
-// transfer then runs from the port's notifications and ends with finished(), exactly once.
-// It receives into its own copy of the held track; the caller keeps it only on Completed.
+// One transfer of a track from the logger over a serial device. The bytes are read as one
+// stream on a tick and the groups taken from it in order (see TrackStreamReader), so however the
+// line bunches or splits the groups no byte is lost. Event-driven: start() opens the device and
+// returns; the transfer then runs from its tick and ends with finished(), exactly once, with the
+// device closed. It receives into its own copy of the held track; the caller keeps it only on
+// Completed, or keeps partialTrack() when canKeepPartial() and the user wants it.
 class TrackTransfer : public QObject
 {
     Q_OBJECT
@@ -37,6 +38,11 @@ public:
     static constexpr int BAUD_RATE = 19200;
     // No byte for this long after the first one ends the transfer; before it only cancel does.
     static constexpr std::chrono::milliseconds STALL_TIMEOUT { 10000 };
+    // How often the waiting bytes are read, the progress updated and a hang-up looked for.
+    static constexpr std::chrono::milliseconds TICK { 50 };
+    // After the last group the device stays open this long, so that bytes still on their way
+    // are counted as left over rather than waiting for the next transfer.
+    static constexpr std::chrono::milliseconds TRAILING_WAIT { 200 };
 
     explicit TrackTransfer(
         const QString &portName, const TrackRecord &heldTrack, QObject *parent = nullptr);
@@ -44,55 +50,62 @@ public:
 
     void setStallTimeout(std::chrono::milliseconds timeout) { m_stallTimeout = timeout; }
 
-    // Opens and sets up the port. Returns false (finished() already emitted) when it cannot.
+    // Opens and sets up the device. Returns false (finished() already emitted) when it cannot.
     // Does not wait.
     bool start();
-    // Ends a running transfer as Cancelled; does nothing once it has ended.
+    // Ends a running transfer as Cancelled; does nothing once it has ended. Once every group has
+    // arrived (the short wait for left-over bytes) it ends the transfer as Completed instead.
     void cancel();
 
     bool isRunning() const { return m_outcome == Outcome::Running && m_started; }
     Outcome outcome() const { return m_outcome; }
-    // The failure message, or on Completed the warning about dropped bytes (empty without drops).
+    // The failure message with advice, or on Completed the warning that the track may be out of
+    // step (records with digit bytes above 9, bytes left over); empty on a clean completion.
+    // When canKeepPartial() it does not say what becomes of the held track: the caller asks.
     QString message() const { return m_message; }
     // The working copy: the whole received track once Completed; partial otherwise.
-    const TrackRecord &receivedTrack() const { return *m_track; }
-    qint64 droppedBytes() const { return m_droppedBytes; }
+    const TrackRecord &receivedTrack() const { return m_reader.track(); }
+    // Bytes that came after the last group.
+    qint64 droppedBytes() const { return m_reader.leftoverBytes(); }
     QString portName() const { return m_portName; }
+
+    // After a transfer that ended early (stalled, hung up, failed to read, cancelled) with at
+    // least one complete point received: the complete points can be kept.
+    bool canKeepPartial() const;
+    // What keeping them gives: the held track with the header values received, the origin fix
+    // if all of it was received, points 1 to keptPoints() (pointCount their number), the end fix
+    // and everything else as held.
+    TrackRecord partialTrack() const { return m_reader.partialTrack(); }
+    // Complete points received so far.
+    int keptPoints() const { return m_reader.completePoints(); }
+    // Points the header announced (after the mode-1 reduction); -1 before the header was read.
+    int announcedPoints() const { return m_reader.announcedPoints(); }
 
 signals:
     // A line for the window's surface: "**** Data recieve ****", then the raw header count.
     void linePrinted(const QString &line);
-    // Points received so far out of the points the header announces (after the mode-1 reduction).
+    // Points received so far out of the points the header announces (after the mode-1
+    // reduction). At most once a tick, and only when something changed.
     void progressChanged(int received, int expected);
     void finished(TrackTransfer::Outcome outcome, const QString &message);
 
 private:
-    enum class Stage { Count, Interval, Mode, Aux, Word, Origin, Points, End, Done };
-
-    int groupSize() const;
-    void readGroups();
-    void takeGroup(const QByteArray &group);
-    bool storeRecord(double value);
-    void enterNextStage();
-    void waitForBytes(int count);
-    void checkStall();
-    void portError(QSerialPort::SerialPortError error);
+    void tick();
+    bool reportProgress();
     void finish(Outcome outcome, const QString &message);
+    void finishEarly(Outcome outcome, const QString &what);
     QString openFailureMessage() const;
-    QString recordName() const;
 
     QString m_portName;
-    QSerialPort m_port;
-    QTimer m_watchdog;
+    SerialLine m_line;
+    TrackStreamReader m_reader;
+    QTimer m_tick;
     QElapsedTimer m_sinceActivity;
-    std::unique_ptr<TrackRecord> m_track;
-    DecimalSigns m_signs;
-    Stage m_stage = Stage::Count;
-    int m_rawCount = 0;
-    int m_pointTotal = 0; // M: points announced
-    int m_recordIndex = 0; // records taken within the current stage
-    qint64 m_droppedBytes = 0;
-    qint64 m_kernelWaiting = 0;
+    QElapsedTimer m_sinceComplete;
+    QByteArray m_bytes;
+    int m_shownReceived = -1;
+    int m_shownExpected = -1;
+    bool m_countShown = false;
     bool m_anyByte = false;
     bool m_started = false;
     std::chrono::milliseconds m_stallTimeout = STALL_TIMEOUT;

@@ -2,7 +2,9 @@
 // serial device), group by group, paced like the wire or in lock step with the receiver, and
 // misbehaves on request.
 
+#include "decimalrecord.h"
 #include "fakeloggerwire.h"
+#include "trackstream.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -220,6 +222,14 @@ private:
     QString m_deviceName;
 };
 
+// A run of the stream put on the line by one write (or, paced, byte by byte).
+struct Piece
+{
+    qsizetype from = 0;
+    qsizetype size = 0;
+    bool alone = false; // reaches the receiver on its own in lock step
+};
+
 struct GroupOption
 {
     int group = 0; // 1-based; 0: not asked for
@@ -276,10 +286,13 @@ int main(int argc, char *argv[])
                        "既定 0。"),
         QStringLiteral("m"), QStringLiteral("0"));
     const QCommandLineOption lockstepOption(QStringLiteral("lockstep"),
-        QStringLiteral("受信側が前の組を読み終えたらすぐ次の組を送る（疑似端末のみ）。"
+        QStringLiteral("通信速度によらず、回線が受け取るかぎり速く送る（疑似端末のみ）。"
+                       "--split、--groups-per-write、--write-size で分けた書き込みは、"
+                       "受信側が前の分を読み終えてから書くので、一つずつ届く。"
                        "速く、負荷に左右されない試験用。"));
     const QCommandLineOption pauseOption(QStringLiteral("pause"),
-        QStringLiteral("通信速度で送るとき、組と組の間の休み（ミリ秒、小数可）。既定 2。"),
+        QStringLiteral("通信速度で送るとき、組と組の間の休み（ミリ秒、小数可）。0 は休みのない"
+                       "連続した送信。既定 2。"),
         QStringLiteral("ms"), QStringLiteral("2"));
     const QCommandLineOption countOption(QStringLiteral("count"),
         QStringLiteral("見出しの点数をこの値（0〜65535）に書き換える。送るレコードは変えない。"),
@@ -299,12 +312,25 @@ int main(int argc, char *argv[])
     const QCommandLineOption splitOption(QStringLiteral("split"),
         QStringLiteral("k 番目の組を二つに分けて送る（レコードは 4 バイトと 6 バイト）。"),
         QStringLiteral("k"));
+    const QCommandLineOption groupsPerWriteOption(QStringLiteral("groups-per-write"),
+        QStringLiteral("n 組ずつまとめて一度に書く（通信速度で送るときは、その n 組の最後の"
+                       "バイトが回線を出る時刻に書く）。"),
+        QStringLiteral("n"));
+    const QCommandLineOption writeSizeOption(QStringLiteral("write-size"),
+        QStringLiteral("組の区切りによらず、全体を n バイトずつに切って書く。"),
+        QStringLiteral("n"));
+    const QCommandLineOption rawRecordOption(QStringLiteral("raw-record"),
+        QStringLiteral("k 番目の組（レコード）を、与えた 10 バイトに置き換える（16 進、例 "
+                       "k:07010205000000000000）。符号コード 4〜255、9 を超える数字も送れる。"
+                       "繰り返し指定できる。"),
+        QStringLiteral("k:bytes"));
     const QCommandLineOption openTimeoutOption(QStringLiteral("open-timeout"),
         QStringLiteral("受信側が開くのを待つ秒数。既定 120。"), QStringLiteral("s"),
         QStringLiteral("120"));
     parser.addOptions({ deviceOption, noWaitOption, trackOption, generateOption, modeOption,
         lockstepOption, pauseOption, countOption, headerOption, stallOption, hangupOption,
-        extraOption, splitOption, openTimeoutOption });
+        extraOption, splitOption, groupsPerWriteOption, writeSizeOption, rawRecordOption,
+        openTimeoutOption });
     parser.process(app);
 
     const auto usage = [&](const QString &text) {
@@ -353,11 +379,23 @@ int main(int argc, char *argv[])
                 return usage(QStringLiteral("--header のバイト「%1」が読めません").arg(text));
             header.append(char(value));
         }
-        groups[0] = header.mid(0, 2);
-        groups[1] = header.mid(2, 1);
-        groups[2] = header.mid(3, 1);
-        groups[3] = header.mid(4, 1);
-        groups[4] = header.mid(5, 2);
+        qsizetype at = 0;
+        for (size_t i = 0; i < HEADER_GROUP_SIZES.size(); ++i) {
+            groups[qsizetype(i)] = header.mid(at, HEADER_GROUP_SIZES[i]);
+            at += HEADER_GROUP_SIZES[i];
+        }
+    }
+    for (const QString &text : parser.values(rawRecordOption)) {
+        const QStringList parts = text.split(QLatin1Char(':'));
+        bool ok = false;
+        const int group = parts[0].toInt(&ok);
+        const QByteArray bytes
+            = parts.size() == 2 ? QByteArray::fromHex(parts[1].toLatin1()) : QByteArray();
+        if (!ok || group <= int(HEADER_GROUP_SIZES.size()) || group > groups.size()
+            || bytes.size() != DecimalRecord::SIZE)
+            return usage(
+                QStringLiteral("--raw-record は k:10 バイトの 16 進で、k はレコードの組です"));
+        groups[group - 1] = bytes;
     }
     int stallAfter = -1;
     int hangupAfter = -1;
@@ -371,6 +409,13 @@ int main(int argc, char *argv[])
         return usage(QStringLiteral("--split は 1 以上の整数です"));
     if (parser.isSet(extraOption) && !parseGroupOption(parser.value(extraOption), &extra, 3))
         return usage(QStringLiteral("--extra-bytes は k または k:c です"));
+    int groupsPerWrite = 1;
+    int writeSize = 0;
+    if (parser.isSet(groupsPerWriteOption)
+        && !intValue(groupsPerWriteOption, 1, 1 << 30, &groupsPerWrite))
+        return usage(QStringLiteral("--groups-per-write は 1 以上の整数です"));
+    if (parser.isSet(writeSizeOption) && !intValue(writeSizeOption, 1, 1 << 30, &writeSize))
+        return usage(QStringLiteral("--write-size は 1 以上の整数です"));
     bool ok = false;
     const double pause = parser.value(pauseOption).toDouble(&ok) / 1000.0;
     if (!ok || pause < 0)
@@ -411,66 +456,109 @@ int main(int argc, char *argv[])
         }
     }
 
+    // What is sent, as one stream, cut into the writes that put it on the line. Sent up to the
+    // group after which the logger stalls or hangs up.
+    const int lastGroup = int(groups.size());
+    const int sentGroupCount = std::min({ lastGroup, stallAfter < 0 ? lastGroup : stallAfter,
+        hangupAfter < 0 ? lastGroup : hangupAfter });
+    QByteArray stream;
+    QList<qsizetype> groupStarts;
+    QList<Piece> pieces;
+    for (int g = 0; g < sentGroupCount; ++g) {
+        groupStarts.append(stream.size());
+        QByteArray bytes = groups[g];
+        if (g + 1 == extra.group)
+            bytes.append(QByteArray(extra.count, char(0x55)));
+        if (g + 1 == splitGroup && groups[g].size() > 1) {
+            const qsizetype cut = std::min<qsizetype>(4, groups[g].size() - 1);
+            pieces.append({ stream.size(), cut, true });
+            pieces.append({ stream.size() + cut, bytes.size() - cut, true });
+        } else {
+            pieces.append({ stream.size(), bytes.size(), false });
+        }
+        stream.append(bytes);
+    }
+    const bool shaped = groupsPerWrite > 1 || writeSize > 0;
+    if (groupsPerWrite > 1) {
+        pieces.clear();
+        for (qsizetype g = 0; g < groupStarts.size(); g += groupsPerWrite) {
+            const qsizetype end = g + groupsPerWrite < groupStarts.size()
+                ? groupStarts[g + groupsPerWrite]
+                : stream.size();
+            pieces.append({ groupStarts[g], end - groupStarts[g], true });
+        }
+    } else if (writeSize > 0) {
+        pieces.clear();
+        for (qsizetype at = 0; at < stream.size(); at += writeSize)
+            pieces.append({ at, std::min<qsizetype>(writeSize, stream.size() - at), true });
+    }
+
     const double byteTime = 10.0 / 19200.0; // start bit, 8 data bits, stop bit
     double next = nowSeconds();
     double lastByteSent = 0;
+    double firstWrite = 0; // CLOCK_MONOTONIC, for a receiver on the same machine to compare
+    double lastWrite = 0;
     qint64 sentBytes = 0;
-    int sentGroups = 0;
-    for (const QByteArray &group : std::as_const(groups)) {
+    qsizetype nextGroup = 0;
+    for (const Piece &piece : std::as_const(pieces)) {
         if (g_stop)
             break;
-        if (sentGroups == stallAfter) {
-            say(QStringLiteral("%1 組を送って止まりました").arg(sentGroups));
+        bool written = true;
+        if (lockstep) {
+            // Paced by the receiver's reading; a piece asked for on its own reaches it alone.
+            written = line.write(stream.constData() + piece.from, piece.size);
+            if (piece.alone)
+                written = written && line.waitDrained(30);
+        } else {
+            // The wire's schedule: each byte in turn, the pause before each group but the
+            // first. A late wake-up may crowd the bytes of a group, never the pause before the
+            // next group: that one is kept from when the group's last byte really went out.
+            for (qsizetype i = piece.from; i < piece.from + piece.size && written && !g_stop; ++i) {
+                const bool groupStart
+                    = nextGroup < groupStarts.size() && groupStarts[nextGroup] == i;
+                if (groupStart) {
+                    ++nextGroup;
+                    if (i > 0)
+                        next = std::max(next, (shaped ? next : lastByteSent + byteTime) + pause);
+                } else if (i == piece.from && piece.alone && !shaped) {
+                    next += 0.005; // the second piece of a split group comes late
+                }
+                if (!shaped) {
+                    sleepUntil(next);
+                    written = line.write(stream.constData() + i, 1);
+                    lastByteSent = nowSeconds();
+                }
+                next += byteTime;
+            }
+            if (shaped && written) {
+                sleepUntil(next);
+                written = line.write(stream.constData() + piece.from, piece.size);
+            }
+        }
+        if (!written || (line.isPty() && line.receiverClosed())) {
+            say(QStringLiteral("受信側が %1 バイト目で装置を閉じたので送信をやめます")
+                    .arg(sentBytes + piece.size));
+            return 0;
+        }
+        if (sentBytes == 0)
+            firstWrite = nowSeconds();
+        lastWrite = nowSeconds();
+        sentBytes += piece.size;
+    }
+    if (sentGroupCount < lastGroup && !g_stop) {
+        if (sentGroupCount == stallAfter) {
+            say(QStringLiteral("%1 組を送って止まりました").arg(sentGroupCount));
             while (!g_stop && !(line.isPty() && line.receiverClosed()))
                 sleepFor(0.01);
             return 0;
         }
-        if (sentGroups == hangupAfter) {
-            if (lockstep)
-                line.waitDrained(30);
-            say(QStringLiteral("%1 組を送って回線を切りました").arg(sentGroups));
-            line.hangUp();
-            return 0;
-        }
-        QByteArray bytes = group;
-        ++sentGroups;
-        if (sentGroups == extra.group)
-            bytes.append(QByteArray(extra.count, char(0x55)));
-        const qsizetype cut
-            = sentGroups == splitGroup ? std::min<qsizetype>(4, group.size() - 1) : 0;
-
-        bool written = true;
-        if (lockstep) {
-            if (cut > 0) {
-                written = line.write(bytes.constData(), cut);
-                // Let the first piece reach the receiver's queue before the rest follows.
-                while (written && !g_stop && line.waitingBytes() < cut && !line.receiverClosed())
-                    sleepFor(0.0001);
-                sleepFor(0.002);
-                written = written && line.write(bytes.constData() + cut, bytes.size() - cut);
-            } else {
-                written = line.write(bytes.constData(), bytes.size());
-            }
-            written = written && line.waitDrained(30);
-        } else {
-            // A late wake-up may crowd the bytes of a group, never the pause before the next
-            // group: that one is kept from when the group's last byte really went out.
-            next = std::max(next, lastByteSent + byteTime + pause);
-            for (qsizetype i = 0; i < bytes.size() && written && !g_stop; ++i) {
-                if (cut > 0 && i == cut)
-                    next += 0.005;
-                sleepUntil(next);
-                written = line.write(bytes.constData() + i, 1);
-                next += byteTime;
-            }
-            lastByteSent = nowSeconds();
-        }
-        if (!written || (line.isPty() && line.receiverClosed())) {
-            say(QStringLiteral("受信側が %1 組目で装置を閉じたので送信をやめます").arg(sentGroups));
-            return 0;
-        }
-        sentBytes += bytes.size();
+        if (lockstep)
+            line.waitDrained(30);
+        say(QStringLiteral("%1 組を送って回線を切りました").arg(sentGroupCount));
+        line.hangUp();
+        return 0;
     }
+    const int sentGroups = sentGroupCount;
     if (!g_stop && line.isPty()) {
         line.waitDrained(30);
         const double deadline = nowSeconds() + 30;
@@ -479,6 +567,10 @@ int main(int argc, char *argv[])
     } else if (!g_stop) {
         line.waitDrained(30);
     }
-    say(QStringLiteral("%1 組 %2 バイトを送りました").arg(sentGroups).arg(sentBytes));
+    say(QStringLiteral("%1 組 %2 バイトを送りました（最初の書き込み %3 s、最後の書き込み %4 s）")
+            .arg(sentGroups)
+            .arg(sentBytes)
+            .arg(firstWrite, 0, 'f', 6)
+            .arg(lastWrite, 0, 'f', 6));
     return 0;
 }

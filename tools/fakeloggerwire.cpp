@@ -1,6 +1,7 @@
 #include "fakeloggerwire.h"
 
 #include "decimalrecord.h"
+#include "trackstream.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -10,13 +11,17 @@
 QList<QByteArray> loggerWireGroups(const LoggerTrack &track)
 {
     const auto byte = [](int value) { return char(value & 0xFF); };
-    const auto word = [&](int value) { return QByteArray(1, byte(value >> 8)) + byte(value); };
+    const char headerBytes[] = { byte(track.rawCount >> 8), byte(track.rawCount),
+        byte(track.sampleInterval), byte(track.coordMode), byte(track.auxCode),
+        byte(track.headerWord >> 8), byte(track.headerWord) };
+    const QByteArray header(headerBytes, sizeof headerBytes);
+    static_assert(HEADER_SIZE == 7);
     QList<QByteArray> groups;
-    groups.append(word(track.rawCount));
-    groups.append(QByteArray(1, byte(track.sampleInterval)));
-    groups.append(QByteArray(1, byte(track.coordMode)));
-    groups.append(QByteArray(1, byte(track.auxCode)));
-    groups.append(word(track.headerWord));
+    qsizetype at = 0;
+    for (int size : HEADER_GROUP_SIZES) {
+        groups.append(header.mid(at, size));
+        at += size;
+    }
     for (double value : track.values)
         groups.append(encodeDecimalRecord(value).toBytes());
     return groups;

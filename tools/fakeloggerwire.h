@@ -19,7 +19,7 @@ struct LoggerTrack
     std::vector<double> values;
 };
 
-// The groups of one transfer in order: the five header groups (2, 1, 1, 1, 2 bytes), then one
+// The groups of one transfer in order: the five header groups (HEADER_GROUP_SIZES), then one
 // ten-byte record per value.
 QList<QByteArray> loggerWireGroups(const LoggerTrack &track);
 

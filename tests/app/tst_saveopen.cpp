@@ -283,7 +283,7 @@ void TestSaveOpen::oneSentPointSavedAndOpenedAgain()
 
 void TestSaveOpen::droppedBytesAreReportedAfterCompletion()
 {
-    // Three stray bytes right after the first record: the group is used, the rest dropped.
+    // Three stray bytes right after the first record shift every later one: out of step.
     const QString device = m_logger->start(
         { "--lockstep", "--generate", "3", "--mode", "0", "--extra-bytes", "6:3" });
     QVERIFY(!device.isEmpty());

@@ -4,8 +4,9 @@
 #
 #   e2e.sh BUILD_DIR SOURCE_DIR CASE [OUTPUT_DIR]
 #
-# CASE is start-screen, framed-window, file-path, logger-path or high-density. Exit status 77 means skipped (the reason is
-# printed). Screenshots and printed pages are left in OUTPUT_DIR (default: a temporary directory).
+# CASE is start-screen, framed-window, file-path, logger-path, default-port or high-density. Exit
+# status 77 means skipped (the reason is printed). Screenshots and printed pages are left in
+# OUTPUT_DIR (default: a temporary directory).
 set -euo pipefail
 
 build_dir=$(cd "$1" && pwd)
@@ -383,19 +384,10 @@ save_page_as_pdf() {
 }
 
 # --- the logger path: receive from the fake logger, save, plot, print ------------------------
-logger_path() {
-    [ "$(id -u)" -eq 0 ] || skip "binding the fake logger over serial port 1 needs root (a private mount namespace)"
-    command -v unshare >/dev/null || skip "unshare is not installed"
+# The first 60 points of the sample ride, with its origin and end fixes, as the writer lays them
+# out; the fake logger sends it and names its device in $device.
+start_logger() {
     [ -x "$fakelogger" ] || fail "the fake logger was not built"
-    local port=""
-    for candidate in /dev/ttyUSB0 /dev/ttyACM0 /dev/ttyS0; do
-        if [ -e "$candidate" ]; then port=$candidate; break; fi
-    done
-    [ -n "$port" ] || skip "no device node stands for serial port 1 on this machine to bind over"
-    start_cups
-
-    # The first 60 points of the sample ride, with its origin and end fixes, as the writer lays
-    # them out.
     local sample="$source_dir/examples/ride-metres.trk"
     {
         printf ' %-13s %-13s %-13s %s \r\n' 60 \
@@ -404,14 +396,13 @@ logger_path() {
         tail -n1 "$sample"
     } >"$work/sent.trk"
     mkdir -p "$work/home"
-    coproc LOGGER { exec "$fakelogger" --track "$work/sent.trk" --pause 20; }
+    coproc LOGGER { exec "$fakelogger" --track "$work/sent.trk" --pause 0; }
     pids+=($LOGGER_PID)
-    local device
     read -r -t 10 device <&"${LOGGER[0]}" || fail "the fake logger named no device"
-    step "fake logger on $device, bound over $port"
-    start_program "$work/home" unshare --mount --propagation private \
-        sh -c "mount --bind '$device' '$port' && exec '$qelvo'"
-    wait_window Form1
+}
+
+# Presses the receive button, waits for the transfer and saves the track as received.trk.
+receive_and_save() {
     click_twips 6360 11640 975 375          # 開始
     click_twips 3960 480 1215 375 1680 7440 # 決定 with the first option
     click_twips 2760 2760 2535 735          # the receive button
@@ -424,6 +415,15 @@ logger_path() {
     click_twips 120 240 615 495 2880 3720   # 決定
     wait_for 10 test -f "$work/home/received.trk" || fail "the track was not saved"
     cmp "$work/sent.trk" "$work/home/received.trk" || fail "the saved track differs from the one sent"
+}
+
+logger_path() {
+    start_cups
+    start_logger
+    step "fake logger on $device, given with --port"
+    start_program "$work/home" "$qelvo" --port "$device"
+    wait_window Form1
+    receive_and_save
     click_twips 7680 2760 975 615           # グラフ処理
     sleep 0.5
     shot "$out_dir/logger-plot-full.png"
@@ -433,11 +433,46 @@ logger_path() {
     expect_exit "$program_pid"
 }
 
+# --- serial port 1 found when the button is pressed --------------------------------------------
+# The program starts in a mount namespace of its own where no serial port exists: /dev holds only
+# what a program needs, and the lock directory is private too (a lock file names a device, not
+# what is bound over it). Only then does the fake logger's device appear there as /dev/ttyUSB0, as
+# a USB adapter plugged in after the start would.
+default_port() {
+    [ "$(id -u)" -eq 0 ] || skip "a private mount namespace for serial port 1 needs root"
+    command -v unshare >/dev/null || skip "unshare is not installed"
+    command -v nsenter >/dev/null || skip "nsenter is not installed"
+    unshare --mount --propagation private sh -c 'mount -t tmpfs qelvo-probe /run/lock' 2>/dev/null \
+        || skip "this machine allows no private mount namespace with a file system of its own"
+    start_logger
+    mkdir -p "$work/home" "$work/hostdev"
+    local nodes="null zero full random urandom tty ptmx"
+    start_program "$work/home" unshare --mount --propagation private sh -c "
+        mount -t tmpfs qelvo-lock /run/lock && mount --rbind /dev '$work/hostdev' &&
+        mount -t tmpfs qelvo-dev /dev || exit 1
+        for node in $nodes; do
+            touch /dev/\$node && mount --bind '$work/hostdev/'\$node /dev/\$node || exit 1
+        done
+        mkdir /dev/pts /dev/shm && mount --bind '$work/hostdev/pts' /dev/pts || exit 1
+        [ -d '$work/hostdev/shm' ] && mount --bind '$work/hostdev/shm' /dev/shm
+        exec '$qelvo'"
+    wait_window Form1
+    nsenter --mount="/proc/$program_pid/ns/mnt" sh -c 'ls /dev/ttyUSB0 /dev/ttyACM0 /dev/ttyS0' 2>/dev/null \
+        && fail "a serial port exists in the program's namespace before the logger appears"
+    step "fake logger on $device, appearing as /dev/ttyUSB0 after the start"
+    nsenter --mount="/proc/$program_pid/ns/mnt" sh -c "touch /dev/ttyUSB0 && mount --bind '$device' /dev/ttyUSB0" \
+        || fail "could not bind $device over /dev/ttyUSB0"
+    receive_and_save
+    click_twips 10200 11640 975 375 # 終了
+    expect_exit "$program_pid"
+}
+
 case "$case_name" in
 start-screen) start_screen ;;
 framed-window) framed_window ;;
 file-path) file_path ;;
 logger-path) logger_path ;;
+default-port) default_port ;;
 high-density) high_density ;;
 *) fail "unknown case $case_name" ;;
 esac

@@ -2,6 +2,7 @@
 #include "fakeloggerwire.h"
 #include "receivedialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -17,6 +18,8 @@ private slots:
     void initTestCase();
     void completedTransferFillsTrack();
     void failureLeavesTrackAndShowsMessage();
+    void stalledTransferOffersItsPoints_data();
+    void stalledTransferOffersItsPoints();
 };
 
 void TestReceiveDialog::initTestCase()
@@ -96,6 +99,53 @@ void TestReceiveDialog::failureLeavesTrackAndShowsMessage()
     QCOMPARE(track.pointCount, 12);
     QCOMPARE(track.pointX[3], 42.0f);
     QCOMPARE(track.coordMode, std::int16_t(0));
+    QVERIFY(deviceClosedHere(device));
+    QVERIFY(logger.finish());
+}
+
+void TestReceiveDialog::stalledTransferOffersItsPoints_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("keep") << QStringLiteral("はい");
+    QTest::newRow("decline") << QStringLiteral("いいえ");
+}
+
+void TestReceiveDialog::stalledTransferOffersItsPoints()
+{
+    QFETCH(QString, answer);
+    // Two complete points of six, and a third begun, before the logger falls silent.
+    FakeLoggerRun logger;
+    const QString device = logger.start({ "--generate", "6", "--lockstep", "--stall-after", "12" });
+    QVERIFY(!device.isEmpty());
+    QWidget window;
+    window.show();
+    TrackRecord track;
+    track.pointX[3] = 42.0f;
+    QString shown;
+    QTimer answering;
+    connect(&answering, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shown = box->text();
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == answer)
+                button->click();
+        }
+        if (box->isVisible())
+            box->reject();
+    });
+    answering.start(10);
+    const ReceiveResult result
+        = runTrackReceive(&window, device, track, {}, std::chrono::milliseconds(300));
+    QVERIFY(!result.completed);
+    QVERIFY2(shown.contains(QStringLiteral("データが届かない")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("受信できた 2 点")), qPrintable(shown));
+    const bool keep = answer == QStringLiteral("はい");
+    QCOMPARE(result.keptPartial, keep);
+    QCOMPARE(track.pointCount, keep ? 2 : 0);
+    QCOMPARE(track.pointX[1] != 0.0f, keep);
+    QCOMPARE(track.pointX[3], 42.0f);
     QVERIFY(deviceClosedHere(device));
     QVERIFY(logger.finish());
 }

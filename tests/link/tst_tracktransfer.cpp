@@ -4,11 +4,16 @@
 #include "printitems.h"
 #include "tracktransfer.h"
 
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(LoggerTrack)
 
@@ -83,6 +88,7 @@ private slots:
     void transfer();
     void waitsForFirstByteUntilCancelled();
     void refusesUnreadableDevice();
+    void refusesDeviceInUse();
 
 private:
     QTemporaryDir m_dir;
@@ -110,18 +116,24 @@ QString TestTrackTransfer::writeFile(const QString &name, const QByteArray &text
 void TestTrackTransfer::transfer_data()
 {
     QTest::addColumn<QStringList>("arguments"); // empty: no logger, a device that does not exist
+    QTest::addColumn<bool>("paced"); // at the wire's pace; otherwise as fast as it is read
     QTest::addColumn<LoggerTrack>("sent"); // what a completed transfer must hold
+    QTest::addColumn<bool>("intact"); // whether it does
     QTest::addColumn<bool>("cancelAfterCount");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<qint64>("dropped");
-    QTest::addColumn<QString>("messagePart");
+    QTest::addColumn<QString>("messagePart"); // empty: no message at all
+    QTest::addColumn<int>("kept"); // complete points received
 
     const QString first = QStringLiteral("**** Data recieve ****");
     const auto lines = [&](int count) { return QStringList { first, printedInteger(count) }; };
-    const auto completed = [&](const char *name, int count, int mode) {
-        QTest::newRow(name) << generated(count, mode) << generateLoggerTrack(count, mode) << false
-                            << int(Outcome::Completed) << lines(count) << qint64(0) << QString();
+    const auto completed = [&](const char *name, int count, int mode, const QStringList &more = {},
+                               bool paced = false) {
+        QTest::newRow(name) << generated(count, mode) + more << paced
+                            << generateLoggerTrack(count, mode) << true << false
+                            << int(Outcome::Completed) << lines(count) << qint64(0) << QString()
+                            << std::max(mode == 1 ? count - 2 : count, 0);
     };
     completed("mode 0", 6, 0);
     completed("mode 1", 7, 1);
@@ -132,78 +144,126 @@ void TestTrackTransfer::transfer_data()
     completed("mode 2, no fixes", 4, 2);
     completed("mode 0, full", 3000, 0);
     completed("mode 1, full", 3002, 1);
+    completed("record in two pieces", 5, 0, { "--split", "9" });
+    completed("count in two pieces", 5, 0, { "--split", "1" });
+    completed("every group bunched with the next", 20, 1, { "--groups-per-write", "2" });
+    completed("records cut across group boundaries", 8, 0, { "--write-size", "7" });
+    completed("continuous stream, no pause", 60, 1, { "--pause", "0" }, true);
+    completed("continuous stream in writes of four groups", 30, 0,
+        { "--pause", "0", "--groups-per-write", "4" }, true);
 
     QString error;
     const QString fileTrack = writeFile(QStringLiteral("mode1.txt"),
         "2 1 1 3\r\n139.1 35.2 10\r\n-5 .5 2\r\n"
         "7,8,-9\r\n139.2 35.3 11\r\n");
+    const LoggerTrack fromFile = *readLoggerTrackFile(fileTrack, &error);
     QTest::newRow("track file, mode 1")
-        << QStringList { QStringLiteral("--track"), fileTrack }
-        << *readLoggerTrackFile(fileTrack, &error) << false << int(Outcome::Completed) << lines(4)
-        << qint64(0) << QString();
+        << QStringList { QStringLiteral("--track"), fileTrack } << false << fromFile << true
+        << false << int(Outcome::Completed) << lines(4) << qint64(0) << QString() << 2;
 
-    LoggerTrack five = generateLoggerTrack(5, 0);
-    QTest::newRow("record in two pieces")
-        << generated(5, 0) + QStringList { "--split", "9" } << five << false
-        << int(Outcome::Completed) << lines(5) << qint64(0) << QString();
-    QTest::newRow("count in two pieces")
-        << generated(5, 0) + QStringList { "--split", "1" } << five << false
-        << int(Outcome::Completed) << lines(5) << qint64(0) << QString();
-    QTest::newRow("extra bytes dropped")
-        << generated(5, 0) + QStringList { "--extra-bytes", "7:3" } << five << false
-        << int(Outcome::Completed) << lines(5) << qint64(3) << QStringLiteral("3 バイト");
+    // Point 2's x (group 9) sent raw: a digit byte of 10 carries into the place above; sign code
+    // 7 repeats the signs of point 1's z (-9: negative, multiplying).
+    const QString plain = writeFile(QStringLiteral("plain.txt"), "3 1 0 0\n1 2 -9\n4 5 6\n7 8 9\n");
+    LoggerTrack carried = *readLoggerTrackFile(plain, &error);
+    carried.values[3] = 1.0;
+    QTest::newRow("digit byte above 9, completed with a warning")
+        << QStringList { "--track", plain, "--raw-record", "9:000a0000000000000000" } << false
+        << carried << true << false << int(Outcome::Completed) << lines(3) << qint64(0)
+        << QStringLiteral("1 個ありました（最初は「点2のX座標」）") << 3;
+    carried.values[3] = -0.125;
+    QTest::newRow("sign code 7, no warning")
+        << QStringList { "--track", plain, "--raw-record", "9:07010205000000000000" } << false
+        << carried << true << false << int(Outcome::Completed) << lines(3) << qint64(0) << QString()
+        << 3;
+
+    LoggerTrack highBytes = generateLoggerTrack(5, 0);
+    highBytes.sampleInterval = 0xC8;
+    highBytes.auxCode = 0x90;
+    highBytes.headerWord = 0xFEDC;
+    QTest::newRow("header bytes of 0x80 and above, unsigned")
+        << generated(5, 0) + QStringList { "--header", "00,05,c8,00,90,fe,dc" } << false
+        << highBytes << true << false << int(Outcome::Completed) << lines(5) << qint64(0)
+        << QString() << 5;
+
+    const LoggerTrack five = generateLoggerTrack(5, 0);
+    QTest::newRow("extra bytes after the last group: counted, track kept")
+        << generated(5, 0) + QStringList { "--extra-bytes", "20:3" } << false << five << true
+        << false << int(Outcome::Completed) << lines(5) << qint64(3)
+        << QStringLiteral("余分な 3 バイト") << 5;
+    QTest::newRow("extra bytes after the last group, at the wire's pace")
+        << generated(5, 0) + QStringList { "--extra-bytes", "20:3", "--pause", "1" } << true << five
+        << true << false << int(Outcome::Completed) << lines(5) << qint64(3)
+        << QStringLiteral("余分な 3 バイト") << 5;
+    QTest::newRow("extra bytes in the middle shift every later record: out of step")
+        << generated(5, 0) + QStringList { "--extra-bytes", "7:3" } << false << five << false
+        << false << int(Outcome::Completed) << lines(5) << qint64(3)
+        << QStringLiteral("ずれている可能性") << 5;
+    QTest::newRow("one stray byte in the middle: out of step, never a clean success")
+        << generated(5, 0) + QStringList { "--extra-bytes", "12:1" } << false << five << false
+        << false << int(Outcome::Completed) << lines(5) << qint64(1)
+        << QStringLiteral("ずれている可能性") << 5;
 
     QTest::newRow("too many points")
-        << generated(3000, 0) + QStringList { "--count", "3001" } << LoggerTrack() << false
-        << int(Outcome::TooManyPoints) << lines(3001) << qint64(0) << QStringLiteral("3001 点");
+        << generated(3000, 0) + QStringList { "--count", "3001" } << false << LoggerTrack() << false
+        << false << int(Outcome::TooManyPoints) << lines(3001) << qint64(0)
+        << QStringLiteral("3001 点") << 0;
     QTest::newRow("too many points, mode 1")
-        << generated(3000, 1) + QStringList { "--count", "3003" } << LoggerTrack() << false
-        << int(Outcome::TooManyPoints) << lines(3003) << qint64(0) << QStringLiteral("3001 点");
+        << generated(3000, 1) + QStringList { "--count", "3003" } << false << LoggerTrack() << false
+        << false << int(Outcome::TooManyPoints) << lines(3003) << qint64(0)
+        << QStringLiteral("3001 点") << 0;
     QTest::newRow("count FF FF") << generated(2, 0) + QStringList { "--header", "ff,ff,1,0,0,0,0" }
-                                 << LoggerTrack() << false << int(Outcome::TooManyPoints)
-                                 << lines(65535) << qint64(0) << QStringLiteral("65535 点");
+                                 << false << LoggerTrack() << false << false
+                                 << int(Outcome::TooManyPoints) << lines(65535) << qint64(0)
+                                 << QStringLiteral("65535 点") << 0;
     const QString huge = writeFile(QStringLiteral("huge.txt"), "3 1 0 0\n1 2 3\n4 1e50 6\n7 8 9\n");
     QTest::newRow("value beyond single precision")
-        << QStringList { QStringLiteral("--track"), huge } << LoggerTrack() << false
-        << int(Outcome::ValueOutOfRange) << lines(3) << qint64(0) << QStringLiteral("点 2 の y");
+        << QStringList { QStringLiteral("--track"), huge } << false << LoggerTrack() << false
+        << false << int(Outcome::ValueOutOfRange) << lines(3) << qint64(0)
+        << QStringLiteral("点2のY座標") << 1;
     const QString hugeFix = writeFile(QStringLiteral("hugefix.txt"), "0 1 1 0\n1 2 -4e38\n4 5 6\n");
     QTest::newRow("fix beyond single precision")
-        << QStringList { QStringLiteral("--track"), hugeFix } << LoggerTrack() << false
-        << int(Outcome::ValueOutOfRange) << lines(2) << qint64(0) << QStringLiteral("原点の z");
+        << QStringList { QStringLiteral("--track"), hugeFix } << false << LoggerTrack() << false
+        << false << int(Outcome::ValueOutOfRange) << lines(2) << qint64(0)
+        << QStringLiteral("原点のZ座標") << 0;
 
-    QTest::newRow("stall") << generated(5, 0) + QStringList { "--stall-after", "8" }
-                           << LoggerTrack() << false << int(Outcome::Stalled) << lines(5)
-                           << qint64(0) << QStringLiteral("データが届かない");
-    QTest::newRow("hang-up") << generated(5, 0) + QStringList { "--hangup-after", "8" }
-                             << LoggerTrack() << false << int(Outcome::HungUp) << lines(5)
-                             << qint64(0) << QStringLiteral("接続が切れました");
-    QTest::newRow("cancel") << generated(5, 0) + QStringList { "--stall-after", "7" }
-                            << LoggerTrack() << true << int(Outcome::Cancelled) << lines(5)
-                            << qint64(0) << QStringLiteral("中止しました");
+    QTest::newRow("stall") << generated(5, 0) + QStringList { "--stall-after", "8" } << false
+                           << LoggerTrack() << false << false << int(Outcome::Stalled) << lines(5)
+                           << qint64(0) << QStringLiteral("データが届かない") << 1;
+    QTest::newRow("hang-up") << generated(5, 0) + QStringList { "--hangup-after", "11" } << false
+                             << LoggerTrack() << false << false << int(Outcome::HungUp) << lines(5)
+                             << qint64(0) << QStringLiteral("接続が切れました") << 2;
+    QTest::newRow("cancel") << generated(5, 0) + QStringList { "--stall-after", "7" } << false
+                            << LoggerTrack() << false << true << int(Outcome::Cancelled) << lines(5)
+                            << qint64(0) << QStringLiteral("中止しました") << 0;
     QTest::newRow("no such device")
-        << QStringList() << LoggerTrack() << false << int(Outcome::OpenFailed) << QStringList()
-        << qint64(0) << QStringLiteral("/dev/qelvo-no-such-port");
+        << QStringList() << false << LoggerTrack() << false << false << int(Outcome::OpenFailed)
+        << QStringList() << qint64(0) << QStringLiteral("/dev/qelvo-no-such-port") << 0;
 }
 
 void TestTrackTransfer::transfer()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(bool, paced);
     QFETCH(LoggerTrack, sent);
+    QFETCH(bool, intact);
     QFETCH(bool, cancelAfterCount);
     QFETCH(int, outcome);
     QFETCH(QStringList, lines);
     QFETCH(qint64, dropped);
     QFETCH(QString, messagePart);
+    QFETCH(int, kept);
 
     FakeLoggerRun logger;
     QString device = QStringLiteral("/dev/qelvo-no-such-port");
     if (!arguments.isEmpty()) {
-        device = logger.start(arguments + QStringList { QStringLiteral("--lockstep") });
+        device = logger.start(
+            arguments + (paced ? QStringList() : QStringList { QStringLiteral("--lockstep") }));
         QVERIFY2(!device.isEmpty(), qPrintable(logger.errors()));
     }
 
     TrackTransfer transfer(device, heldTrack());
-    transfer.setStallTimeout(300ms);
+    // Short only where the stall is the case: a busy machine may hold the logger back a moment.
+    transfer.setStallTimeout(outcome == int(Outcome::Stalled) ? 300ms : 5000ms);
     QStringList printed;
     connect(&transfer, &TrackTransfer::linePrinted, this, [&](const QString &line) {
         printed.append(line);
@@ -213,6 +273,7 @@ void TestTrackTransfer::transfer()
     int lastReceived = -1;
     int lastExpected = -1;
     connect(&transfer, &TrackTransfer::progressChanged, this, [&](int received, int expected) {
+        QVERIFY(received > lastReceived || expected != lastExpected);
         QVERIFY(received >= lastReceived);
         lastReceived = received;
         lastExpected = expected;
@@ -227,17 +288,36 @@ void TestTrackTransfer::transfer()
     QCOMPARE(int(transfer.outcome()), outcome);
     QCOMPARE(finished.at(0).at(1).toString(), transfer.message());
     QVERIFY2(transfer.message().contains(messagePart), qPrintable(transfer.message()));
+    QCOMPARE(transfer.message().isEmpty(), messagePart.isEmpty());
     QCOMPARE(printed, lines);
     QCOMPARE(transfer.droppedBytes(), dropped);
+    QCOMPARE(transfer.keptPoints(), kept);
     if (outcome == int(Outcome::Completed)) {
-        QCOMPARE(transfer.message().isEmpty(), dropped == 0);
         const TrackRecord expected = receivedFrom(sent);
+        QCOMPARE(transfer.receivedTrack().pointCount, expected.pointCount);
         const QString difference = trackDifference(transfer.receivedTrack(), expected);
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QVERIFY2(difference.isEmpty() == intact, qPrintable(difference));
         QCOMPARE(lastExpected, std::max(expected.pointCount, 0));
         QCOMPARE(lastReceived, std::max(expected.pointCount, 0));
+        QVERIFY(!transfer.canKeepPartial());
     } else {
         QVERIFY(transfer.message().contains(device));
+        const bool keepable = kept > 0 && outcome != int(Outcome::ValueOutOfRange);
+        QCOMPARE(transfer.canKeepPartial(), keepable);
+        // Where points can be kept, the message leaves the choice to the caller.
+        if (outcome != int(Outcome::OpenFailed)) {
+            QCOMPARE(
+                transfer.message().contains(QStringLiteral("保持しているデータは変わっていません")),
+                !keepable);
+        }
+        if (keepable)
+            QCOMPARE(transfer.partialTrack().pointCount, kept);
+        // The logger may still be sending: the advice is to let it finish or start it again.
+        const bool loggerGoesOn = outcome == int(Outcome::Stalled)
+            || outcome == int(Outcome::Cancelled) || outcome == int(Outcome::TooManyPoints);
+        if (loggerGoesOn)
+            QVERIFY2(transfer.message().contains(QStringLiteral("送信をやり直して")),
+                qPrintable(transfer.message()));
     }
     QVERIFY(!transfer.isRunning());
     QVERIFY(deviceClosedHere(device));
@@ -266,18 +346,98 @@ void TestTrackTransfer::waitsForFirstByteUntilCancelled()
     QVERIFY(logger.finish());
 }
 
+// The message a user gets for a device that only its group may read: it names the group.
+// Root reads every device, so as root the attempt is made by a child as the user "nobody".
 void TestTrackTransfer::refusesUnreadableDevice()
 {
-    if (::geteuid() == 0)
-        QSKIP("root opens every device, so a refused permission cannot be shown");
     const QString device = writeFile(QStringLiteral("locked"), QByteArray());
-    QVERIFY(QFile::setPermissions(device, QFileDevice::Permissions()));
-    TrackTransfer transfer(device, heldTrack());
-    QVERIFY(!transfer.start());
-    QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
-    QVERIFY2(
-        transfer.message().contains(QStringLiteral("グループ")), qPrintable(transfer.message()));
-    QVERIFY(transfer.message().contains(device));
+    const bool root = ::geteuid() == 0;
+    // As a serial device is: its owner and its group may read it.
+    QVERIFY(QFile::setPermissions(device,
+        root ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                | QFileDevice::WriteGroup
+             : QFileDevice::Permissions()));
+    const struct group *owning = root ? ::getgrnam("tty") : ::getgrgid(::getegid());
+    if (!owning)
+        QSKIP("no group to give the device to");
+    const QString group = QString::fromLocal8Bit(owning->gr_name);
+    if (!root) {
+        TrackTransfer transfer(device, heldTrack());
+        QVERIFY(!transfer.start());
+        QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
+        QVERIFY2(transfer.message().contains(QStringLiteral("グループ「%1」").arg(group)),
+            qPrintable(transfer.message()));
+        QVERIFY(transfer.message().contains(device));
+        return;
+    }
+
+    QVERIFY(::chown(QFile::encodeName(device).constData(), 0, owning->gr_gid) == 0);
+    QVERIFY(QFile::setPermissions(m_dir.path(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+    int channel[2];
+    QVERIFY(::pipe(channel) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        TrackTransfer transfer(device, heldTrack());
+        const bool refused = !transfer.start() && transfer.outcome() == Outcome::OpenFailed;
+        const QByteArray message = transfer.message().toUtf8();
+        ::write(channel[1], message.constData(), size_t(message.size()));
+        ::_exit(refused ? 0 : 1);
+    }
+    ::close(channel[1]);
+    QByteArray message;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, got);
+    ::close(channel[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, message.constData());
+    const QString text = QString::fromUtf8(message);
+    QVERIFY2(text.contains(QStringLiteral("グループ「%1」").arg(group)), message.constData());
+    QVERIFY2(text.contains(QStringLiteral("usermod -aG %1").arg(group)), message.constData());
+    QVERIFY(text.contains(device));
+}
+
+void TestTrackTransfer::refusesDeviceInUse()
+{
+    FakeLoggerRun logger;
+    const QString device
+        = logger.start(generated(5, 0) + QStringList { "--lockstep", "--stall-after", "0" });
+    QVERIFY(!device.isEmpty());
+
+    // Another serial program's lock file for the device, as it takes it.
+    const QString lockPath = QStringLiteral("/var/lock/LCK..")
+        + device.mid(5).replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (!QFileInfo(QStringLiteral("/var/lock")).isWritable())
+        QSKIP("/var/lock cannot be written here");
+    {
+        QLockFile other(lockPath);
+        QVERIFY(other.tryLock(0));
+        TrackTransfer refused(device, heldTrack());
+        QVERIFY(!refused.start());
+        QCOMPARE(refused.outcome(), Outcome::OpenFailed);
+        QVERIFY2(refused.message().contains(QStringLiteral("ほかのプログラム")),
+            qPrintable(refused.message()));
+    }
+
+    // While one transfer has the device, a second one is refused; each sees the other's lock.
+    TrackTransfer first(device, heldTrack());
+    QVERIFY(first.start());
+    QVERIFY(QFileInfo::exists(lockPath));
+    TrackTransfer second(device, heldTrack());
+    QVERIFY(!second.start());
+    QVERIFY2(second.message().contains(QStringLiteral("ほかのプログラム")),
+        qPrintable(second.message()));
+    first.cancel();
+    QVERIFY(!QFileInfo::exists(lockPath));
+    QVERIFY(deviceClosedHere(device));
+    QVERIFY(logger.finish());
 }
 
 QTEST_GUILESS_MAIN(TestTrackTransfer)

@@ -1,0 +1,252 @@
+// Receiving in the window: what it shows after a failed, a completed and a cut-short transfer,
+// and what the user's answer to keeping the points that arrived does.
+
+#include "../link/fakeloggerrun.h"
+#include "../support/trackcompare.h"
+#include "decimalrecord.h"
+#include "fakeloggerwire.h"
+#include "form1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+bool seen(QWidget &window, const char *name)
+{
+    const auto *w = window.findChild<QWidget *>(QLatin1String(name));
+    return w && w->isVisibleTo(&window);
+}
+
+void click(QWidget &window, const char *name)
+{
+    auto *button = window.findChild<QPushButton *>(QLatin1String(name));
+    QVERIFY2(button && button->isVisibleTo(&window) && button->isEnabled(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Plays the user while the window receives: presses "中止" on the progress dialog once its text
+// contains cancelAt, and answers each message box with the button captioned answer (or its only
+// one). Gives up after a few seconds, cancelling or answering whatever is up, so a dialog or a
+// message that never comes fails the test instead of hanging it.
+class User : public QObject
+{
+public:
+    User(const QString &cancelAt, const QString &answer)
+        : m_cancelAt(cancelAt)
+        , m_answer(answer)
+        , m_deadline(15000)
+    {
+        connect(&m_timer, &QTimer::timeout, this, &User::look);
+        m_timer.start(20);
+    }
+
+    QStringList messages;
+    QStringList progressTexts;
+    bool gaveUp = false;
+    bool sawBusyBar = false;
+
+private:
+    void look()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            messages.append(box->text());
+            QAbstractButton *chosen = box->buttons().size() == 1 ? box->buttons().first() : nullptr;
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == m_answer)
+                    chosen = button;
+            }
+            if (!chosen || m_deadline.hasExpired()) {
+                gaveUp = true;
+                chosen = box->buttons().first();
+            }
+            chosen->click();
+            return;
+        }
+        if (auto *dialog = qobject_cast<QProgressDialog *>(modal)) {
+            const auto *bar = dialog->findChild<QProgressBar *>(QStringLiteral("receiveBar"));
+            // A bar with an empty range is a busy indicator, repainting without end.
+            sawBusyBar = sawBusyBar || (bar && bar->minimum() == bar->maximum());
+            const QString text = dialog->labelText()
+                + (bar && bar->isTextVisible() ? QStringLiteral("\n") + bar->text() : QString());
+            if (progressTexts.isEmpty() || progressTexts.last() != text)
+                progressTexts.append(text);
+            const bool due = !m_cancelAt.isEmpty() && text.contains(m_cancelAt);
+            if (due || m_deadline.hasExpired()) {
+                gaveUp = gaveUp || !due;
+                dialog->findChild<QPushButton *>(QStringLiteral("receiveCancel"))->click();
+            }
+        }
+    }
+
+    QString m_cancelAt;
+    QString m_answer;
+    QDeadlineTimer m_deadline;
+    QTimer m_timer;
+};
+
+void toReceiveButton(Form1 &window)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    click(window, "start");
+    click(window, "Command3");
+}
+
+QStringList loggerArguments(int count, const QStringList &more)
+{
+    return QStringList { QStringLiteral("--lockstep"), QStringLiteral("--generate"),
+        QString::number(count) }
+    + more;
+}
+
+} // namespace
+
+class TestReceiveWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void failedTransferThenRetry();
+    void keepOrDeclineCutShortTransfer_data();
+    void keepOrDeclineCutShortTransfer();
+};
+
+void TestReceiveWindow::initTestCase()
+{
+    if (!QFileInfo(FakeLoggerRun::program()).isExecutable())
+        QSKIP("the fake logger has not been built");
+}
+
+void TestReceiveWindow::failedTransferThenRetry()
+{
+    // The window receives from one path; it leads to one logger and then to the next.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString port = dir.filePath(QStringLiteral("port"));
+    FakeLoggerRun refused;
+    const QString first = refused.start(loggerArguments(10, { "--count", "4000" }));
+    QVERIFY(!first.isEmpty());
+    QVERIFY(QFile::link(first, port));
+    Form1 window(port);
+    toReceiveButton(window);
+    if (QTest::currentTestFailed())
+        return;
+    {
+        User user({}, {});
+        click(window, "rs_start");
+        QVERIFY(!user.gaveUp);
+        QCOMPARE(user.messages.size(), 1);
+        QVERIFY2(
+            user.messages[0].contains(QStringLiteral("4000 点")), qPrintable(user.messages[0]));
+        QVERIFY2(
+            user.progressTexts.value(0).contains(port), qPrintable(user.progressTexts.value(0)));
+    }
+    QVERIFY(refused.finish());
+    const QStringList firstLines { "**** Data recieve ****", " 4000 " };
+    QCOMPARE(window.surfaceLines(), firstLines);
+    QVERIFY(window.findChild<QWidget *>("rs_start")->isEnabled());
+    QVERIFY(!seen(window, "recieve_end"));
+    QVERIFY(!seen(window, "frame1"));
+    QCOMPARE(window.track().pointCount, 0);
+
+    FakeLoggerRun logger;
+    const QString second = logger.start(loggerArguments(7, { "--mode", "1" }));
+    QVERIFY(!second.isEmpty());
+    QVERIFY(QFile::remove(port));
+    QVERIFY(QFile::link(second, port));
+    {
+        User user({}, {});
+        click(window, "rs_start");
+        QVERIFY(!user.gaveUp);
+        QCOMPARE(user.messages, QStringList());
+    }
+    QVERIFY(logger.finish());
+    const QStringList secondLines { "**** Data recieve ****", " 7 " };
+    QCOMPARE(window.surfaceLines(), firstLines + secondLines);
+    QVERIFY(!window.findChild<QWidget *>("rs_start")->isEnabled());
+    QVERIFY(seen(window, "recieve_end"));
+    QVERIFY(seen(window, "frame1"));
+    QCOMPARE(window.track().pointCount, 5);
+}
+
+void TestReceiveWindow::keepOrDeclineCutShortTransfer_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("keep") << QStringLiteral("はい");
+    QTest::newRow("decline") << QStringLiteral("いいえ");
+}
+
+void TestReceiveWindow::keepOrDeclineCutShortTransfer()
+{
+    QFETCH(QString, answer);
+    const bool keep = answer == QStringLiteral("はい");
+
+    // Three complete points of ten arrive, then the logger pauses and the user cancels.
+    FakeLoggerRun logger;
+    const QString device = logger.start(loggerArguments(10, { "--stall-after", "15" }));
+    QVERIFY(!device.isEmpty());
+    Form1 window(device);
+    TrackRecord &track = window.track();
+    track.pointCount = 1;
+    track.pointX[1] = 42.0f;
+    track.pointX[4] = 43.0f;
+    const TrackRecord held = track;
+    toReceiveButton(window);
+    if (QTest::currentTestFailed())
+        return;
+
+    User user(QStringLiteral("受信した点: 3 / 10"), answer);
+    click(window, "rs_start");
+    QVERIFY(!user.gaveUp);
+    QVERIFY(!user.sawBusyBar);
+    QVERIFY2(user.progressTexts.value(0).contains(device), qPrintable(user.progressTexts.value(0)));
+    QCOMPARE(user.messages.size(), 1);
+    QVERIFY2(
+        user.messages[0].contains(QStringLiteral("受信できた 3 点")), qPrintable(user.messages[0]));
+    QVERIFY(logger.finish());
+    QVERIFY(deviceClosedHere(device));
+
+    QVERIFY(!seen(window, "recieve_end"));
+    QCOMPARE(seen(window, "frame1"), keep);
+    QCOMPARE(window.findChild<QWidget *>("rs_start")->isEnabled(), !keep);
+    QStringList lines { "**** Data recieve ****", " 10 " };
+    if (keep)
+        lines.append(QStringLiteral("受信した点 3 / 10 点を保持しました"));
+    QCOMPARE(window.surfaceLines(), lines);
+
+    TrackRecord expected = held;
+    if (keep) {
+        const LoggerTrack sent = generateLoggerTrack(10, 0);
+        expected.pointCount = 3;
+        expected.sampleInterval = std::int16_t(sent.sampleInterval);
+        expected.coordMode = std::int16_t(sent.coordMode);
+        expected.auxCode = std::int16_t(sent.auxCode);
+        expected.headerWord = sent.headerWord;
+        for (int i = 1; i <= 3; ++i) {
+            DecimalSigns signs;
+            const auto value = [&](size_t k) {
+                return float(decodeDecimalRecord(encodeDecimalRecord(sent.values[k]), signs));
+            };
+            expected.pointX[i] = value(3 * (i - 1));
+            expected.pointY[i] = value(3 * (i - 1) + 1);
+            expected.pointZ[i] = value(3 * (i - 1) + 2);
+        }
+    }
+    const QString difference = trackDifference(window.track(), expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+QTEST_MAIN(TestReceiveWindow)
+#include "tst_receivewindow.moc"
