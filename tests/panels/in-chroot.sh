@@ -36,10 +36,12 @@ for dir in bin lib lib32 lib64 sbin; do
         try_mount --rbind "/$dir" "$root/$dir"
     fi
 done
-mkdir -p "$root/proc" "$root/dev" "$root/tmp" "$root$build_dir"
+mkdir -p "$root/proc" "$root/dev" "$root/tmp"
 try_mount -t proc proc "$root/proc"
 try_mount --rbind /dev "$root/dev"
 try_mount -t tmpfs -o size=16m tmpfs "$root/tmp"
+# Made after the chroot's /tmp is mounted, so a build folder under /tmp is not hidden by it.
+mkdir -p "$root$build_dir"
 try_mount --bind "$build_dir" "$root$build_dir"
 if mountpoint -q "$root"; then
     echo "FAIL: the chroot's root is a mount point" >&2
