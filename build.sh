@@ -14,6 +14,7 @@ packages=(
     poppler-utils cups cups-client printer-driver-cups-pdf ghostscript
     util-linux
     clang libclang-rt-14-dev clang-format
+    libgeographiclib-dev gpsbabel libxml2-utils python3-pyproj
 )
 
 as_root() {
