@@ -9,7 +9,7 @@
 #include "report.h"
 #include "reportprinting.h"
 #include "screenplot.h"
-#include "trackfile.h"
+#include "trackformat.h"
 #include "twips.h"
 #include "wrapbutton.h"
 
@@ -325,7 +325,7 @@ void Form1::saveClicked()
 {
     const QString path = joinPath(m_savePanel->directory(), Text1->text());
     QString error;
-    if (!writeTrackFile(path, m_track, &error)) {
+    if (!saveTrack(path, m_track, &error)) {
         showMessage(this, error);
         return;
     }
@@ -339,11 +339,13 @@ void Form1::saveClicked()
 void Form1::openClicked()
 {
     const QString path = joinPath(m_openPanel->directory(), m_openPanel->chosenFileName());
-    QString error;
-    if (!readTrackFile(path, m_track, &error)) {
+    QString error, notice;
+    if (!openTrack(path, m_track, &error, &notice)) {
         showMessage(this, error);
         return;
     }
+    if (!notice.isEmpty())
+        showMessage(this, notice);
     Frame3->hide();
     graph_disp->show();
 }
