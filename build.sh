@@ -15,6 +15,7 @@ packages=(
     util-linux
     clang libclang-rt-14-dev clang-format
     libgeographiclib-dev gpsbabel libxml2-utils python3-pyproj
+    dpkg-dev debootstrap desktop-file-utils
 )
 
 as_root() {
