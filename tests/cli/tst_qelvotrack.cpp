@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -109,6 +110,7 @@ private slots:
     void receiveToStandardOutput();
     void receiveToGpx();
     void failedReceiveWritesNothing();
+    void progressBarOnATerminal();
     void progressTexts_data();
     void progressTexts();
 };
@@ -367,6 +369,39 @@ void TestQelvoTrack::failedReceiveWritesNothing()
     QVERIFY2(r.err.contains(QStringLiteral("接続が切れました")), qPrintable(r.err));
     QVERIFY(!QFile::exists(out));
     QCOMPARE(r.out, QByteArray());
+}
+
+void TestQelvoTrack::progressBarOnATerminal()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        QSKIP("script (util-linux) gives the program a terminal");
+    QTemporaryDir dir;
+    FakeLoggerRun logger;
+    const QString device
+        = logger.start({ "--lockstep", "--track", SAMPLES + QStringLiteral("walk-degrees.trk") });
+    QVERIFY(!device.isEmpty());
+    const QString out = dir.filePath(QStringLiteral("walk.trk"));
+    QProcess script;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    script.setProcessEnvironment(env);
+    script.start(QStringLiteral("script"),
+        { QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("-c"),
+            QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track receive --port %1 -o %2")
+                .arg(device, out),
+            QStringLiteral("/dev/null") });
+    QVERIFY(script.waitForFinished(60000));
+    QVERIFY(logger.finish());
+    const QString terminal = QString::fromUtf8(script.readAllStandardOutput());
+    QCOMPARE(script.exitCode(), 0);
+    // The bar is redrawn in place and ends full, on a line of its own.
+    QVERIFY2(terminal.contains(QStringLiteral("\r[##############################]  300/300 点")),
+        qPrintable(terminal));
+    QVERIFY(!terminal.contains(QStringLiteral("受信 300/300")));
+    QVERIFY2(
+        terminal.contains(QRegularExpression(QStringLiteral("300/300 点[^\\n]*\\r?\\n受信完了"))),
+        qPrintable(terminal));
+    QCOMPARE(contents(out), contents(SAMPLES + QStringLiteral("walk-degrees.trk")));
 }
 
 void TestQelvoTrack::progressTexts_data()
