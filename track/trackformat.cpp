@@ -4,6 +4,7 @@
 #include "trackfile.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 TrackFormat formatForName(const QString &path)
 {
@@ -13,11 +14,15 @@ TrackFormat formatForName(const QString &path)
 
 bool beginsAsXml(const QByteArray &head)
 {
-    qsizetype i = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    while (i < head.size()
-        && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
+    // A byte order mark, or the zero bytes around a '<' in UTF-16 and UTF-32, say the encoding.
+    QStringDecoder decoder(
+        QStringConverter::encodingForData(head, u'<').value_or(QStringConverter::Utf8));
+    const QString text = decoder.decode(head);
+    qsizetype i = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    while (i < text.size()
+        && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n'))
         ++i;
-    return i < head.size() && head[i] == '<';
+    return i < text.size() && text[i] == u'<';
 }
 
 bool saveTrack(const QString &path, const TrackRecord &track, QString *errorMessage)

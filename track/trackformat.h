@@ -11,7 +11,8 @@ enum class TrackFormat { TrackFile, Gpx };
 
 TrackFormat formatForName(const QString &path);
 
-// Whether bytes begin as an XML document: after a byte order mark and white space, a '<'.
+// Whether bytes begin as an XML document: after a byte order mark and white space, a '<', in
+// UTF-8 or, told by a byte order mark or zero bytes, UTF-16 or UTF-32.
 bool beginsAsXml(const QByteArray &head);
 
 // Saves track to path in the format its name calls for.

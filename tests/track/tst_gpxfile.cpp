@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -613,8 +614,22 @@ void TestGpxFile::formatByNameAndContent()
     QVERIFY(trackDifference(*held, *before).isEmpty());
 
     QVERIFY(beginsAsXml("\xEF\xBB\xBF \r\n<?xml"));
+    QVERIFY(beginsAsXml(QByteArray("\xFF\xFE \0<\0?\0", 8)));
+    QVERIFY(beginsAsXml(QByteArray("\0<\0g\0p\0x", 8)));
     QVERIFY(!beginsAsXml(" 400           2"));
+    QVERIFY(!beginsAsXml(QByteArray("\xFF\xFE 4\0", 4)));
     QVERIFY(!beginsAsXml(""));
+
+    // A GPX in UTF-16 opens as GPX.
+    const QString utf16 = dir.filePath(QStringLiteral("utf16.gpx"));
+    QStringEncoder toUtf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    writeFile(dir, QStringLiteral("utf16.gpx"),
+        toUtf16(QString::fromUtf8(gpxOf(*track))
+                    .replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16"))));
+    *held = *before;
+    QVERIFY2(openTrack(utf16, *held, &error, &notice), qPrintable(error));
+    QCOMPARE(held->pointCount, track->pointCount);
+    QCOMPARE(held->pointY[7], track->pointY[7]);
 }
 
 QTEST_GUILESS_MAIN(TestGpxFile)
