@@ -345,11 +345,12 @@ int runReceive(const QStringList &arguments)
             transfer.cancel();
     });
     interruptCheck.start(100);
-    toStderr(QStringLiteral(
-        "シリアルポート %1 で受信を待っています。ＱＥＬＶＯ で送信を始めてください。\n")
-                 .arg(port));
-    if (transfer.start())
+    if (transfer.start()) {
+        toStderr(QStringLiteral(
+            "シリアルポート %1 で受信を待っています。ＱＥＬＶＯ で送信を始めてください。\n")
+                     .arg(port));
         loop.exec();
+    }
     interruptCheck.stop();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);

@@ -111,6 +111,7 @@ private slots:
     void receiveToGpx();
     void failedReceiveWritesNothing();
     void progressBarOnATerminal();
+    void interruptCancelsTheWait();
     void progressTexts_data();
     void progressTexts();
 };
@@ -402,6 +403,30 @@ void TestQelvoTrack::progressBarOnATerminal()
         terminal.contains(QRegularExpression(QStringLiteral("300/300 点[^\\n]*\\r?\\n受信完了"))),
         qPrintable(terminal));
     QCOMPARE(contents(out), contents(SAMPLES + QStringLiteral("walk-degrees.trk")));
+}
+
+void TestQelvoTrack::interruptCancelsTheWait()
+{
+    // The logger sends nothing: the user has not started it. An interrupt ends the wait.
+    FakeLoggerRun logger;
+    const QString device = logger.start({ "--lockstep", "--stall-after", "0" });
+    QVERIFY(!device.isEmpty());
+    QProcess p;
+    p.setReadChannel(QProcess::StandardError);
+    p.start(QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track"),
+        { QStringLiteral("receive"), QStringLiteral("--port"), device });
+    QVERIFY(p.waitForStarted(10000));
+    QByteArray err;
+    while (!err.contains("受信を待っています") && p.waitForReadyRead(10000))
+        err += p.readAllStandardError();
+    QVERIFY2(err.contains("受信を待っています"), err.constData());
+    p.terminate();
+    QVERIFY(p.waitForFinished(10000));
+    err += p.readAllStandardError();
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.contains("受信を中止しました"), err.constData());
+    QCOMPARE(p.readAllStandardOutput(), QByteArray());
 }
 
 void TestQelvoTrack::progressTexts_data()
