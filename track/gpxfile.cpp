@@ -89,16 +89,30 @@ struct ReadPoint
 
 enum class Kind { Track, Route, Waypoints };
 
-bool parseSingle(QStringView text, float *value)
+enum class NumberResult { Ok, NotANumber, OutOfRange };
+
+// A decimal (or exponent) number as single precision; magnitudes too small for it read as zero.
+NumberResult parseSingle(QStringView text, float *value)
 {
     QByteArray bytes = text.trimmed().toLatin1();
     if (bytes.startsWith('+'))
         bytes.remove(0, 1);
-    if (bytes.isEmpty())
-        return false;
     const char *begin = bytes.constData(), *end = begin + bytes.size();
     const auto r = std::from_chars(begin, end, *value, std::chars_format::general);
-    return r.ec == std::errc() && r.ptr == end && std::isfinite(*value);
+    if (bytes.isEmpty() || r.ptr != end)
+        return NumberResult::NotANumber;
+    if (r.ec == std::errc::result_out_of_range) {
+        double wide = 0.0;
+        const auto w = std::from_chars(begin, end, wide, std::chars_format::general);
+        if (w.ec == std::errc() && std::fabs(wide) < 1.0) {
+            *value = std::signbit(wide) ? -0.0f : 0.0f;
+            return NumberResult::Ok;
+        }
+        return NumberResult::OutOfRange;
+    }
+    if (r.ec != std::errc() || !std::isfinite(*value))
+        return NumberResult::NotANumber;
+    return NumberResult::Ok;
 }
 
 QString shown(QStringView text)
@@ -253,10 +267,11 @@ bool GpxReader::readPoint(const QString &element, ReadPoint *point)
             return fail(QStringLiteral("点（%1）に%2（%3）がありません。")
                             .arg(element, what, QLatin1String(attribute)));
         const QStringView text = attributes.value(QLatin1String(attribute));
-        if (!parseSingle(text, out))
+        const NumberResult result = parseSingle(text, out);
+        if (result == NumberResult::NotANumber)
             return fail(QStringLiteral("点（%1）の%2「%3」は数値ではありません。")
                             .arg(element, what, shown(text)));
-        if (std::fabs(*out) > limit)
+        if (result == NumberResult::OutOfRange || std::fabs(*out) > limit)
             return fail(QStringLiteral("点（%1）の%2「%3」が-%4から%4までの範囲を超えています。")
                             .arg(element, what, shown(text))
                             .arg(limit));
@@ -276,9 +291,17 @@ bool GpxReader::readPoint(const QString &element, ReadPoint *point)
                 const QString text = m_xml.readElementText();
                 if (m_xml.hasError())
                     return xmlFailure();
-                if (!parseSingle(text, &point->altitude))
+                switch (parseSingle(text, &point->altitude)) {
+                case NumberResult::Ok:
+                    break;
+                case NumberResult::NotANumber:
                     return fail(QStringLiteral("点（%1）の標高「%2」は数値ではありません。")
                                     .arg(element, shown(text)));
+                case NumberResult::OutOfRange:
+                    return fail(
+                        QStringLiteral("点（%1）の標高「%2」は単精度の数値の範囲を超えています。")
+                            .arg(element, shown(text)));
+                }
                 continue;
             }
             ++depth;

@@ -297,6 +297,15 @@ void TestGpxFile::degreeTrackReadsBackBitForBit()
     const QString difference = trackDifference(*held, *track);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
+    // Magnitudes below single precision's read as zeros of their sign.
+    QVERIFY(readGpxBytes(trackGpx({ QStringLiteral("1e-50 -1e-60 +1e-70") }), *held));
+    QCOMPARE(held->pointCount, 1);
+    QCOMPARE(held->pointY[1], 0.0f);
+    QCOMPARE(std::signbit(held->pointY[1]), false);
+    QCOMPARE(std::signbit(held->pointX[1]), true);
+    QCOMPARE(held->pointX[1], 0.0f);
+    QCOMPARE(held->pointZ[1], 0.0f);
+
     // A track of no points writes an empty segment and reads back as such.
     auto empty = std::make_unique<TrackRecord>();
     empty->sampleInterval = -3;
@@ -485,14 +494,18 @@ void TestGpxFile::badFiles_data()
         << QStringLiteral("経度「-180.5」が-180から180までの範囲を超えています");
     QTest::newRow("lon not a number") << head + "<wpt lat=\"0\" lon=\"east\"/></gpx>" << 3
                                       << QStringLiteral("経度「east」は数値ではありません");
+    QTest::newRow("lat far out of range")
+        << head + "<wpt lat=\"1e40\" lon=\"1\"/></gpx>" << 3
+        << QStringLiteral("緯度「1e40」が-90から90までの範囲を超えています");
     QTest::newRow("lat not finite") << head + "<wpt lat=\"nan\" lon=\"1\"/></gpx>" << 3
                                     << QStringLiteral("緯度「nan」は数値ではありません");
     QTest::newRow("ele not a number") << head
             + "<trk><trkseg><trkpt lat=\"1\" "
               "lon=\"2\">\n<ele>high</ele></trkpt></trkseg></trk></gpx>"
                                       << 4 << QStringLiteral("標高「high」は数値ではありません");
-    QTest::newRow("ele too large") << head + "<wpt lat=\"1\" lon=\"2\"><ele>1e39</ele></wpt></gpx>"
-                                   << 3 << QStringLiteral("標高「1e39」は数値ではありません");
+    QTest::newRow("ele too large")
+        << head + "<wpt lat=\"1\" lon=\"2\"><ele>1e39</ele></wpt></gpx>" << 3
+        << QStringLiteral("標高「1e39」は単精度の数値の範囲を超えています");
     QTest::newRow("bad point after the track")
         << head + "<trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk>\n<wpt lat=\"1\"/></gpx>"
         << 4 << QStringLiteral("経度（lon）がありません");
