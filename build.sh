@@ -9,12 +9,14 @@ build_dir=${QELVO_BUILD_DIR:-"$here/build"}
 packages=(
     build-essential cmake
     qt6-base-dev qt6-serialport-dev libgl-dev libcups2-dev
-    libgeographiclib-dev pkgconf
+    libgeographiclib-dev
     fonts-ipafont-gothic fonts-noto-cjk
     xvfb xdotool x11-utils twm imagemagick
     poppler-utils cups cups-client printer-driver-cups-pdf ghostscript
     util-linux strace
     clang libclang-rt-14-dev clang-format
+    gpsbabel libxml2-utils python3-pyproj
+    dpkg-dev debootstrap desktop-file-utils
 )
 
 as_root() {

@@ -13,6 +13,7 @@
 #include "screenplot.h"
 #include "serialport1.h"
 #include "trackfile.h"
+#include "trackformat.h"
 #include "twips.h"
 #include "wrapbutton.h"
 
@@ -345,7 +346,7 @@ void Form1::saveClicked()
 {
     const QString path = joinPath(m_savePanel->directory(), Text1->text());
     QString error;
-    if (!writeTrackFile(path, m_track, &error)) {
+    if (!saveTrack(path, m_track, &error)) {
         showMessage(this, error);
         return;
     }
@@ -359,11 +360,13 @@ void Form1::saveClicked()
 void Form1::openClicked()
 {
     const QString path = joinPath(m_openPanel->directory(), m_openPanel->chosenFileName());
-    QString error;
-    if (!readTrackFile(path, m_track, &error)) {
+    QString error, notice;
+    if (!openTrack(path, m_track, &error, &notice)) {
         showMessage(this, error);
         return;
     }
+    if (!notice.isEmpty())
+        showMessage(this, notice);
     Frame3->hide();
     graph_disp->show();
 }

@@ -1,6 +1,7 @@
 #include "trackfile.h"
 
 #include "printitems.h"
+#include "readablefile.h"
 #include "savefile.h"
 #include "trackreader.h"
 
@@ -150,34 +151,14 @@ bool readTrack(QIODevice &device, TrackRecord &track, QString *reason)
 
 bool readTrackFile(const QString &path, TrackRecord &track, QString *errorMessage)
 {
-    const QString shownPath = QDir::toNativeSeparators(path);
-    auto fail = [&](const QString &text) {
-        *errorMessage = text;
+    QFile file;
+    if (!openReadableFile(path, file, errorMessage))
         return false;
-    };
-    const QFileInfo info(path);
-    if (path.isEmpty() || info.fileName().isEmpty()
-        || (info.isDir() && path.endsWith(QDir::separator())))
-        return fail(QStringLiteral("ファイルが選ばれていません（フォルダ「%"
-                                   "1」）。読み出すファイルを一覧から選んでください。")
-                        .arg(QDir::toNativeSeparators(info.absolutePath())));
-    if (!info.exists())
-        return fail(QStringLiteral("ファイル「%1」がありません。").arg(shownPath));
-    if (info.isDir())
-        return fail(QStringLiteral("「%1」はフォルダです。読み出すファイルを選んでください。")
-                        .arg(shownPath));
-    if (!info.isFile())
-        return fail(
-            QStringLiteral("「%1」は通常のファイルではないので読み出せません。").arg(shownPath));
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (file.error() == QFileDevice::OpenError && !info.isReadable())
-            return fail(QStringLiteral("ファイル「%1」を読む権限がありません。").arg(shownPath));
-        return fail(QStringLiteral("ファイル「%1」を開けません。").arg(shownPath));
-    }
     QString reason;
-    if (!readTrack(file, track, &reason))
-        return fail(QStringLiteral("ファイル「%1」を読み出せません。%2").arg(shownPath, reason));
+    if (!readTrack(file, track, &reason)) {
+        *errorMessage = QStringLiteral("ファイル「%1」を読み出せません。%2")
+                            .arg(QDir::toNativeSeparators(path), reason);
+        return false;
+    }
     return true;
 }

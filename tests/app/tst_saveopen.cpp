@@ -6,7 +6,9 @@
 #include "../support/trackcompare.h"
 #include "dirlist.h"
 #include "form1.h"
+#include "gpxfile.h"
 #include "modalwatcher.h"
+#include "trackfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,6 +70,10 @@ private slots:
     void fullDiskKeepsOldFileAndPanel();
     void oneSentPointSavedAndOpenedAgain();
     void droppedBytesAreReportedAfterCompletion();
+    void saveFormatFollowsTheName_data();
+    void saveFormatFollowsTheName();
+    void openGpxNames_data();
+    void openGpxNames();
 
 private:
     // A window on the save panel after a transfer from the fake logger.
@@ -305,6 +311,89 @@ void TestSaveOpen::droppedBytesAreReportedAfterCompletion()
     // The message comes once the transfer shows as complete, and the track is kept.
     QCOMPARE(seenDuringMessage, QStringList({ "recieve_end", "frame1", "rs_start disabled" }));
     QCOMPARE(window.track().pointCount, 3);
+}
+
+void TestSaveOpen::saveFormatFollowsTheName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("gpx");
+    QTest::newRow("gpx") << QStringLiteral("walk.gpx") << true;
+    QTest::newRow("gpx in capitals") << QStringLiteral("WALK.GPX") << true;
+    QTest::newRow("track file") << QStringLiteral("walk.trk") << false;
+    QTest::newRow("gpx within the name") << QStringLiteral("walk.gpx.bak") << false;
+}
+
+void TestSaveOpen::saveFormatFollowsTheName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, gpx);
+    const QString device = m_logger->start({ "--lockstep", "--generate", "5", "--mode", "1" });
+    QVERIFY(!device.isEmpty());
+    ModalWatcher messages;
+    Form1 window(device);
+    receive(window);
+    window.findChild<QLineEdit *>("Text1")->setText(name);
+    click(window, "Command1");
+    QCOMPARE(messages.texts(), QStringList());
+    QVERIFY(seen(window, "graph_disp"));
+
+    QByteArray expected;
+    QString reason;
+    QVERIFY(gpx ? gpxBytes(window.track(), &expected, &reason)
+                : trackFileBytes(window.track(), &expected, &reason));
+    QFile saved(m_dir.filePath(name));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), expected);
+}
+
+void TestSaveOpen::openGpxNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<int>("pointCount");
+    QTest::addColumn<QString>("message");
+    QByteArray longTrack = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" "
+                           "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
+    for (int i = 0; i < MAX_POINT_INDEX + 1; ++i)
+        longTrack += "<trkpt lat=\"35\" lon=\"" + QByteArray::number(135 + i / 10000.0) + "\"/>\n";
+    longTrack += "</trkseg></trk></gpx>\n";
+    QTest::newRow("long gpx, thinned")
+        << QStringLiteral("long.gpx") << longTrack << MAX_POINT_INDEX << QStringLiteral("3001個");
+    QTest::newRow("track file under a gpx name")
+        << QStringLiteral("old.GPX") << QByteArray("2 7 0 0\r\n10 20 30\r\n11 21 31\r\n") << 2
+        << QString();
+    QTest::newRow("broken gpx") << QStringLiteral("broken.gpx")
+                                << QByteArray("<?xml version=\"1.0\"?>\n<gpx>\n<trk>\n</gpx>") << -1
+                                << QStringLiteral("4行目");
+}
+
+void TestSaveOpen::openGpxNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, contents);
+    QFETCH(int, pointCount);
+    QFETCH(QString, message);
+    QVERIFY(writeFile(m_dir.filePath(name), contents));
+    ModalWatcher messages;
+    Form1 window(QStringLiteral("/dev/null"));
+    toOpenPanel(window);
+    const TrackRecord before = window.track();
+    chooseFile(window, "File2", name);
+    click(window, "Command4");
+
+    QCOMPARE(messages.texts().size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QVERIFY2(
+            messages.texts().first().contains(message) && messages.texts().first().contains(name),
+            qPrintable(messages.texts().first()));
+    if (pointCount < 0) {
+        QCOMPARE(trackDifference(window.track(), before), QString());
+        QVERIFY(seen(window, "Frame3"));
+    } else {
+        QCOMPARE(window.track().pointCount, pointCount);
+        QVERIFY(!seen(window, "Frame3"));
+        QVERIFY(seen(window, "graph_disp"));
+    }
 }
 
 QTEST_MAIN(TestSaveOpen)

@@ -7,7 +7,7 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BINARY_DIR}" --prefix "$
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
-foreach(path bin/qelvo share/applications/qelvo.desktop
+foreach(path bin/qelvo bin/qelvo-track share/applications/qelvo.desktop
              share/icons/hicolor/scalable/apps/qelvo.svg
              share/qelvo/examples/walk-degrees.trk share/qelvo/examples/ride-metres.trk)
     if(NOT EXISTS "${prefix}/${path}")

@@ -1,0 +1,395 @@
+#include "commands.h"
+
+#include "arguments.h"
+#include "progressline.h"
+#include "reportpdf.h"
+#include "screenplot.h"
+#include "serialport1.h"
+#include "trackfile.h"
+#include "trackformat.h"
+#include "tracksummary.h"
+#include "tracktransfer.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QImage>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The window's outer size when the program starts, in twips: the page takes its scale text from
+// the plot the window shows at that size.
+constexpr float WINDOW_OUTER_TWIPS = 13000;
+constexpr int BAR_WIDTH = 30;
+
+void toStderr(const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stderr);
+    std::fflush(stderr);
+}
+
+void printError(const QString &text)
+{
+    toStderr(QStringLiteral("qelvo-track: %1\n").arg(text));
+}
+
+void printOut(const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+}
+
+int usageError(const QString &command, const QString &reason)
+{
+    printError(reason);
+    toStderr(QStringLiteral("使い方は「qelvo-track %1--help」で表示します。\n")
+                 .arg(command.isEmpty() ? QString() : command + QLatin1Char(' ')));
+    return EXIT_USAGE;
+}
+
+// Parses the command's arguments; prints its help (true, *status EXIT_OK) or the error (true,
+// *status EXIT_USAGE) when the command should end at once.
+bool parseCommand(const QString &command, const QStringList &arguments, Arguments &parsed,
+    int minPositional, int maxPositional, int *status)
+{
+    QString reason;
+    if (!parsed.parse(arguments, &reason)) {
+        *status = usageError(command, reason);
+        return true;
+    }
+    if (parsed.isSet(QStringLiteral("--help")) || parsed.isSet(QStringLiteral("-h"))) {
+        printOut(commandHelp(command));
+        *status = EXIT_OK;
+        return true;
+    }
+    const qsizetype n = parsed.positional().size();
+    if (n < minPositional) {
+        *status = usageError(command, QStringLiteral("ファイル名が足りません。"));
+        return true;
+    }
+    if (n > maxPositional) {
+        *status = usageError(command,
+            QStringLiteral("余分な引数「%1」があります。").arg(parsed.positional()[maxPositional]));
+        return true;
+    }
+    return false;
+}
+
+bool readInput(const QString &path, TrackRecord &track)
+{
+    QString error, notice;
+    if (!openTrack(path, track, &error, &notice)) {
+        printError(error);
+        return false;
+    }
+    if (!notice.isEmpty())
+        printError(notice);
+    return true;
+}
+
+QString modeName(int coordMode)
+{
+    return coordMode == 1 ? QStringLiteral("東西・南北の距離（m）、原点と終点つき")
+                          : QStringLiteral("経度・緯度（度）");
+}
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt(int)
+{
+    interrupted = 1;
+}
+
+// Shows the progress of a transfer on standard error: a bar redrawn in place on a terminal,
+// otherwise a plain line at most once a second and once the last point has come.
+class ProgressPrinter
+{
+public:
+    ProgressPrinter()
+    {
+#ifdef Q_OS_UNIX
+        m_terminal = ::isatty(STDERR_FILENO) == 1;
+#endif
+    }
+
+    // The rate is taken from the header on: the count line starts the clock.
+    void startClock()
+    {
+        m_clock.start();
+    }
+
+    void update(int received, int expected)
+    {
+        if (!m_clock.isValid())
+            m_clock.start();
+        const TransferProgress progress { received, expected, m_clock.elapsed() / 1000.0 };
+        const bool last = received >= expected;
+        if (m_terminal) {
+            if (!last && m_sincePrint.isValid() && m_sincePrint.elapsed() < 100)
+                return;
+            toStderr(QStringLiteral("\r%1\x1b[K").arg(progressBar(progress, BAR_WIDTH)));
+            m_open = true;
+        } else {
+            if (last ? m_lastPrinted : m_sincePrint.isValid() && m_sincePrint.elapsed() < 1000)
+                return;
+            toStderr(progressLine(progress) + QLatin1Char('\n'));
+            m_lastPrinted = last;
+        }
+        std::fflush(stderr);
+        m_sincePrint.start();
+    }
+
+    // Ends the bar's line before any other message.
+    void endLine()
+    {
+        if (m_open)
+            std::fputs("\n", stderr);
+        m_open = false;
+    }
+
+private:
+    bool m_terminal = false;
+    bool m_open = false;
+    bool m_lastPrinted = false;
+    QElapsedTimer m_clock; // from the header
+    QElapsedTimer m_sincePrint;
+};
+
+} // namespace
+
+QString programHelp()
+{
+    return QStringLiteral(
+        "使い方: qelvo-track コマンド [引数...]\n"
+        "ＱＥＬＶＯ の航跡を、ウィンドウを開かずに受信・変換・集計・印刷します。\n"
+        "\n"
+        "コマンド:\n"
+        "  receive [--port 装置] [-o ファイル]     ＱＥＬＶＯ から航跡を一つ受信する\n"
+        "  convert 入力 出力                      航跡ファイルと GPX を相互に変換する\n"
+        "  info ファイル                          点の数、間隔、所要時間、広がり、長さを表示する\n"
+        "  page ファイル -o ページ.pdf [--note 文]  印刷するページを PDF に書く\n"
+        "\n"
+        "名前が .gpx（大文字小文字を問わない）で終わるファイルは GPX 1.1 として書きます。\n"
+        "読むときは、.gpx で終わり XML で始まるファイルを GPX として、ほかは航跡ファイルとして\n"
+        "読みます。\n"
+        "\n"
+        "  -h, --help     この説明を表示する（コマンドのあとに付けるとそのコマンドの説明）\n"
+        "  --version      版を表示する\n"
+        "\n"
+        "終了状態: 0 成功、1 失敗（ファイル、受信、ページ）、2 引数の誤り。\n");
+}
+
+QString commandHelp(const QString &command)
+{
+    if (command == QLatin1String("receive"))
+        return QStringLiteral(
+            "使い方: qelvo-track receive [--port 装置] [-o ファイル]\n"
+            "ＱＥＬＶＯ から航跡を一つ受信します。ＱＥＬＶＯ で送信を始めてください。\n"
+            "受信中は標準エラーに進み具合（受信した点の数 / 見出しの点の数、速さ、残り時間）を\n"
+            "表示します（端末でなければ一行ずつ）。Ctrl+C で中止します。\n"
+            "\n"
+            "  --port 装置     シリアルポートの装置（既定: /dev/ttyUSB0、/dev/ttyACM0、\n"
+            "                  /dev/ttyS0 のうち最初にあるもの）\n"
+            "  -o ファイル     航跡をこのファイルに書く（.gpx で終われば "
+            "GPX、ほかは航跡ファイル）。\n"
+            "                  省略すると航跡ファイルを標準出力に書く\n"
+            "  -h, --help      この説明を表示する\n"
+            "\n"
+            "受信が失敗すると何も書かず、終了状態 1 で終わります。\n");
+    if (command == QLatin1String("convert"))
+        return QStringLiteral("使い方: qelvo-track convert 入力 出力\n"
+                              "航跡ファイルと GPX を相互に変換します。入力の形式は名前と中身で、\n"
+                              "出力の形式は名前（.gpx で終われば GPX）で決まります。\n"
+                              "GPX から読んだ航跡は経度・緯度（度）の航跡になり、点が 3000 を"
+                              "超えるときは\n等間隔に間引きます。\n"
+                              "\n"
+                              "  -h, --help      この説明を表示する\n");
+    if (command == QLatin1String("info"))
+        return QStringLiteral(
+            "使い方: qelvo-track info ファイル\n"
+            "航跡の点の数、サンプリング間隔、座標モード、所要時間（(点の数 − 1) × 間隔）、\n"
+            "東西と南北の広がり（m）、WGS84 楕円体上の長さ（隣り合う点の間の測地線の和、m）を\n"
+            "表示します。メートルの航跡は、GPX と同じく原点を基準に緯度・経度に直してから\n"
+            "長さを測ります。\n"
+            "\n"
+            "  -h, --help      この説明を表示する\n");
+    if (command == QLatin1String("page"))
+        return QStringLiteral("使い方: qelvo-track page ファイル -o ページ.pdf [--note 文]\n"
+                              "ウィンドウが印刷するのと同じページを PDF ファイルに書きます。\n"
+                              "画面（ウィンドウシステム）は要りません。\n"
+                              "\n"
+                              "  -o ページ.pdf   書き出す PDF ファイル（必須）\n"
+                              "  --note 文       ページに印刷する注記\n"
+                              "  -h, --help      この説明を表示する\n");
+    return programHelp();
+}
+
+int runConvert(const QStringList &arguments)
+{
+    Arguments parsed({}, { QStringLiteral("--help"), QStringLiteral("-h") });
+    int status = EXIT_OK;
+    if (parseCommand(QStringLiteral("convert"), arguments, parsed, 2, 2, &status))
+        return status;
+    const QString in = parsed.positional()[0], out = parsed.positional()[1];
+    auto track = std::make_unique<TrackRecord>();
+    if (!readInput(in, *track))
+        return EXIT_FAILED;
+    QString error;
+    if (!saveTrack(out, *track, &error)) {
+        printError(error);
+        return EXIT_FAILED;
+    }
+    return EXIT_OK;
+}
+
+int runInfo(const QStringList &arguments)
+{
+    Arguments parsed({}, { QStringLiteral("--help"), QStringLiteral("-h") });
+    int status = EXIT_OK;
+    if (parseCommand(QStringLiteral("info"), arguments, parsed, 1, 1, &status))
+        return status;
+    auto track = std::make_unique<TrackRecord>();
+    if (!readInput(parsed.positional()[0], *track))
+        return EXIT_FAILED;
+    const TrackSummary s = summarizeTrack(*track);
+    auto metres = [](double m) { return QStringLiteral("%1 m").arg(m, 0, 'f', 1); };
+    printOut(QStringLiteral("ファイル: %1\n"
+                            "点の数: %2\n"
+                            "サンプリング間隔: %3 秒\n"
+                            "座標モード: %4（%5）\n"
+                            "所要時間: %6 秒（%7）\n"
+                            "東西の広がり: %8\n"
+                            "南北の広がり: %9\n")
+                 .arg(QDir::toNativeSeparators(parsed.positional()[0]))
+                 .arg(s.pointCount)
+                 .arg(s.sampleInterval)
+                 .arg(s.coordMode)
+                 .arg(modeName(s.coordMode))
+                 .arg(s.durationSeconds)
+                 .arg(s.durationSeconds < 0 ? QStringLiteral("-") + clockText(-s.durationSeconds)
+                                            : clockText(s.durationSeconds))
+                 .arg(metres(s.eastWestMetres), metres(s.northSouthMetres))
+        + QStringLiteral("長さ（WGS84 楕円体上）: %1\n").arg(metres(s.lengthMetres)));
+    return EXIT_OK;
+}
+
+int runPage(const QStringList &arguments)
+{
+    Arguments parsed({ QStringLiteral("-o"), QStringLiteral("--note") },
+        { QStringLiteral("--help"), QStringLiteral("-h") });
+    int status = EXIT_OK;
+    if (parseCommand(QStringLiteral("page"), arguments, parsed, 1, 1, &status))
+        return status;
+    const QString pdf = parsed.value(QStringLiteral("-o"));
+    if (pdf.isEmpty())
+        return usageError(QStringLiteral("page"),
+            QStringLiteral("書き出す PDF ファイルを「-o ページ.pdf」で指定してください。"));
+    const QString in = parsed.positional()[0];
+    auto track = std::make_unique<TrackRecord>();
+    if (!readInput(in, *track))
+        return EXIT_FAILED;
+
+    ReportTexts texts;
+    texts.fileName = QFileInfo(in).fileName();
+    texts.note = parsed.value(QStringLiteral("--note"));
+    texts.now = QDateTime::currentDateTime();
+    const SurfacePlacement surface = placePlotSurface(WINDOW_OUTER_TWIPS, WINDOW_OUTER_TWIPS);
+    // The page prints the scale the window's plot shows after "グラフ処理" at its starting size.
+    QImage image(plotImageSize(surface.width, surface.height), QImage::Format_RGB32);
+    texts.scaleText = drawPlot(image, *track, surface.width, surface.height, texts.fileName).text8;
+    const QString error = printReportToPdf(pdf, *track, texts);
+    if (!error.isEmpty()) {
+        printError(error);
+        return EXIT_FAILED;
+    }
+    return EXIT_OK;
+}
+
+int runReceive(const QStringList &arguments)
+{
+    Arguments parsed({ QStringLiteral("--port"), QStringLiteral("-o") },
+        { QStringLiteral("--help"), QStringLiteral("-h") });
+    int status = EXIT_OK;
+    if (parseCommand(QStringLiteral("receive"), arguments, parsed, 0, 0, &status))
+        return status;
+    const QString port = parsed.isSet(QStringLiteral("--port"))
+        ? parsed.value(QStringLiteral("--port"))
+        : serialPort1Name();
+    const QString out = parsed.value(QStringLiteral("-o"));
+    if (parsed.isSet(QStringLiteral("-o")) && out.isEmpty())
+        return usageError(QStringLiteral("receive"), QStringLiteral("-o のファイル名が空です。"));
+
+    auto held = std::make_unique<TrackRecord>();
+    TrackTransfer transfer(port, *held);
+    ProgressPrinter progress;
+    QEventLoop loop;
+    QObject::connect(&transfer, &TrackTransfer::linePrinted, [&](const QString &line) {
+        progress.endLine();
+        toStderr(line + QLatin1Char('\n'));
+        progress.startClock();
+    });
+    QObject::connect(&transfer, &TrackTransfer::progressChanged,
+        [&](int received, int expected) { progress.update(received, expected); });
+    QObject::connect(
+        &transfer, &TrackTransfer::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+
+    interrupted = 0;
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    QTimer interruptCheck;
+    QObject::connect(&interruptCheck, &QTimer::timeout, [&] {
+        if (interrupted)
+            transfer.cancel();
+    });
+    interruptCheck.start(100);
+    if (transfer.start()) {
+        toStderr(QStringLiteral(
+            "シリアルポート %1 で受信を待っています。ＱＥＬＶＯ で送信を始めてください。\n")
+                     .arg(port));
+        loop.exec();
+    }
+    interruptCheck.stop();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    progress.endLine();
+
+    if (transfer.outcome() != TrackTransfer::Outcome::Completed) {
+        printError(transfer.message());
+        return EXIT_FAILED;
+    }
+    if (!transfer.message().isEmpty())
+        printError(transfer.message());
+    const TrackRecord &track = transfer.receivedTrack();
+    toStderr(QStringLiteral("受信完了: %1 点\n").arg(track.pointCount));
+    QString error;
+    if (!out.isEmpty()) {
+        if (!saveTrack(out, track, &error)) {
+            printError(error);
+            return EXIT_FAILED;
+        }
+        return EXIT_OK;
+    }
+    QByteArray bytes;
+    if (!trackFileBytes(track, &bytes, &error)) {
+        printError(QStringLiteral("航跡を書き出せません。%1").arg(error));
+        return EXIT_FAILED;
+    }
+    if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout)
+            != std::size_t(bytes.size())
+        || std::fflush(stdout) != 0) {
+        printError(QStringLiteral("標準出力に書き込めません。"));
+        return EXIT_FAILED;
+    }
+    return EXIT_OK;
+}

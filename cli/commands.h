@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringList>
+
+// Exit statuses of the companion.
+inline constexpr int EXIT_OK = 0;
+inline constexpr int EXIT_FAILED = 1; // a file, a page or a transfer failed
+inline constexpr int EXIT_USAGE = 2; // wrong arguments
+
+// Each command takes the arguments after its name, writes its messages (Japanese) to standard
+// error and returns the exit status. None reads standard input.
+
+// Converts between the track file and GPX, by the names' endings.
+int runConvert(const QStringList &arguments);
+// Prints points, interval, mode, duration, extent and length of a track.
+int runInfo(const QStringList &arguments);
+// Writes the printed page of a track as a PDF. Needs a QGuiApplication, not a window system.
+int runPage(const QStringList &arguments);
+// Receives one track from the logger and writes it to a file or to standard output. Runs the
+// event loop until the transfer ends: it completes, fails, stalls (10 s without a byte once bytes
+// have come) or is interrupted (SIGINT, SIGTERM); before the first byte only an interrupt ends
+// the wait.
+int runReceive(const QStringList &arguments);
+
+// The help of the program and of each command.
+QString programHelp();
+QString commandHelp(const QString &command);

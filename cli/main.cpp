@@ -1,0 +1,69 @@
+#include "commands.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+QtMessageHandler defaultHandler = nullptr;
+
+// Qt tells on standard error that it picked a runtime directory of its own when the session has
+// none, which is the rule on a machine without a desktop session; it says nothing to act on.
+void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg
+        && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+        return;
+    defaultHandler(type, context, message);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    defaultHandler = qInstallMessageHandler(quietHandler);
+    const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // The page is painted with the fonts of a QGuiApplication; it needs no window system, so
+    // the offscreen platform serves with or without a display.
+    std::unique_ptr<QCoreApplication> app;
+    if (command == QLatin1String("page")) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("qelvo-track"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QELVO_VERSION));
+
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const QString name = arguments.isEmpty() ? QString() : arguments.takeFirst();
+    if (name == QLatin1String("receive"))
+        return runReceive(arguments);
+    if (name == QLatin1String("convert"))
+        return runConvert(arguments);
+    if (name == QLatin1String("info"))
+        return runInfo(arguments);
+    if (name == QLatin1String("page"))
+        return runPage(arguments);
+    if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+        std::fputs(programHelp().toUtf8().constData(), stdout);
+        return EXIT_OK;
+    }
+    if (name == QLatin1String("--version")) {
+        std::fputs(
+            qPrintable(QStringLiteral("qelvo-track %1\n").arg(QStringLiteral(QELVO_VERSION))),
+            stdout);
+        return EXIT_OK;
+    }
+    const QString reason = name.isEmpty()
+        ? QStringLiteral("コマンドを指定してください。")
+        : QStringLiteral("「%1」というコマンドはありません。").arg(name);
+    std::fputs(
+        QStringLiteral("qelvo-track: %1\n%2").arg(reason, programHelp()).toUtf8().constData(),
+        stderr);
+    return EXIT_USAGE;
+}

@@ -1,0 +1,65 @@
+// Feeds arbitrary bytes to the GPX reader. Whatever it accepts must be a track the program can
+// hold, must write out as GPX, and that GPX must read back to the same track.
+
+#include "gpxfile.h"
+
+#include <QBuffer>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+bool readBytes(const QByteArray &bytes, TrackRecord &track)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QString reason;
+    GpxReadCounts counts;
+    const bool ok = readGpx(buffer, track, &reason, &counts);
+    if (!ok && reason.isEmpty())
+        std::abort(); // every refusal says why
+    if (ok && (counts.pointsKept != track.pointCount || counts.pointsRead < counts.pointsKept))
+        std::abort();
+    return ok;
+}
+
+bool samePoints(const TrackRecord &a, const TrackRecord &b)
+{
+    const auto n = std::size_t(a.pointCount + 1) * sizeof(float);
+    return a.pointCount == b.pointCount && a.sampleInterval == b.sampleInterval
+        && std::memcmp(a.pointX.data(), b.pointX.data(), n) == 0
+        && std::memcmp(a.pointY.data(), b.pointY.data(), n) == 0
+        && std::memcmp(a.pointZ.data(), b.pointZ.data(), n) == 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    static auto track = std::make_unique<TrackRecord>();
+    static auto again = std::make_unique<TrackRecord>();
+    const QByteArray input
+        = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (!readBytes(input, *track))
+        return 0;
+    if (track->pointCount < 0 || track->pointCount > MAX_POINT_INDEX || track->coordMode != 0
+        || track->auxCode != 0 || track->headerWord != 0)
+        std::abort();
+    for (int i = 1; i <= track->pointCount; ++i) {
+        if (!(std::fabs(track->pointY[i]) <= 90.0f && std::fabs(track->pointX[i]) <= 180.0f
+                && std::isfinite(track->pointZ[i])))
+            std::abort();
+    }
+    QByteArray written;
+    QString reason;
+    if (!gpxBytes(*track, &written, &reason))
+        std::abort();
+    if (!readBytes(written, *again) || !samePoints(*track, *again))
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree and checks what it holds and what it declares.
+# Usage: check-package.sh BUILD_DIR OUT_DIR
+set -euo pipefail
+build_dir=$1
+out_dir=$2
+
+rm -rf "$out_dir"
+mkdir -p "$out_dir"
+(cd "$build_dir" && cpack -G DEB -B "$out_dir" >"$out_dir/cpack.log" 2>&1) || {
+    cat "$out_dir/cpack.log" >&2
+    exit 1
+}
+shopt -s nullglob
+debs=("$out_dir"/qelvo_*.deb)
+if [ ${#debs[@]} -ne 1 ]; then
+    echo "expected one qelvo_*.deb in $out_dir, found ${#debs[@]}" >&2
+    exit 1
+fi
+deb=${debs[0]}
+failed=0
+
+files=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
+for path in ./usr/bin/qelvo ./usr/bin/qelvo-track ./usr/share/applications/qelvo.desktop \
+    ./usr/share/icons/hicolor/scalable/apps/qelvo.svg \
+    ./usr/share/qelvo/examples/walk-degrees.trk ./usr/share/qelvo/examples/ride-metres.trk; do
+    if ! grep -qxF "$path" <<<"$files"; then
+        echo "not in the package: $path" >&2
+        failed=1
+    fi
+done
+# Nothing of the build or the tests goes with it.
+if grep -E 'fakelogger|tst_|fuzz_|\.a$|/include/' <<<"$files" >&2; then
+    echo "the package holds files of the build" >&2
+    failed=1
+fi
+
+depends=$(dpkg-deb -f "$deb" Depends)
+# What no library scan finds, and the libraries the scan must have found.
+for package in fonts-ipafont-gothic fonts-noto-cjk qt6-qpa-plugins libqt6widgets6 \
+    libqt6printsupport6 libqt6gui6 libqt6core6 libgeographiclib23; do
+    if ! grep -qE "(^|, )$package( |,|$)" <<<"$depends"; then
+        echo "Depends lacks $package: $depends" >&2
+        failed=1
+    fi
+done
+[ "$(dpkg-deb -f "$deb" Package)" = qelvo ] || { echo "package name is not qelvo" >&2; failed=1; }
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || {
+    echo "architecture differs from this machine's" >&2
+    failed=1
+}
+
+if [ $failed -ne 0 ]; then
+    exit 1
+fi
+echo "package $deb: files and Depends as expected"
+echo "Depends: $depends"

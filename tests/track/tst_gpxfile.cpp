@@ -1,0 +1,649 @@
+#include "../support/trackcompare.h"
+#include "geodesy.h"
+#include "gpxfile.h"
+#include "trackfile.h"
+#include "trackformat.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+const QString SAMPLES = QStringLiteral(QELVO_SOURCE_DIR "/examples/");
+// Debian's own interpreter, where python3-pyproj is installed (another python3 may come first on
+// the path).
+const QString SYSTEM_PYTHON = QStringLiteral("/usr/bin/python3");
+
+std::unique_ptr<TrackRecord> sampleTrack(const QString &name)
+{
+    auto t = std::make_unique<TrackRecord>();
+    QString error;
+    if (!readTrackFile(SAMPLES + name, *t, &error))
+        qWarning() << error;
+    return t;
+}
+
+// Values in every field, so that a read that keeps any of them shows.
+std::unique_ptr<TrackRecord> filledTrack()
+{
+    auto t = std::make_unique<TrackRecord>();
+    for (int i = 0; i <= MAX_POINT_INDEX; ++i) {
+        t->pointX[i] = 100.0f + float(i) / 100;
+        t->pointY[i] = 20.0f + float(i) / 100;
+        t->pointZ[i] = -float(i);
+        t->plotX[i] = 7.0f;
+        t->plotY[i] = 8.0f;
+    }
+    t->pointCount = 12;
+    t->headerWord = 4242;
+    t->sampleInterval = 9;
+    t->coordMode = 1;
+    t->auxCode = 77;
+    t->originFix = { 1.5f, 2.5f, 3.5f };
+    t->endFix = { -1.5f, -2.5f, -3.5f };
+    return t;
+}
+
+// Runs a program to its end; its standard output, or a null array when it fails.
+QByteArray run(const QString &program, const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForStarted(10000))
+        return {};
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning() << program << arguments << p.readAllStandardError();
+        return {};
+    }
+    QByteArray out = p.readAllStandardOutput();
+    return out.isNull() ? QByteArray("") : out;
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qWarning() << "cannot write" << path;
+    return path;
+}
+
+// The value that the shortest decimal text of a single-precision number stands for.
+double decimalOf(float value)
+{
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QByteArray(buffer, r.ptr - buffer).toDouble();
+}
+
+QByteArray gpxOf(const TrackRecord &t)
+{
+    QByteArray bytes;
+    QString reason;
+    if (!gpxBytes(t, &bytes, &reason))
+        qWarning() << reason;
+    return bytes;
+}
+
+bool readGpxBytes(const QByteArray &bytes, TrackRecord &t, QString *reason = nullptr,
+    GpxReadCounts *counts = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QString unused;
+    return readGpx(buffer, t, reason ? reason : &unused, counts);
+}
+
+// A GPX 1.1 document with a track of the given points ("lat lon [ele]" each).
+QByteArray trackGpx(const QStringList &points)
+{
+    QByteArray gpx = "<?xml version=\"1.0\"?>\n"
+                     "<gpx version=\"1.1\" creator=\"test\" "
+                     "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><trkseg>\n";
+    for (const QString &p : points) {
+        const QStringList v = p.split(QLatin1Char(' '));
+        gpx += QStringLiteral("<trkpt lat=\"%1\" lon=\"%2\">").arg(v[0], v[1]).toUtf8();
+        if (v.size() > 2)
+            gpx += QStringLiteral("<ele>%1</ele>").arg(v[2]).toUtf8();
+        gpx += "</trkpt>\n";
+    }
+    return gpx + "</trkseg></trk>\n</gpx>\n";
+}
+
+// The track as gpsbabel reads it: rows of latitude, longitude and altitude.
+QList<QList<double>> gpsbabelRows(const QString &gpxPath)
+{
+    const QByteArray csv = run(QStringLiteral("gpsbabel"),
+        { QStringLiteral("-t"), QStringLiteral("-i"), QStringLiteral("gpx"), QStringLiteral("-f"),
+            gpxPath, QStringLiteral("-o"), QStringLiteral("unicsv"), QStringLiteral("-F"),
+            QStringLiteral("-") });
+    QList<QByteArray> lines = csv.trimmed().split('\n');
+    QList<QList<double>> rows;
+    if (lines.isEmpty() || lines[0].trimmed().isEmpty())
+        return rows;
+    const QList<QByteArray> header = lines.takeFirst().trimmed().split(',');
+    const qsizetype lat = header.indexOf("Latitude"), lon = header.indexOf("Longitude"),
+                    alt = header.indexOf("Altitude");
+    if (lat < 0 || lon < 0 || alt < 0) {
+        qWarning() << "unexpected columns" << header;
+        return rows;
+    }
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> f = line.trimmed().split(',');
+        rows.append({ f[lat].toDouble(), f[lon].toDouble(), f[alt].toDouble() });
+    }
+    return rows;
+}
+
+// lat lon of every trkpt as written, in full precision.
+QList<QPair<double, double>> writtenTrackPoints(const QByteArray &gpx)
+{
+    static const QRegularExpression trkpt(
+        QStringLiteral("<trkpt lat=\"([-0-9.]+)\" lon=\"([-0-9.]+)\""));
+    QList<QPair<double, double>> points;
+    for (auto it = trkpt.globalMatch(QString::fromUtf8(gpx)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        points.append({ m.captured(1).toDouble(), m.captured(2).toDouble() });
+    }
+    return points;
+}
+
+QString xpath(const QString &path, const QString &expression)
+{
+    return QString::fromUtf8(
+        run(QStringLiteral("xmllint"), { QStringLiteral("--xpath"), expression, path }))
+        .trimmed();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fix)
+
+class TestGpxFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readByGpsbabel_data();
+    void readByGpsbabel();
+    void gpx11Structure();
+    void degreeTrackReadsBackBitForBit();
+    void metricConversionMatchesPyproj();
+    void readsGpsbabelFiles_data();
+    void readsGpsbabelFiles();
+    void thinsLongTrack();
+    void badFiles_data();
+    void badFiles();
+    void refusesTracksGpxCannotHold_data();
+    void refusesTracksGpxCannotHold();
+    void formatByNameAndContent();
+};
+
+void TestGpxFile::readByGpsbabel_data()
+{
+    QTest::addColumn<QString>("sample");
+    QTest::newRow("degrees") << QStringLiteral("walk-degrees.trk");
+    QTest::newRow("metres") << QStringLiteral("ride-metres.trk");
+}
+
+void TestGpxFile::readByGpsbabel()
+{
+    QFETCH(QString, sample);
+    const auto track = sampleTrack(sample);
+    QVERIFY(track->pointCount > 1);
+    QTemporaryDir dir;
+    QString error;
+    const QString path = dir.filePath(QStringLiteral("out.gpx"));
+    QVERIFY2(writeGpxFile(path, *track, &error), qPrintable(error));
+    QVERIFY(!run(QStringLiteral("xmllint"), { QStringLiteral("--noout"), path }).isNull());
+
+    const QList<QList<double>> rows = gpsbabelRows(path);
+    QCOMPARE(rows.size(), qsizetype(track->pointCount));
+    const std::vector<GeoPosition> expected = geographicPoints(*track);
+    for (int i = 0; i < track->pointCount; ++i) {
+        const QString where = QStringLiteral("point %1: %2 %3 %4")
+                                  .arg(i + 1)
+                                  .arg(rows[i][0], 0, 'f', 7)
+                                  .arg(rows[i][1], 0, 'f', 7)
+                                  .arg(rows[i][2]);
+        // A degree track's values are the decimals their single-precision values are written as.
+        const bool metric = track->coordMode == 1;
+        const double latitude = metric ? expected[i].latitude : decimalOf(track->pointY[i + 1]);
+        const double longitude = metric ? expected[i].longitude : decimalOf(track->pointX[i + 1]);
+        QVERIFY2(std::fabs(rows[i][0] - latitude) <= 1e-6, qPrintable(where));
+        QVERIFY2(std::fabs(rows[i][1] - longitude) <= 1e-6, qPrintable(where));
+        // unicsv prints altitudes with one decimal.
+        QVERIFY2(std::fabs(rows[i][2] - track->pointZ[i + 1]) <= 0.05 + 1e-6, qPrintable(where));
+    }
+}
+
+void TestGpxFile::gpx11Structure()
+{
+    const auto track = sampleTrack(QStringLiteral("ride-metres.trk"));
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("ride.gpx"), gpxOf(*track));
+    QCOMPARE(xpath(path, QStringLiteral("namespace-uri(/*)")),
+        QStringLiteral("http://www.topografix.com/GPX/1/1"));
+    QCOMPARE(xpath(path, QStringLiteral("string(/*/@version)")), QStringLiteral("1.1"));
+    QCOMPARE(xpath(path, QStringLiteral("name(/*/*[1])")), QStringLiteral("metadata"));
+    // metadata, the two waypoints, then the track; in a waypoint ele before name.
+    QCOMPARE(xpath(path, QStringLiteral("name(/*/*[2])")), QStringLiteral("wpt"));
+    QCOMPARE(xpath(path, QStringLiteral("name(/*/*[3])")), QStringLiteral("wpt"));
+    QCOMPARE(xpath(path, QStringLiteral("name(/*/*[4])")), QStringLiteral("trk"));
+    QCOMPARE(xpath(path, QStringLiteral("count(/*/*)")), QStringLiteral("4"));
+    QCOMPARE(xpath(path, QStringLiteral("name(/*/*[2]/*[1])")), QStringLiteral("ele"));
+    QCOMPARE(xpath(path, QStringLiteral("name(/*/*[2]/*[2])")), QStringLiteral("name"));
+    QCOMPARE(xpath(path, QStringLiteral("string(/*/*[2]/*[2])")), QStringLiteral("原点"));
+    QCOMPARE(xpath(path, QStringLiteral("string(/*/*[3]/*[2])")), QStringLiteral("終点"));
+    QCOMPARE(xpath(path, QStringLiteral("string(/*/*[2]/@lat)")), QStringLiteral("35.0116"));
+    QCOMPARE(xpath(path, QStringLiteral("string(/*/*[2]/@lon)")), QStringLiteral("135.7681"));
+    QCOMPARE(xpath(path, QStringLiteral("string(/*/*[2]/*[1])")), QStringLiteral("38.5"));
+    // desc comes before trkseg within trk, and the conversion is told there.
+    QCOMPARE(xpath(path, QStringLiteral("name(/*/*[4]/*[1])")), QStringLiteral("desc"));
+    QCOMPARE(xpath(path, QStringLiteral("name(/*/*[4]/*[2])")), QStringLiteral("trkseg"));
+    QVERIFY(xpath(path, QStringLiteral("string(/*/*[4]/*[1])"))
+                .contains(QLatin1String("LocalCartesian")));
+    const QString metadata = xpath(path, QStringLiteral("string(/*/*[1]/*[1])"));
+    QVERIFY2(metadata.contains(QStringLiteral("サンプリング間隔 2 秒"))
+            && metadata.contains(QStringLiteral("点の数 400"))
+            && metadata.contains(QStringLiteral("座標モード 1")),
+        qPrintable(metadata));
+    QCOMPARE(xpath(path, QStringLiteral("count(//*[local-name()='time'])")), QStringLiteral("0"));
+}
+
+void TestGpxFile::degreeTrackReadsBackBitForBit()
+{
+    auto track = std::make_unique<TrackRecord>();
+    auto *random = QRandomGenerator::global();
+    track->pointCount = MAX_POINT_INDEX;
+    track->sampleInterval = 255;
+    for (int i = 1; i <= MAX_POINT_INDEX; ++i) {
+        track->pointX[i] = float(random->bounded(360.0) - 180.0);
+        track->pointY[i] = float(random->bounded(180.0) - 90.0);
+        track->pointZ[i] = float(random->bounded(20000.0) - 500.0);
+    }
+    // The ends of the ranges, the smallest numbers and a signed zero.
+    track->pointX[1] = -180.0f;
+    track->pointY[1] = 90.0f;
+    track->pointZ[1] = -0.0f;
+    track->pointX[2] = std::numeric_limits<float>::denorm_min();
+    track->pointY[2] = -std::numeric_limits<float>::min();
+    track->pointZ[2] = std::numeric_limits<float>::max();
+    track->pointX[3] = std::nextafter(180.0f, 0.0f);
+    track->pointY[3] = 1e-7f;
+    track->pointZ[3] = 0.1f;
+
+    auto held = filledTrack();
+    QString reason;
+    GpxReadCounts counts;
+    QVERIFY2(readGpxBytes(gpxOf(*track), *held, &reason, &counts), qPrintable(reason));
+    QCOMPARE(counts.pointsRead, qint64(MAX_POINT_INDEX));
+    QCOMPARE(counts.pointsKept, MAX_POINT_INDEX);
+    // Nothing of the track held before stays: fixes, codes and scratch are zero.
+    const QString difference = trackDifference(*held, *track);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    // Magnitudes below single precision's read as zeros of their sign.
+    QVERIFY(readGpxBytes(trackGpx({ QStringLiteral("1e-50 -1e-60 +1e-70") }), *held));
+    QCOMPARE(held->pointCount, 1);
+    QCOMPARE(held->pointY[1], 0.0f);
+    QCOMPARE(std::signbit(held->pointY[1]), false);
+    QCOMPARE(std::signbit(held->pointX[1]), true);
+    QCOMPARE(held->pointX[1], 0.0f);
+    QCOMPARE(held->pointZ[1], 0.0f);
+
+    // A track of no points writes an empty segment and reads back as such.
+    auto empty = std::make_unique<TrackRecord>();
+    empty->sampleInterval = -3;
+    QVERIFY(readGpxBytes(gpxOf(*empty), *held));
+    QVERIFY2(trackDifference(*held, *empty).isEmpty(), qPrintable(trackDifference(*held, *empty)));
+}
+
+void TestGpxFile::metricConversionMatchesPyproj()
+{
+    if (run(SYSTEM_PYTHON, { QStringLiteral("-c"), QStringLiteral("import pyproj") }).isNull())
+        QSKIP("/usr/bin/python3 with pyproj (python3-pyproj) is needed");
+    // The sample ride, and a track far from the equator that crosses the antimeridian.
+    auto far = std::make_unique<TrackRecord>();
+    far->coordMode = 1;
+    far->pointCount = 4;
+    far->originFix = { 179.99f, -64.5f, 120.0f };
+    far->endFix = { -179.9f, -64.4f, 80.0f };
+    const float east[] = { 0, 500, 9000, 25000 }, north[] = { 0, -300, 4000, 12000 },
+                up[] = { 120, 130, 90, 2000 };
+    for (int i = 0; i < 4; ++i) {
+        far->pointX[i + 1] = east[i];
+        far->pointY[i + 1] = north[i];
+        far->pointZ[i + 1] = up[i];
+    }
+    const auto ride = sampleTrack(QStringLiteral("ride-metres.trk"));
+    for (const TrackRecord *track : { ride.get(), far.get() }) {
+        QByteArray input = QStringLiteral("%1 %2 %3\n")
+                               .arg(track->originFix.y, 0, 'g', 17)
+                               .arg(track->originFix.x, 0, 'g', 17)
+                               .arg(track->originFix.z, 0, 'g', 17)
+                               .toLatin1();
+        for (int i = 1; i <= track->pointCount; ++i)
+            input += QStringLiteral("%1 %2 %3\n")
+                         .arg(track->pointX[i], 0, 'g', 9)
+                         .arg(track->pointY[i], 0, 'g', 9)
+                         .arg(double(track->pointZ[i]) - double(track->originFix.z), 0, 'g', 9)
+                         .toLatin1();
+        const QByteArray script = R"(
+import sys
+from pyproj import Transformer
+lines = sys.stdin.read().split("\n")
+lat0, lon0, h0 = lines[0].split()
+t = Transformer.from_pipeline(
+    "+proj=pipeline +step +inv +proj=topocentric +ellps=WGS84 +lat_0=%s +lon_0=%s +h_0=%s "
+    "+step +inv +proj=cart +ellps=WGS84 +step +proj=unitconvert +xy_in=rad +xy_out=deg"
+    % (lat0, lon0, h0))
+for line in lines[1:]:
+    if line:
+        e, n, u = map(float, line.split())
+        lon, lat, h = t.transform(e, n, u)
+        print("%.12f %.12f" % (lat, lon))
+)";
+        const QList<QByteArray> expected
+            = run(SYSTEM_PYTHON, { QStringLiteral("-c"), QString::fromUtf8(script) }, input)
+                  .trimmed()
+                  .split('\n');
+        const QList<QPair<double, double>> written = writtenTrackPoints(gpxOf(*track));
+        QCOMPARE(written.size(), qsizetype(track->pointCount));
+        QCOMPARE(expected.size(), written.size());
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            const QList<QByteArray> e = expected[i].split(' ');
+            double dLon = std::fabs(written[i].second - e[1].toDouble());
+            dLon = std::min(dLon, 360.0 - dLon);
+            const QString where = QStringLiteral("point %1: %2 %3 against %4")
+                                      .arg(i + 1)
+                                      .arg(written[i].first, 0, 'f', 9)
+                                      .arg(written[i].second, 0, 'f', 9)
+                                      .arg(QString::fromLatin1(expected[i]));
+            QVERIFY2(std::fabs(written[i].first - e[0].toDouble()) < 1e-8, qPrintable(where));
+            QVERIFY2(dLon < 1e-8, qPrintable(where));
+        }
+    }
+}
+
+void TestGpxFile::readsGpsbabelFiles_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<QString>("version");
+    for (const char *version : { "1.0", "1.1" }) {
+        QTest::addRow("track %s", version) << QStringLiteral("trk=wpt,del") << version;
+        QTest::addRow("route %s", version) << QStringLiteral("rte=wpt,del") << version;
+        QTest::addRow("waypoints %s", version) << QString() << version;
+        QTest::addRow("track and waypoints %s", version) << QStringLiteral("trk=wpt") << version;
+    }
+}
+
+void TestGpxFile::readsGpsbabelFiles()
+{
+    QFETCH(QString, transform);
+    QFETCH(QString, version);
+    const QList<Fix> points = { { 139.7671f, 35.6812f, -3.0f }, { 139.77f, 35.69f, 12.25f },
+        { -0.1276f, 51.5072f, 11.0f }, { -58.3816f, -34.6037f, 25.5f } };
+    const QByteArray csv = "lat,lon,alt\n"
+                           "35.6812,139.7671,-3\n"
+                           "35.69,139.77,12.25\n"
+                           "51.5072,-0.1276,11\n"
+                           "-34.6037,-58.3816,25.5\n";
+    QTemporaryDir dir;
+    const QString csvPath = writeFile(dir, QStringLiteral("points.csv"), csv);
+    const QString gpxPath = dir.filePath(QStringLiteral("made.gpx"));
+    QStringList arguments
+        = { QStringLiteral("-i"), QStringLiteral("unicsv"), QStringLiteral("-f"), csvPath };
+    if (!transform.isEmpty())
+        arguments << QStringLiteral("-x") << QStringLiteral("transform,") + transform;
+    arguments << QStringLiteral("-o") << QStringLiteral("gpx,gpxver=") + version
+              << QStringLiteral("-F") << gpxPath;
+    QVERIFY(!run(QStringLiteral("gpsbabel"), arguments).isNull());
+    QFile made(gpxPath);
+    QVERIFY(made.open(QIODevice::ReadOnly));
+    QVERIFY(made.readAll().contains(
+        "xmlns=\"http://www.topografix.com/GPX/" + version.toLatin1().replace('.', '/') + '"'));
+
+    auto held = filledTrack();
+    QString error, notice;
+    QVERIFY2(readGpxFile(gpxPath, *held, &error, &notice), qPrintable(error));
+    QVERIFY(notice.isEmpty());
+    auto expected = std::make_unique<TrackRecord>();
+    expected->pointCount = int(points.size());
+    for (int i = 0; i < points.size(); ++i) {
+        expected->pointX[i + 1] = points[i].x;
+        expected->pointY[i + 1] = points[i].y;
+        expected->pointZ[i + 1] = points[i].z;
+    }
+    QVERIFY2(
+        trackDifference(*held, *expected).isEmpty(), qPrintable(trackDifference(*held, *expected)));
+}
+
+void TestGpxFile::thinsLongTrack()
+{
+    // Point k (0-based) lies at latitude k / 1000, so each kept point tells where it came from.
+    constexpr int total = 7001;
+    QStringList points;
+    for (int k = 0; k < total; ++k)
+        points.append(
+            QStringLiteral("%1 %2 %3").arg(k / 1000.0, 0, 'f', 3).arg(-k / 100.0 + 35).arg(k));
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("long.gpx"), trackGpx(points));
+    auto held = filledTrack();
+    QString error, notice;
+    QVERIFY2(readGpxFile(path, *held, &error, &notice), qPrintable(error));
+    QCOMPARE(held->pointCount, MAX_POINT_INDEX);
+    QVERIFY2(notice.contains(QLatin1String("7001")) && notice.contains(QLatin1String("3000"))
+            && notice.contains(path),
+        qPrintable(notice));
+    int previous = -1;
+    for (int i = 1; i <= MAX_POINT_INDEX; ++i) {
+        const int k = int(held->pointZ[i]);
+        QCOMPARE(held->pointY[i], float(k / 1000.0));
+        QVERIFY2(k > previous && k - previous <= (previous < 0 ? 1 : 3),
+            qPrintable(QStringLiteral("point %1 from %2 after %3").arg(i).arg(k).arg(previous)));
+        previous = k;
+    }
+    QCOMPARE(int(held->pointZ[1]), 0);
+    QCOMPARE(previous, total - 1);
+    // Even: each half of the kept points covers half of the points read.
+    QVERIFY(std::abs(int(held->pointZ[1500]) - total / 2) <= 3);
+}
+
+void TestGpxFile::badFiles_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("reason");
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" "
+                            "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+    QTest::newRow("track file") << QByteArray(" 2             1             0             0 \r\n")
+                                << 1 << QStringLiteral("XML");
+    QTest::newRow("empty") << QByteArray() << 1 << QStringLiteral("GPX ファイルではありません");
+    QTest::newRow("other document")
+        << QByteArray("<?xml version=\"1.0\"?>\n\n<kml/>") << 3 << QStringLiteral("「kml」");
+    QTest::newRow("other namespace")
+        << QByteArray("<gpx xmlns=\"http://example.com/gpx\"/>") << 1 << QStringLiteral("「gpx」");
+    QTest::newRow("tags crossed") << head + "<trk><trkseg>\n</trk></trkseg></gpx>" << 4
+                                  << QStringLiteral("XML として正しくありません");
+    QTest::newRow("cut short") << head + "<trk><trkseg><trkpt lat=\"1\" lon=\"2\">\n<ele>3" << 4
+                               << QStringLiteral("途中でファイルが終わっています");
+    QTest::newRow("no lat") << head + "<wpt lon=\"2\"/></gpx>" << 3
+                            << QStringLiteral("緯度（lat）がありません");
+    QTest::newRow("no lon") << head + "<trk><trkseg>\n\n<trkpt lat=\"2\"/></trkseg></trk></gpx>"
+                            << 5 << QStringLiteral("経度（lon）がありません");
+    QTest::newRow("lat out of range")
+        << head + "<rte><rtept lat=\"90.0001\" lon=\"2\"/></rte></gpx>" << 3
+        << QStringLiteral("緯度「90.0001」が-90から90までの範囲を超えています");
+    QTest::newRow("lon out of range")
+        << head + "<wpt lat=\"0\" lon=\"-180.5\"/></gpx>" << 3
+        << QStringLiteral("経度「-180.5」が-180から180までの範囲を超えています");
+    QTest::newRow("lon not a number") << head + "<wpt lat=\"0\" lon=\"east\"/></gpx>" << 3
+                                      << QStringLiteral("経度「east」は数値ではありません");
+    QTest::newRow("lat far out of range")
+        << head + "<wpt lat=\"1e40\" lon=\"1\"/></gpx>" << 3
+        << QStringLiteral("緯度「1e40」が-90から90までの範囲を超えています");
+    QTest::newRow("lat not finite") << head + "<wpt lat=\"nan\" lon=\"1\"/></gpx>" << 3
+                                    << QStringLiteral("緯度「nan」は数値ではありません");
+    QTest::newRow("ele not a number") << head
+            + "<trk><trkseg><trkpt lat=\"1\" "
+              "lon=\"2\">\n<ele>high</ele></trkpt></trkseg></trk></gpx>"
+                                      << 4 << QStringLiteral("標高「high」は数値ではありません");
+    QTest::newRow("ele too large")
+        << head + "<wpt lat=\"1\" lon=\"2\"><ele>1e39</ele></wpt></gpx>" << 3
+        << QStringLiteral("標高「1e39」は単精度の数値の範囲を超えています");
+    QTest::newRow("bad point after the track")
+        << head + "<trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk>\n<wpt lat=\"1\"/></gpx>"
+        << 4 << QStringLiteral("経度（lon）がありません");
+    QTest::newRow("text after the root")
+        << head + "</gpx>\n<gpx/>" << 4 << QStringLiteral("XML として正しくありません");
+}
+
+void TestGpxFile::badFiles()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(int, line);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("bad.gpx"), contents);
+    auto held = filledTrack();
+    const auto before = filledTrack();
+    QString error, notice = QStringLiteral("stale");
+    QVERIFY(!readGpxFile(path, *held, &error, &notice));
+    QVERIFY2(error.contains(QStringLiteral("ファイル「%1」").arg(path)), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("%1行目").arg(line)), qPrintable(error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY(notice.isEmpty());
+    QVERIFY2(
+        trackDifference(*held, *before).isEmpty(), qPrintable(trackDifference(*held, *before)));
+}
+
+void TestGpxFile::refusesTracksGpxCannotHold_data()
+{
+    QTest::addColumn<int>("coordMode");
+    QTest::addColumn<int>("pointCount");
+    QTest::addColumn<Fix>("point");
+    QTest::addColumn<Fix>("origin");
+    QTest::addColumn<QString>("reason");
+    const Fix fine { 139.7f, 35.6f, 10.0f };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    QTest::newRow("too many points")
+        << 0 << MAX_POINT_INDEX + 1 << fine << fine << QStringLiteral("上限の3000を超えています");
+    QTest::newRow("latitude beyond a pole")
+        << 0 << 1 << Fix { 10.0f, 90.5f, 0.0f } << fine << QStringLiteral("点1の位置");
+    QTest::newRow("longitude beyond the antimeridian")
+        << 0 << 1 << Fix { -181.0f, 0.0f, 0.0f } << fine << QStringLiteral("点1の位置");
+    QTest::newRow("altitude not a number")
+        << 0 << 1 << Fix { 1.0f, 1.0f, nan } << fine << QStringLiteral("点1の位置");
+    QTest::newRow("origin out of range")
+        << 1 << 1 << fine << Fix { 200.0f, 35.0f, 0.0f } << QStringLiteral("原点の位置");
+    QTest::newRow("metres not a number")
+        << 1 << 1 << Fix { nan, 1.0f, 1.0f } << fine << QStringLiteral("点1（東 nan m");
+}
+
+void TestGpxFile::refusesTracksGpxCannotHold()
+{
+    QFETCH(int, coordMode);
+    QFETCH(int, pointCount);
+    QFETCH(Fix, point);
+    QFETCH(Fix, origin);
+    QFETCH(QString, reason);
+    auto track = std::make_unique<TrackRecord>();
+    track->coordMode = qint16(coordMode);
+    track->pointCount = pointCount;
+    track->originFix = origin;
+    track->endFix = origin;
+    track->pointX[1] = point.x;
+    track->pointY[1] = point.y;
+    track->pointZ[1] = point.z;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kept.gpx"));
+    writeFile(dir, QStringLiteral("kept.gpx"), "old");
+    QString error;
+    QVERIFY(!writeGpxFile(path, *track, &error));
+    QVERIFY2(error.contains(path) && error.contains(reason), qPrintable(error));
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("old"));
+}
+
+void TestGpxFile::formatByNameAndContent()
+{
+    const auto track = sampleTrack(QStringLiteral("walk-degrees.trk"));
+    QByteArray trackBytes;
+    QString error, notice;
+    QVERIFY(trackFileBytes(*track, &trackBytes, &error));
+    QTemporaryDir dir;
+    // Any case of ".gpx" writes GPX; every other name the track file, byte for byte.
+    for (const char *name : { "a.gpx", "b.GPX", "c.Gpx" }) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QVERIFY2(saveTrack(path, *track, &error), qPrintable(error));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), gpxOf(*track));
+    }
+    for (const char *name : { "walk", "walk.trk", "walk.gpx.txt", "walkgpx" }) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QVERIFY2(saveTrack(path, *track, &error), qPrintable(error));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), trackBytes);
+    }
+
+    // A GPX reads as GPX; a track file under a .gpx name still reads as a track file, and so does
+    // GPX text under another name (refused there, as the track file it is not).
+    auto held = filledTrack();
+    const auto before = filledTrack();
+    QVERIFY2(openTrack(dir.filePath(QStringLiteral("b.GPX")), *held, &error, &notice),
+        qPrintable(error));
+    QCOMPARE(held->coordMode, qint16(0));
+    QCOMPARE(held->auxCode, qint16(0));
+    QCOMPARE(held->sampleInterval, track->sampleInterval);
+    QCOMPARE(held->pointCount, track->pointCount);
+    const QString asTrackFile = writeFile(dir, QStringLiteral("saved-as.gpx"), trackBytes);
+    *held = *before;
+    QVERIFY2(openTrack(asTrackFile, *held, &error, &notice), qPrintable(error));
+    QByteArray reread;
+    QVERIFY(trackFileBytes(*held, &reread, &error));
+    QCOMPARE(reread, trackBytes);
+    const QString gpxElsewhere = writeFile(dir, QStringLiteral("gpx.txt"), gpxOf(*track));
+    *held = *before;
+    QVERIFY(!openTrack(gpxElsewhere, *held, &error, &notice));
+    QVERIFY2(error.contains(QStringLiteral("数値ではありません")), qPrintable(error));
+    QVERIFY(trackDifference(*held, *before).isEmpty());
+
+    QVERIFY(beginsAsXml("\xEF\xBB\xBF \r\n<?xml"));
+    QVERIFY(beginsAsXml(QByteArray("\xFF\xFE \0<\0?\0", 8)));
+    QVERIFY(beginsAsXml(QByteArray("\0<\0g\0p\0x", 8)));
+    QVERIFY(!beginsAsXml(" 400           2"));
+    QVERIFY(!beginsAsXml(QByteArray("\xFF\xFE 4\0", 4)));
+    QVERIFY(!beginsAsXml(""));
+
+    // A GPX in UTF-16 opens as GPX.
+    const QString utf16 = dir.filePath(QStringLiteral("utf16.gpx"));
+    QStringEncoder toUtf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    writeFile(dir, QStringLiteral("utf16.gpx"),
+        toUtf16(QString::fromUtf8(gpxOf(*track))
+                    .replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16"))));
+    *held = *before;
+    QVERIFY2(openTrack(utf16, *held, &error, &notice), qPrintable(error));
+    QCOMPARE(held->pointCount, track->pointCount);
+    QCOMPARE(held->pointY[7], track->pointY[7]);
+}
+
+QTEST_GUILESS_MAIN(TestGpxFile)
+#include "tst_gpxfile.moc"

@@ -1,0 +1,44 @@
+#include "geodesy.h"
+
+#include <GeographicLib/Geodesic.hpp>
+#include <GeographicLib/LocalCartesian.hpp>
+
+#include <algorithm>
+
+LocalFrame::LocalFrame(const Fix &origin)
+    : m_origin(origin)
+{ }
+
+GeoPosition LocalFrame::toGeographic(double east, double north, double altitude) const
+{
+    const GeographicLib::LocalCartesian frame(
+        m_origin.y, m_origin.x, m_origin.z, GeographicLib::Geocentric::WGS84());
+    GeoPosition p;
+    double height = 0.0;
+    frame.Reverse(east, north, altitude - double(m_origin.z), p.latitude, p.longitude, height);
+    p.altitude = altitude;
+    return p;
+}
+
+std::vector<GeoPosition> geographicPoints(const TrackRecord &track)
+{
+    std::vector<GeoPosition> points;
+    const int count = std::clamp(track.pointCount, 0, MAX_POINT_INDEX);
+    points.reserve(std::size_t(count));
+    if (track.coordMode == 1) {
+        const LocalFrame frame(track.originFix);
+        for (int i = 1; i <= count; ++i)
+            points.push_back(frame.toGeographic(track.pointX[i], track.pointY[i], track.pointZ[i]));
+    } else {
+        for (int i = 1; i <= count; ++i)
+            points.push_back({ track.pointY[i], track.pointX[i], track.pointZ[i] });
+    }
+    return points;
+}
+
+double geodesicDistance(double latitude1, double longitude1, double latitude2, double longitude2)
+{
+    double s12 = 0.0;
+    GeographicLib::Geodesic::WGS84().Inverse(latitude1, longitude1, latitude2, longitude2, s12);
+    return s12;
+}

@@ -1,0 +1,44 @@
+#include "trackformat.h"
+
+#include "gpxfile.h"
+#include "trackfile.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+TrackFormat formatForName(const QString &path)
+{
+    return path.endsWith(QLatin1String(".gpx"), Qt::CaseInsensitive) ? TrackFormat::Gpx
+                                                                     : TrackFormat::TrackFile;
+}
+
+bool beginsAsXml(const QByteArray &head)
+{
+    // A byte order mark, or the zero bytes around a '<' in UTF-16 and UTF-32, say the encoding.
+    QStringDecoder decoder(
+        QStringConverter::encodingForData(head, u'<').value_or(QStringConverter::Utf8));
+    const QString text = decoder.decode(head);
+    qsizetype i = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    while (i < text.size()
+        && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n'))
+        ++i;
+    return i < text.size() && text[i] == u'<';
+}
+
+bool saveTrack(const QString &path, const TrackRecord &track, QString *errorMessage)
+{
+    if (formatForName(path) == TrackFormat::Gpx)
+        return writeGpxFile(path, track, errorMessage);
+    return writeTrackFile(path, track, errorMessage);
+}
+
+bool openTrack(const QString &path, TrackRecord &track, QString *errorMessage, QString *notice)
+{
+    notice->clear();
+    if (formatForName(path) == TrackFormat::Gpx) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && beginsAsXml(file.read(4096)))
+            return readGpxFile(path, track, errorMessage, notice);
+    }
+    return readTrackFile(path, track, errorMessage);
+}

@@ -1,0 +1,34 @@
+#include "tracksummary.h"
+
+#include "geodesy.h"
+
+#include <algorithm>
+
+TrackSummary summarizeTrack(const TrackRecord &track)
+{
+    TrackSummary s;
+    const int count = std::clamp(track.pointCount, 0, MAX_POINT_INDEX);
+    s.pointCount = count;
+    s.sampleInterval = track.sampleInterval;
+    s.coordMode = track.coordMode;
+    s.durationSeconds = count > 0 ? qint64(count - 1) * track.sampleInterval : 0;
+    if (count == 0)
+        return s;
+
+    const auto xs = std::minmax_element(track.pointX.begin() + 1, track.pointX.begin() + count + 1);
+    const auto ys = std::minmax_element(track.pointY.begin() + 1, track.pointY.begin() + count + 1);
+    const double west = *xs.first, east = *xs.second, south = *ys.first, north = *ys.second;
+    if (track.coordMode == 1) {
+        s.eastWestMetres = east - west;
+        s.northSouthMetres = north - south;
+    } else {
+        const double middleLatitude = (south + north) / 2, middleLongitude = (west + east) / 2;
+        s.eastWestMetres = geodesicDistance(middleLatitude, west, middleLatitude, east);
+        s.northSouthMetres = geodesicDistance(south, middleLongitude, north, middleLongitude);
+    }
+    const std::vector<GeoPosition> points = geographicPoints(track);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        s.lengthMetres += geodesicDistance(points[i - 1].latitude, points[i - 1].longitude,
+            points[i].latitude, points[i].longitude);
+    return s;
+}
