@@ -175,7 +175,8 @@ QString programHelp()
         "ＱＥＬＶＯ の航跡を、ウィンドウを開かずに受信・変換・集計・印刷します。\n"
         "\n"
         "コマンド:\n"
-        "  receive [--port 装置] [-o ファイル]     ＱＥＬＶＯ から航跡を一つ受信する\n"
+        "  receive [--port 装置] [-o ファイル] [--keep-partial]\n"
+        "                                         ＱＥＬＶＯ から航跡を一つ受信する\n"
         "  convert 入力 出力                      航跡ファイルと GPX を相互に変換する\n"
         "  info ファイル                          点の数、間隔、所要時間、広がり、長さを表示する\n"
         "  page ファイル -o ページ.pdf [--note 文]  印刷するページを PDF に書く\n"
@@ -194,7 +195,7 @@ QString commandHelp(const QString &command)
 {
     if (command == QLatin1String("receive"))
         return QStringLiteral(
-            "使い方: qelvo-track receive [--port 装置] [-o ファイル]\n"
+            "使い方: qelvo-track receive [--port 装置] [-o ファイル] [--keep-partial]\n"
             "ＱＥＬＶＯ から航跡を一つ受信します。ＱＥＬＶＯ で送信を始めてください。\n"
             "受信中は標準エラーに進み具合（受信した点の数 / 見出しの点の数、速さ、残り時間）を\n"
             "表示します（端末でなければ一行ずつ）。Ctrl+C で中止します。\n"
@@ -204,9 +205,11 @@ QString commandHelp(const QString &command)
             "  -o ファイル     航跡をこのファイルに書く（.gpx で終われば "
             "GPX、ほかは航跡ファイル）。\n"
             "                  省略すると航跡ファイルを標準出力に書く\n"
+            "  --keep-partial  受信が途中で終わったとき、それまでに届いた点を書く\n"
             "  -h, --help      この説明を表示する\n"
             "\n"
-            "受信が失敗すると何も書かず、終了状態 1 で終わります。\n");
+            "受信が失敗すると、終了状態 1 で終わります。--keep-partial がなければ何も書かず、\n"
+            "あれば届いた点だけの航跡を書きます（それでも終了状態は 1 です）。\n");
     if (command == QLatin1String("convert"))
         return QStringLiteral("使い方: qelvo-track convert 入力 出力\n"
                               "航跡ファイルと GPX を相互に変換します。入力の形式は名前と中身で、\n"
@@ -319,10 +322,11 @@ int runPage(const QStringList &arguments)
 int runReceive(const QStringList &arguments)
 {
     Arguments parsed({ QStringLiteral("--port"), QStringLiteral("-o") },
-        { QStringLiteral("--help"), QStringLiteral("-h") });
+        { QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--keep-partial") });
     int status = EXIT_OK;
     if (parseCommand(QStringLiteral("receive"), arguments, parsed, 0, 0, &status))
         return status;
+    const bool keepPartial = parsed.isSet(QStringLiteral("--keep-partial"));
     const QString port = parsed.isSet(QStringLiteral("--port"))
         ? parsed.value(QStringLiteral("--port"))
         : serialPort1Name();
@@ -364,21 +368,38 @@ int runReceive(const QStringList &arguments)
     std::signal(SIGTERM, SIG_DFL);
     progress.endLine();
 
+    // Nobody is asked: the complete points of a transfer that ended early are written only with
+    // --keep-partial, and the run fails either way.
+    TrackRecord track;
+    int result = EXIT_OK;
     if (transfer.outcome() != TrackTransfer::Outcome::Completed) {
         printError(transfer.message());
-        return EXIT_FAILED;
+        if (!transfer.canKeepPartial())
+            return EXIT_FAILED;
+        if (!keepPartial) {
+            printError(QStringLiteral("受信できた %1 点は書いていません（--keep-partial を付けると"
+                                      "書きます）。")
+                           .arg(transfer.keptPoints()));
+            return EXIT_FAILED;
+        }
+        track = transfer.partialTrack();
+        toStderr(QStringLiteral("受信できた点 %1 / %2 点を書きます。\n")
+                     .arg(transfer.keptPoints())
+                     .arg(transfer.announcedPoints()));
+        result = EXIT_FAILED;
+    } else {
+        if (!transfer.message().isEmpty())
+            printError(transfer.message());
+        track = transfer.receivedTrack();
+        toStderr(QStringLiteral("受信完了: %1 点\n").arg(track.pointCount));
     }
-    if (!transfer.message().isEmpty())
-        printError(transfer.message());
-    const TrackRecord &track = transfer.receivedTrack();
-    toStderr(QStringLiteral("受信完了: %1 点\n").arg(track.pointCount));
     QString error;
     if (!out.isEmpty()) {
         if (!saveTrack(out, track, &error)) {
             printError(error);
             return EXIT_FAILED;
         }
-        return EXIT_OK;
+        return result;
     }
     QByteArray bytes;
     if (!trackFileBytes(track, &bytes, &error)) {
@@ -391,5 +412,5 @@ int runReceive(const QStringList &arguments)
         printError(QStringLiteral("標準出力に書き込めません。"));
         return EXIT_FAILED;
     }
-    return EXIT_OK;
+    return result;
 }

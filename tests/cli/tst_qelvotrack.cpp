@@ -8,6 +8,7 @@
 #include "screenplot.h"
 #include "trackfile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -110,6 +111,8 @@ private slots:
     void receiveToStandardOutput();
     void receiveToGpx();
     void failedReceiveWritesNothing();
+    void failedReceiveKeepsPartialOnlyWhenAsked_data();
+    void failedReceiveKeepsPartialOnlyWhenAsked();
     void progressBarOnATerminal();
     void interruptCancelsTheWait();
     void progressTexts_data();
@@ -371,6 +374,65 @@ void TestQelvoTrack::failedReceiveWritesNothing()
     QVERIFY2(r.err.contains(QStringLiteral("接続が切れました")), qPrintable(r.err));
     QVERIFY(!QFile::exists(out));
     QCOMPARE(r.out, QByteArray());
+}
+
+void TestQelvoTrack::failedReceiveKeepsPartialOnlyWhenAsked_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("without --keep-partial") << false;
+    QTest::newRow("with --keep-partial") << true;
+}
+
+// A hang-up after 40 groups: the header and 35 records, so 11 complete points of 50.
+void TestQelvoTrack::failedReceiveKeepsPartialOnlyWhenAsked()
+{
+    QFETCH(bool, keep);
+    QTemporaryDir dir;
+    const QStringList generated { "--lockstep", "--generate", "50", "--mode", "0" };
+    TrackRecord whole;
+    {
+        FakeLoggerRun logger;
+        const QString device = logger.start(generated);
+        QVERIFY(!device.isEmpty());
+        const Run r = qelvoTrack({ "receive", "--port", device });
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY(logger.finish());
+        QBuffer bytes;
+        bytes.setData(r.out);
+        QVERIFY(bytes.open(QIODevice::ReadOnly));
+        QString reason;
+        QVERIFY2(readTrack(bytes, whole, &reason), qPrintable(reason));
+        QCOMPARE(whole.pointCount, 50);
+    }
+
+    FakeLoggerRun logger;
+    const QString device = logger.start(generated + QStringList { "--hangup-after", "40" });
+    QVERIFY(!device.isEmpty());
+    const QString out = dir.filePath(QStringLiteral("partial.trk"));
+    QStringList arguments { "receive", "--port", device, "-o", out };
+    if (keep)
+        arguments << QStringLiteral("--keep-partial");
+    const Run r = qelvoTrack(arguments);
+    logger.finish();
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("接続が切れました")), qPrintable(r.err));
+    if (!keep) {
+        QVERIFY2(
+            r.err.contains(QStringLiteral("受信できた 11 点は書いていません")), qPrintable(r.err));
+        QVERIFY(!QFile::exists(out));
+        return;
+    }
+    QVERIFY2(
+        r.err.contains(QStringLiteral("受信できた点 11 / 50 点を書きます。")), qPrintable(r.err));
+    TrackRecord kept;
+    QString error;
+    QVERIFY2(readTrackFile(out, kept, &error), qPrintable(error));
+    TrackRecord expected = whole;
+    expected.pointCount = 11;
+    for (int i = 12; i <= 50; ++i)
+        expected.pointX[i] = expected.pointY[i] = expected.pointZ[i] = 0.0f;
+    const QString difference = trackDifference(kept, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestQelvoTrack::progressBarOnATerminal()
