@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots anew from the real program under Xvfb: the start screen, the
-# process choice, a plotted sample track, and the plot on a high-density screen. Run after a build: tools/screenshots.sh [BUILD_DIR]
+# process choice, a plotted sample track, and the plot on a high-density screen. Run after a
+# build: tools/screenshots.sh [BUILD_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$here/build"}
