@@ -1,14 +1,16 @@
 #include "commands.h"
 
 #include "arguments.h"
+#include "plotview.h"
 #include "progressline.h"
 #include "reportpdf.h"
-#include "screenplot.h"
 #include "serialport1.h"
 #include "trackfile.h"
 #include "trackformat.h"
+#include "trackoffsets.h"
 #include "tracksummary.h"
 #include "tracktransfer.h"
+#include "viewfields.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QImage>
 #include <QTimer>
 
 #include <csignal>
@@ -29,9 +30,6 @@
 
 namespace {
 
-// The window's outer size when the program starts, in twips: the page takes its scale text from
-// the plot the window shows at that size.
-constexpr float WINDOW_OUTER_TWIPS = 13000;
 constexpr int BAR_WIDTH = 30;
 
 void toStderr(const QString &text)
@@ -307,10 +305,10 @@ int runPage(const QStringList &arguments)
     texts.fileName = QFileInfo(in).fileName();
     texts.note = parsed.value(QStringLiteral("--note"));
     texts.now = QDateTime::currentDateTime();
-    const SurfacePlacement surface = placePlotSurface(WINDOW_OUTER_TWIPS, WINDOW_OUTER_TWIPS);
-    // The page prints the scale the window's plot shows after "グラフ処理" at its starting size.
-    QImage image(plotImageSize(surface.width, surface.height), QImage::Format_RGB32);
-    texts.scaleText = drawPlot(image, *track, surface.width, surface.height, texts.fileName).text8;
+    // The page prints the scale the window's plot shows after "グラフ処理": its automatic view's
+    // width.
+    const PlotView view = automaticView(writeOffsets(*track, plottedPointCount(*track)));
+    texts.scaleText = viewFields(*track, view).widthText;
     const QString error = printReportToPdf(pdf, *track, texts);
     if (!error.isEmpty()) {
         printError(error);

@@ -107,6 +107,7 @@ private slots:
     void convertBothWays();
     void infoMatchesPyproj_data();
     void infoMatchesPyproj();
+    void pageIsTheWindowsPage_data();
     void pageIsTheWindowsPage();
     void receiveToStandardOutput();
     void receiveToGpx();
@@ -294,20 +295,28 @@ print("%.6f %.6f %.6f" % (ew, ns, length))
     QVERIFY(figures.value(QString::fromUtf8(labels[2])) > 1000);
 }
 
+void TestQelvoTrack::pageIsTheWindowsPage_data()
+{
+    QTest::addColumn<QString>("sample");
+    QTest::newRow("metres") << QStringLiteral("ride-metres.trk");
+    QTest::newRow("degrees") << QStringLiteral("walk-degrees.trk");
+}
+
 void TestQelvoTrack::pageIsTheWindowsPage()
 {
+    QFETCH(QString, sample);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
-    const Run r = qelvoTrack(
-        { "page", SAMPLES + "ride-metres.trk", "-o", pdf, "--note", QStringLiteral("朝の走行") });
+    const Run r
+        = qelvoTrack({ "page", SAMPLES + sample, "-o", pdf, "--note", QStringLiteral("朝の走行") });
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY(!QFile::exists(pdf + QStringLiteral(".tmp")));
 
     // The page the window prints for the same track, file name, note and its plot's scale at
     // the window's starting size (13000 twips square).
-    auto track = readSample(QStringLiteral("ride-metres.trk"));
-    ReportTexts texts { QStringLiteral("ride-metres.trk"), QStringLiteral("朝の走行"), QString(),
-        QDateTime::currentDateTime(), {} };
+    auto track = readSample(sample);
+    ReportTexts texts { sample, QStringLiteral("朝の走行"), QString(), QDateTime::currentDateTime(),
+        {} };
     const SurfacePlacement surface = placePlotSurface(13000, 13000);
     QImage image(plotImageSize(surface.width, surface.height), QImage::Format_RGB32);
     texts.scaleText = drawPlot(image, *track, surface.width, surface.height, texts.fileName).text8;
@@ -316,8 +325,7 @@ void TestQelvoTrack::pageIsTheWindowsPage()
     QCOMPARE(printReportToPdf(windows, *track, texts), QString());
 
     const QString page = pdfText(pdf);
-    QVERIFY2(page.contains(QStringLiteral("ride-metres.trk"))
-            && page.contains(QStringLiteral("朝の走行"))
+    QVERIFY2(page.contains(sample) && page.contains(QStringLiteral("朝の走行"))
             && page.contains(texts.scaleText.trimmed()),
         qPrintable(page));
     QCOMPARE(page, pdfText(windows));
