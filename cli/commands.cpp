@@ -207,7 +207,9 @@ QString commandHelp(const QString &command)
             "  -h, --help      この説明を表示する\n"
             "\n"
             "受信が失敗すると、終了状態 1 で終わります。--keep-partial がなければ何も書かず、\n"
-            "あれば届いた点だけの航跡を書きます（それでも終了状態は 1 です）。\n");
+            "あれば届いた点だけの航跡を書きます（それでも終了状態は 1 です）。\n"
+            "-o のファイルに保存できないときは、航跡を失わないよう航跡ファイルとして標準出力に\n"
+            "書き、終了状態 1 で終わります。\n");
     if (command == QLatin1String("convert"))
         return QStringLiteral("使い方: qelvo-track convert 入力 出力\n"
                               "航跡ファイルと GPX を相互に変換します。入力の形式は名前と中身で、\n"
@@ -392,12 +394,13 @@ int runReceive(const QStringList &arguments)
         toStderr(QStringLiteral("受信完了: %1 点\n").arg(track.pointCount));
     }
     QString error;
-    if (!out.isEmpty()) {
-        if (!saveTrack(out, track, &error)) {
-            printError(error);
-            return EXIT_FAILED;
-        }
-        return result;
+    const bool rescue = !out.isEmpty();
+    if (rescue) {
+        if (saveTrack(out, track, &error))
+            return result;
+        // The logger sends a track once: one that cannot be saved goes where it can still be kept.
+        printError(error);
+        result = EXIT_FAILED;
     }
     QByteArray bytes;
     if (!trackFileBytes(track, &bytes, &error)) {
@@ -410,5 +413,8 @@ int runReceive(const QStringList &arguments)
         printError(QStringLiteral("標準出力に書き込めません。"));
         return EXIT_FAILED;
     }
+    if (rescue)
+        toStderr(
+            QStringLiteral("保存できなかった航跡を、航跡ファイルとして標準出力に書きました。\n"));
     return result;
 }

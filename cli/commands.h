@@ -16,10 +16,10 @@ int runConvert(const QStringList &arguments);
 int runInfo(const QStringList &arguments);
 // Writes the printed page of a track as a PDF. Needs a QGuiApplication, not a window system.
 int runPage(const QStringList &arguments);
-// Receives one track from the logger and writes it to a file or to standard output. Runs the
-// event loop until the transfer ends: it completes, fails, stalls (10 s without a byte once bytes
-// have come) or is interrupted (SIGINT, SIGTERM); before the first byte only an interrupt ends
-// the wait.
+// Receives one track from the logger and writes it to a file or to standard output (also when the
+// file cannot be written, so the track is not lost). Runs the event loop until the transfer ends:
+// it completes, fails, stalls (10 s without a byte once bytes have come) or is interrupted
+// (SIGINT, SIGTERM); before the first byte only an interrupt ends the wait.
 int runReceive(const QStringList &arguments);
 
 // The help of the program and of each command.

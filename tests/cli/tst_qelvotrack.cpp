@@ -111,6 +111,7 @@ private slots:
     void pageIsTheWindowsPage();
     void receiveToStandardOutput();
     void receiveToGpx();
+    void unsavableReceiveGoesToStandardOutput();
     void failedReceiveWritesNothing();
     void failedReceiveKeepsPartialOnlyWhenAsked_data();
     void failedReceiveKeepsPartialOnlyWhenAsked();
@@ -366,6 +367,23 @@ void TestQelvoTrack::receiveToGpx()
     QString reason;
     QVERIFY(gpxBytes(*readSample(QStringLiteral("ride-metres.trk")), &expected, &reason));
     QCOMPARE(contents(out), expected);
+}
+
+// The transfer cannot be had again: a track that its file cannot take is not lost.
+void TestQelvoTrack::unsavableReceiveGoesToStandardOutput()
+{
+    FakeLoggerRun logger;
+    const QString device
+        = logger.start({ "--lockstep", "--track", SAMPLES + QStringLiteral("walk-degrees.trk") });
+    QVERIFY(!device.isEmpty());
+    const Run r = qelvoTrack({ "receive", "--port", device, "-o", "/nonexistent/walk.gpx" });
+    QVERIFY(logger.finish());
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("「/nonexistent/walk.gpx」に保存できません")),
+        qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("航跡ファイルとして標準出力に書きました")),
+        qPrintable(r.err));
+    QCOMPARE(r.out, contents(SAMPLES + QStringLiteral("walk-degrees.trk")));
 }
 
 void TestQelvoTrack::failedReceiveWritesNothing()
