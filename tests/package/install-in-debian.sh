@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the package with apt, without recommended packages, into a fresh Debian 12 tree and
-# checks that the programs run there: qelvo --version, qelvo-track info of a sample, the window
-# under Xvfb, fonts the window asks for, and a valid desktop entry.
+# checks that the programs run there: qelvo --version, qelvo-track info and page of a sample, the
+# window under Xvfb, fonts the window asks for, and a valid desktop entry.
 #
 # Usage: install-in-debian.sh PACKAGE_DIR
 # Needs root (debootstrap, chroot, mounts), debootstrap, Xvfb, xdotool, desktop-file-validate and
@@ -102,6 +102,11 @@ echo "qelvo --version: $version"
 info=$(in_tree qelvo-track info /usr/share/qelvo/examples/walk-degrees.trk)
 echo "$info"
 grep -q '^点の数: 300$' <<<"$info" || { echo "qelvo-track info gave no point count" >&2; exit 1; }
+
+# The page needs Qt's offscreen platform plugin and the fonts, and no display.
+in_tree qelvo-track page /usr/share/qelvo/examples/walk-degrees.trk -o /tmp/page.pdf
+[ "$(head -c 5 "$root/tmp/page.pdf")" = "%PDF-" ] || { echo "qelvo-track page wrote no PDF" >&2; exit 1; }
+echo "qelvo-track page wrote a PDF without a display"
 
 # The window's font and the fallback are there for fontconfig.
 for family in IPAPGothic "Noto Sans CJK JP"; do
