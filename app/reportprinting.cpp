@@ -6,14 +6,12 @@
 #include "reportpdf.h"
 #include "savefile.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPageLayout>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -94,24 +92,14 @@ void printThroughSpooler(QWidget *window, const QPrinterInfo &info, const QStrin
         printer.setPageOrientation(QPageLayout::Landscape);
         // The page is made in memory and written by the one save path, so a full temporary
         // folder is told rather than a cut-off page handed to the spooler.
-        QBuffer document;
-        document.open(QIODevice::WriteOnly);
-        bool painted = false;
-        {
-            QPdfWriter writer(&document);
-            writer.setResolution(printerResolution(info.printerName()));
-            writer.setPageLayout(printer.pageLayout());
-            writer.setTitle(QStringLiteral("ＱＥＬＶＯ"));
-            writer.setCreator(QStringLiteral("ＱＥＬＶＯ"));
-            PainterCanvas canvas(&writer);
-            painted = layoutReport(canvas, track, texts);
-        }
-        if (!painted) {
+        const std::optional<QByteArray> document = reportPdfDocument(
+            track, texts, printer.pageLayout(), printerResolution(info.printerName()));
+        if (!document) {
             showMessage(window, printerMessage(info.printerName()));
             return;
         }
         QString reason;
-        if (!saveFileContents(pdf, document.data(), &reason)) {
+        if (!saveFileContents(pdf, *document, &reason)) {
             showMessage(window, printerMessage(info.printerName(), reason));
             return;
         }
