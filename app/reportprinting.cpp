@@ -10,13 +10,11 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -33,20 +31,6 @@ QString suggestedPdfPath(const QString &trackFileName)
         return QDir::current().filePath(QStringLiteral("qelvo.pdf"));
     const QDir dir = track.dir().exists() ? track.dir() : QDir::current();
     return dir.filePath(track.completeBaseName() + QStringLiteral(".pdf"));
-}
-
-bool userWantsPdf(QWidget *window)
-{
-    QMessageBox box(QMessageBox::Question, QStringLiteral("ＱＥＬＶＯ"),
-        QStringLiteral("プリンタが設定されていません。\n"
-                       "グラフをPDFファイルに保存しますか？"),
-        QMessageBox::Yes | QMessageBox::No, window);
-    box.setObjectName(QLatin1String(REPORT_PDF_QUESTION_NAME));
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("はい"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("いいえ"));
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
 }
 
 QString askPdfPath(QWidget *window, const QString &trackFileName)
@@ -151,7 +135,9 @@ void printReport(QWidget *window, TrackRecord &track, const ReportTexts &texts)
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
-        if (!userWantsPdf(window))
+        if (!askYesNo(window,
+                QStringLiteral("プリンタが設定されていません。\n"
+                               "グラフをPDFファイルに保存しますか？")))
             return;
         const QString path = askPdfPath(window, texts.fileName);
         if (path.isEmpty())
