@@ -22,3 +22,7 @@ OffsetMaxima writeOffsets(TrackRecord &track, int count);
 
 // The pattern of the scale text: degrees for coordMode 0, metres for any other mode.
 QString scalePattern(int coordMode);
+
+// The scale text of a view's width as the plot and its settings show it: in single precision
+// through the scale pattern.
+QString scaleText(double width, int coordMode);

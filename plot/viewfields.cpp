@@ -1,6 +1,5 @@
 #include "viewfields.h"
 
-#include "formatpattern.h"
 #include "geodesy.h"
 #include "screenplot.h"
 #include "trackoffsets.h"
@@ -66,7 +65,7 @@ ViewFields viewFields(const TrackRecord &track, const PlotView &view)
 {
     ViewFields fields;
     fields.width = view.width;
-    fields.widthText = formatPattern(float(view.width), scalePattern(track.coordMode));
+    fields.widthText = scaleText(view.width, track.coordMode);
     fields.hasCentre = hasCentrePosition(track);
     if (!fields.hasCentre)
         return fields;
