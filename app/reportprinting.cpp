@@ -6,19 +6,15 @@
 #include "reportpdf.h"
 #include "savefile.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPageLayout>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -35,20 +31,6 @@ QString suggestedPdfPath(const QString &trackFileName)
         return QDir::current().filePath(QStringLiteral("qelvo.pdf"));
     const QDir dir = track.dir().exists() ? track.dir() : QDir::current();
     return dir.filePath(track.completeBaseName() + QStringLiteral(".pdf"));
-}
-
-bool userWantsPdf(QWidget *window)
-{
-    QMessageBox box(QMessageBox::Question, QStringLiteral("ＱＥＬＶＯ"),
-        QStringLiteral("プリンタが設定されていません。\n"
-                       "グラフをPDFファイルに保存しますか？"),
-        QMessageBox::Yes | QMessageBox::No, window);
-    box.setObjectName(QLatin1String(REPORT_PDF_QUESTION_NAME));
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("はい"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("いいえ"));
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
 }
 
 QString askPdfPath(QWidget *window, const QString &trackFileName)
@@ -94,24 +76,14 @@ void printThroughSpooler(QWidget *window, const QPrinterInfo &info, const QStrin
         printer.setPageOrientation(QPageLayout::Landscape);
         // The page is made in memory and written by the one save path, so a full temporary
         // folder is told rather than a cut-off page handed to the spooler.
-        QBuffer document;
-        document.open(QIODevice::WriteOnly);
-        bool painted = false;
-        {
-            QPdfWriter writer(&document);
-            writer.setResolution(printerResolution(info.printerName()));
-            writer.setPageLayout(printer.pageLayout());
-            writer.setTitle(QStringLiteral("ＱＥＬＶＯ"));
-            writer.setCreator(QStringLiteral("ＱＥＬＶＯ"));
-            PainterCanvas canvas(&writer);
-            painted = layoutReport(canvas, track, texts);
-        }
-        if (!painted) {
+        const std::optional<QByteArray> document = reportPdfDocument(
+            track, texts, printer.pageLayout(), printerResolution(info.printerName()));
+        if (!document) {
             showMessage(window, printerMessage(info.printerName()));
             return;
         }
         QString reason;
-        if (!saveFileContents(pdf, document.data(), &reason)) {
+        if (!saveFileContents(pdf, *document, &reason)) {
             showMessage(window, printerMessage(info.printerName(), reason));
             return;
         }
@@ -163,7 +135,9 @@ void printReport(QWidget *window, TrackRecord &track, const ReportTexts &texts)
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
-        if (!userWantsPdf(window))
+        if (!askYesNo(window,
+                QStringLiteral("プリンタが設定されていません。\n"
+                               "グラフをPDFファイルに保存しますか？")))
             return;
         const QString path = askPdfPath(window, texts.fileName);
         if (path.isEmpty())

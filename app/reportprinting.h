@@ -7,8 +7,9 @@
 
 class QWidget;
 
-// Object names of the dialogs of the no-printer path, for tools and tests that drive them.
-inline constexpr char REPORT_PDF_QUESTION_NAME[] = "reportPdfQuestion";
+// Object names of the dialogs of the no-printer path, for tools and tests that drive them. The
+// question is the program's own yes/no box.
+inline constexpr char REPORT_PDF_QUESTION_NAME[] = "qelvoQuestion";
 inline constexpr char REPORT_PDF_DIALOG_NAME[] = "reportPdfDialog";
 
 // Prints one page of track to the default printer. With no printer set up it says so and

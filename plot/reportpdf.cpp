@@ -14,29 +14,40 @@ constexpr double PDF_MARGIN_MM = 5;
 
 } // namespace
 
-QString printReportToPdf(const QString &path, TrackRecord &track, const ReportTexts &texts)
+std::optional<QByteArray> reportPdfDocument(
+    TrackRecord &track, const ReportTexts &texts, const QPageLayout &layout, int resolution)
 {
-    // The whole document is made in memory first, so the file is written by the one save path
-    // that reports a full disk and keeps an existing file until the new one is complete.
     QBuffer document;
     document.open(QIODevice::WriteOnly);
     bool painted = false;
     {
         QPdfWriter writer(&document);
-        writer.setResolution(REPORT_PDF_RESOLUTION);
+        writer.setResolution(resolution);
         writer.setCreator(QStringLiteral("ＱＥＬＶＯ"));
         writer.setTitle(QStringLiteral("ＱＥＬＶＯ"));
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-            QMarginsF(PDF_MARGIN_MM, PDF_MARGIN_MM, PDF_MARGIN_MM, PDF_MARGIN_MM),
-            QPageLayout::Millimeter));
+        writer.setPageLayout(layout);
         PainterCanvas canvas(&writer);
         painted = layoutReport(canvas, track, texts);
     }
-    const QString shownPath = QDir::toNativeSeparators(path);
     if (!painted)
+        return std::nullopt;
+    return document.data();
+}
+
+QString printReportToPdf(const QString &path, TrackRecord &track, const ReportTexts &texts)
+{
+    // The whole document is made in memory first, so the file is written by the one save path
+    // that reports a full disk and keeps an existing file until the new one is complete.
+    const std::optional<QByteArray> document = reportPdfDocument(track, texts,
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+            QMarginsF(PDF_MARGIN_MM, PDF_MARGIN_MM, PDF_MARGIN_MM, PDF_MARGIN_MM),
+            QPageLayout::Millimeter),
+        REPORT_PDF_RESOLUTION);
+    const QString shownPath = QDir::toNativeSeparators(path);
+    if (!document)
         return QStringLiteral("PDFファイル「%1」を書けませんでした。").arg(shownPath);
     QString reason;
-    if (!saveFileContents(path, document.data(), &reason))
+    if (!saveFileContents(path, *document, &reason))
         return QStringLiteral("PDFファイル「%1」に保存できません。%2").arg(shownPath, reason);
     return {};
 }

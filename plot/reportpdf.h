@@ -3,11 +3,20 @@
 #include "report.h"
 #include "trackrecord.h"
 
+#include <QByteArray>
+#include <QPageLayout>
 #include <QString>
+
+#include <optional>
 
 // The page's line widths are counted in printer dots: a PDF, and a printer that does not give
 // its own resolution, has dots of 1/600 inch.
 inline constexpr int REPORT_PDF_RESOLUTION = 600;
+
+// The page as a PDF document on `layout` at `resolution` dots per inch, made in memory; none when
+// it could not be painted.
+std::optional<QByteArray> reportPdfDocument(
+    TrackRecord &track, const ReportTexts &texts, const QPageLayout &layout, int resolution);
 
 // Writes the page as a PDF file at path: A4 landscape, 5 mm margins, 600 dots per inch. An
 // existing file is replaced only once the new one is complete. Needs a QGuiApplication (for the

@@ -125,7 +125,7 @@ ScreenPlotTexts drawPlot(QImage &image, TrackRecord &track, float surfaceWidth, 
     auto &py = track.plotY;
     const ViewMapping mapping = placeTrack(track, n, view, double(cx), double(cy), rx, ry);
     texts.mapping = mapping;
-    texts.text8 = formatPattern(float(mapping.view.width), scalePattern(track.coordMode));
+    texts.text8 = scaleText(mapping.view.width, track.coordMode);
 
     for (int i = 1; i <= n; ++i) {
         const QPoint p = pixelPoint(px[i], py[i]);

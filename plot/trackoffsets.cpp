@@ -1,5 +1,7 @@
 #include "trackoffsets.h"
 
+#include "formatpattern.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,4 +31,9 @@ OffsetMaxima writeOffsets(TrackRecord &track, int count)
 QString scalePattern(int coordMode)
 {
     return coordMode == 0 ? QStringLiteral("##.####°") : QStringLiteral("######m");
+}
+
+QString scaleText(double width, int coordMode)
+{
+    return formatPattern(float(width), scalePattern(coordMode));
 }

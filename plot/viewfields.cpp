@@ -1,10 +1,8 @@
 #include "viewfields.h"
 
-#include "formatpattern.h"
+#include "geodesy.h"
 #include "screenplot.h"
 #include "trackoffsets.h"
-
-#include <GeographicLib/LocalCartesian.hpp>
 
 #include <QRegularExpression>
 
@@ -67,7 +65,7 @@ ViewFields viewFields(const TrackRecord &track, const PlotView &view)
 {
     ViewFields fields;
     fields.width = view.width;
-    fields.widthText = formatPattern(float(view.width), scalePattern(track.coordMode));
+    fields.widthText = scaleText(view.width, track.coordMode);
     fields.hasCentre = hasCentrePosition(track);
     if (!fields.hasCentre)
         return fields;
@@ -83,9 +81,10 @@ ViewFields viewFields(const TrackRecord &track, const PlotView &view)
         fields.longitude = double(fix.x) + view.centreX;
         fields.latitude = double(fix.y) + view.centreY;
     } else {
-        const GeographicLib::LocalCartesian local(double(fix.y), double(fix.x));
-        double height = 0.0;
-        local.Reverse(view.centreX, view.centreY, 0.0, fields.latitude, fields.longitude, height);
+        const GeoPosition centre
+            = LocalFrame(fix).toGeographic(view.centreX, view.centreY, double(fix.z));
+        fields.latitude = centre.latitude;
+        fields.longitude = centre.longitude;
     }
     fields.longitudeText = longitudeFieldText(fields.longitude);
     fields.latitudeText = latitudeFieldText(fields.latitude);
@@ -159,9 +158,9 @@ ViewRequest requestedView(const TrackRecord &track, const PlotView &current,
                 view.centreX = lon - double(fix.x);
                 view.centreY = lat - double(fix.y);
             } else {
-                const GeographicLib::LocalCartesian local(double(fix.y), double(fix.x));
-                double up = 0.0;
-                local.Forward(lat, lon, 0.0, view.centreX, view.centreY, up);
+                const QPointF centre = LocalFrame(fix).toLocal({ lat, lon, double(fix.z) });
+                view.centreX = centre.x();
+                view.centreY = centre.y();
             }
         }
     }

@@ -24,8 +24,8 @@ struct ViewFields
 
 // What the fields show for `view` of `track`. A degree track's centre is point 1 moved by the
 // view's centre offset; a metric track's is its origin fix moved by that offset in metres east and
-// north on the WGS84 ellipsoid. With the centre on point 1 the texts are those the plot writes for
-// the origin and the scale.
+// north in the local frame that places the track's points (at the fix's altitude). With the centre
+// on point 1 the texts are those the plot writes for the origin and the scale.
 ViewFields viewFields(const TrackRecord &track, const PlotView &view);
 
 // A field's text read as a number, or the message that says why it cannot be.

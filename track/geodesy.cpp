@@ -20,6 +20,17 @@ GeoPosition LocalFrame::toGeographic(double east, double north, double altitude)
     return p;
 }
 
+QPointF LocalFrame::toLocal(const GeoPosition &position) const
+{
+    const GeographicLib::LocalCartesian frame(
+        m_origin.y, m_origin.x, m_origin.z, GeographicLib::Geocentric::WGS84());
+    double east = 0.0;
+    double north = 0.0;
+    double up = 0.0;
+    frame.Forward(position.latitude, position.longitude, position.altitude, east, north, up);
+    return { east, north };
+}
+
 std::vector<GeoPosition> geographicPoints(const TrackRecord &track)
 {
     std::vector<GeoPosition> points;

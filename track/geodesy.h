@@ -2,6 +2,8 @@
 
 #include "trackrecord.h"
 
+#include <QPointF>
+
 #include <vector>
 
 // A position on the WGS84 ellipsoid: degrees, and metres above it.
@@ -20,6 +22,9 @@ class LocalFrame
 public:
     explicit LocalFrame(const Fix &origin);
     GeoPosition toGeographic(double east, double north, double altitude) const;
+    // The metres east and north of the fix at which a position of the given altitude lies; the
+    // inverse of toGeographic.
+    QPointF toLocal(const GeoPosition &position) const;
 
 private:
     Fix m_origin;

@@ -6,6 +6,7 @@
 #include "form1.h"
 #include "modalwatcher.h"
 #include "plotsurface.h"
+#include "reportprinting.h"
 #include "viewfields.h"
 
 #include <QApplication>
@@ -331,14 +332,15 @@ void TestPlotWindow::pagePrintsTheViewOnScreen()
     QTemporaryDir &dir = plot.dir;
     const auto printTo = [&](const QString &name) {
         DialogDriver driver;
-        driver.expect(QStringLiteral("reportPdfQuestion"), [](QWidget *box) {
+        driver.expect(QLatin1String(REPORT_PDF_QUESTION_NAME), [](QWidget *box) {
             static_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
         });
-        driver.expect(QStringLiteral("reportPdfDialog"), [path = dir.filePath(name)](QWidget *d) {
-            auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            edit->setText(path);
-            QTest::keyClick(edit, Qt::Key_Return);
-        });
+        driver.expect(
+            QLatin1String(REPORT_PDF_DIALOG_NAME), [path = dir.filePath(name)](QWidget *d) {
+                auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                edit->setText(path);
+                QTest::keyClick(edit, Qt::Key_Return);
+            });
         press(window, "Command6");
         QVERIFY(driver.allAnswered());
         QCOMPARE(driver.unexpected(), QStringList());

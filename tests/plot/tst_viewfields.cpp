@@ -153,13 +153,14 @@ void TestViewFields::typedOriginMovesTheCentre_data()
     QTest::addColumn<QString>("latitude");
     QTest::addColumn<QPointF>("centre"); // metres east and north of point 1
 
-    // Metres east and north on the WGS84 ellipsoid, from an independent geodesy library.
+    // Metres east and north in the local frame of the origin at its altitude on the WGS84
+    // ellipsoid, from an independent geodesy library.
     QTest::newRow("0.01 degrees north") << Fix { 139.5f, 35.25f, 0 } << u"東経139.5°"_qs
                                         << u"北緯35.26°"_qs << QPointF(0, 1109.4525);
     QTest::newRow("0.01 degrees east") << Fix { 139.5f, 35.25f, 0 } << u"139.51"_qs
                                        << u"北緯35.25°"_qs << QPointF(910.0965, 0.0458);
     QTest::newRow("south and west of Greenwich") << Fix { -139.5f, -35.25f,
-        40 } << u"西経139.49°"_qs << u"-35.24"_qs << QPointF(910.2082, 1109.4048);
+        40 } << u"西経139.49°"_qs << u"-35.24"_qs << QPointF(910.2139, 1109.4118);
 }
 
 void TestViewFields::typedOriginMovesTheCentre()
