@@ -91,7 +91,8 @@ void TrackTransfer::tick()
         return;
     // Asked first: a line that hangs up right after its last bytes still gives them to the read.
     const bool hungUp = m_line.hungUp();
-    m_bytes.clear();
+    // Emptied, not freed: the same storage serves every tick.
+    m_bytes.resize(0);
     const bool readOk = m_line.readWaiting(&m_bytes);
     if (!m_bytes.isEmpty()) {
         m_anyByte = true;
