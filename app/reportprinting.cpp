@@ -11,14 +11,12 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -39,16 +37,10 @@ QString suggestedPdfPath(const QString &trackFileName)
 
 bool userWantsPdf(QWidget *window)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("ＱＥＬＶＯ"),
+    return askYesNo(window,
         QStringLiteral("プリンタが設定されていません。\n"
                        "グラフをPDFファイルに保存しますか？"),
-        QMessageBox::Yes | QMessageBox::No, window);
-    box.setObjectName(QLatin1String(REPORT_PDF_QUESTION_NAME));
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("はい"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("いいえ"));
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+        REPORT_PDF_QUESTION_NAME);
 }
 
 QString askPdfPath(QWidget *window, const QString &trackFileName)
