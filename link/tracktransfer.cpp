@@ -95,7 +95,6 @@ void TrackTransfer::tick()
     m_bytes.resize(0);
     const bool readOk = m_line.readWaiting(&m_bytes);
     if (!m_bytes.isEmpty()) {
-        m_anyByte = true;
         m_sinceActivity.restart();
         const bool wasComplete = m_reader.state() == TrackStreamReader::State::Complete;
         m_reader.feed(m_bytes);
@@ -146,7 +145,7 @@ void TrackTransfer::tick()
                 .arg(m_portName, m_line.errorText())
                 .arg(keptPoints())
                 .arg(std::max(announcedPoints(), 0)));
-    } else if (m_anyByte && m_sinceActivity.elapsed() >= m_stallTimeout.count()) {
+    } else if (m_reader.bytesTaken() > 0 && m_sinceActivity.elapsed() >= m_stallTimeout.count()) {
         finishEarly(Outcome::Stalled,
             QStringLiteral("シリアルポート %1 から %2 秒間データが届かないため、受信を中止しました"
                            "（受信できた点 %3 / %4）。")
