@@ -11,11 +11,11 @@ void showMessage(QWidget *parent, const QString &text)
     box.exec();
 }
 
-bool askYesNo(QWidget *parent, const QString &text)
+bool askYesNo(QWidget *parent, const QString &text, const char *objectName)
 {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("ＱＥＬＶＯ"), text,
         QMessageBox::Yes | QMessageBox::No, parent);
-    box.setObjectName(QStringLiteral("qelvoQuestion"));
+    box.setObjectName(QLatin1String(objectName));
     box.button(QMessageBox::Yes)->setText(QStringLiteral("はい"));
     box.button(QMessageBox::No)->setText(QStringLiteral("いいえ"));
     box.setDefaultButton(QMessageBox::Yes);

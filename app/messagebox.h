@@ -9,5 +9,6 @@ class QWidget;
 void showMessage(QWidget *parent, const QString &text);
 
 // A question with the buttons "はい" and "いいえ" ("はい" the default, Escape "いいえ"), titled
-// "ＱＥＬＶＯ". Modal: returns true when the user chose "はい".
-bool askYesNo(QWidget *parent, const QString &text);
+// "ＱＥＬＶＯ", no icon; objectName names the box for whoever looks for it. Modal: returns true
+// when the user chose "はい".
+bool askYesNo(QWidget *parent, const QString &text, const char *objectName = "qelvoQuestion");

@@ -58,27 +58,6 @@ void pinTo(const QList<int> &cpus)
     ::sched_setaffinity(0, sizeof set, &set);
 }
 
-// What a receiver of the generated track must hold.
-TrackRecord expectedTrack(int points)
-{
-    const LoggerTrack sent = generateLoggerTrack(points, 0);
-    TrackRecord track;
-    track.pointCount = points;
-    track.sampleInterval = std::int16_t(sent.sampleInterval);
-    track.auxCode = std::int16_t(sent.auxCode);
-    track.headerWord = sent.headerWord;
-    for (int i = 1; i <= points; ++i) {
-        DecimalSigns signs;
-        const auto value = [&](int k) {
-            return float(decodeDecimalRecord(encodeDecimalRecord(sent.values[size_t(k)]), signs));
-        };
-        track.pointX[i] = value(3 * (i - 1));
-        track.pointY[i] = value(3 * (i - 1) + 1);
-        track.pointZ[i] = value(3 * (i - 1) + 2);
-    }
-    return track;
-}
-
 struct Run
 {
     bool intact = false; // completed, nothing left over, every value as sent
@@ -126,7 +105,8 @@ private:
 
 void judge(Run *run, int points, const TrackRecord &received, qint64 leftover)
 {
-    const QString difference = trackDifference(received, expectedTrack(points));
+    const QString difference
+        = trackDifference(received, trackAsReceived(generateLoggerTrack(points, 0), {}));
     if (leftover > 0)
         run->problem = QStringLiteral("%1 bytes left over").arg(leftover);
     else if (!difference.isEmpty())

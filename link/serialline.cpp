@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -157,20 +158,21 @@ bool SerialLine::readWaiting(QByteArray *bytes)
 {
     if (!isOpen())
         return false;
-    const int fd = m_handle->fd;
-    int waiting = 0;
-    if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0)
-        bytes->reserve(bytes->size() + waiting);
-    char buffer[4096];
+    // Read straight into the end of bytes. The driver hands over all it holds up to the size
+    // offered, so a read that fills less has emptied it: one read a tick, not one more to hear
+    // that nothing is left.
+    constexpr qsizetype CHUNK = 4096;
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-            bytes->append(buffer, got);
+        const qsizetype start = bytes->size();
+        bytes->resize(start + CHUNK);
+        const ssize_t got = ::read(m_handle->fd, bytes->data() + start, CHUNK);
+        const int error = errno;
+        bytes->resize(start + std::max<qsizetype>(got, 0));
+        if (got == CHUNK)
             continue;
-        }
-        if (got == 0 || errno == EAGAIN || errno == EINTR)
+        if (got >= 0 || error == EAGAIN || error == EINTR)
             return true;
-        m_errorText = errnoText(errno);
+        m_errorText = errnoText(error);
         return false;
     }
 }

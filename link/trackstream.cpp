@@ -33,15 +33,22 @@ void TrackStreamReader::feed(QByteArrayView bytes)
 {
     qsizetype next = 0;
     while (next < bytes.size() && m_state == State::Reading) {
-        const qsizetype wanted = groupSize() - m_pending.size();
-        const qsizetype taken = std::min(wanted, bytes.size() - next);
-        m_pending.append(bytes.sliced(next, taken));
+        const qsizetype size = groupSize();
+        const qsizetype taken = std::min(size - m_pending.size(), bytes.size() - next);
+        const QByteArrayView piece = bytes.sliced(next, taken);
         next += taken;
         m_bytesTaken += taken;
-        if (m_pending.size() < groupSize())
+        // A group that lies whole in these bytes is read where it lies; only one cut by the
+        // line is gathered.
+        if (m_pending.isEmpty() && taken == size) {
+            takeGroup(piece);
+            continue;
+        }
+        m_pending.append(piece);
+        if (m_pending.size() < size)
             break;
-        const QByteArray group = std::exchange(m_pending, QByteArray());
-        takeGroup(group);
+        takeGroup(m_pending);
+        m_pending.resize(0);
     }
     if (m_state == State::Complete)
         m_leftover += bytes.size() - next;

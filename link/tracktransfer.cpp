@@ -91,10 +91,10 @@ void TrackTransfer::tick()
         return;
     // Asked first: a line that hangs up right after its last bytes still gives them to the read.
     const bool hungUp = m_line.hungUp();
-    m_bytes.clear();
+    // Emptied, not freed: the same storage serves every tick.
+    m_bytes.resize(0);
     const bool readOk = m_line.readWaiting(&m_bytes);
     if (!m_bytes.isEmpty()) {
-        m_anyByte = true;
         m_sinceActivity.restart();
         const bool wasComplete = m_reader.state() == TrackStreamReader::State::Complete;
         m_reader.feed(m_bytes);
@@ -145,7 +145,7 @@ void TrackTransfer::tick()
                 .arg(m_portName, m_line.errorText())
                 .arg(keptPoints())
                 .arg(std::max(announcedPoints(), 0)));
-    } else if (m_anyByte && m_sinceActivity.elapsed() >= m_stallTimeout.count()) {
+    } else if (m_reader.bytesTaken() > 0 && m_sinceActivity.elapsed() >= m_stallTimeout.count()) {
         finishEarly(Outcome::Stalled,
             QStringLiteral("シリアルポート %1 から %2 秒間データが届かないため、受信を中止しました"
                            "（受信できた点 %3 / %4）。")

@@ -106,7 +106,6 @@ private:
     int m_shownReceived = -1;
     int m_shownExpected = -1;
     bool m_countShown = false;
-    bool m_anyByte = false;
     bool m_started = false;
     std::chrono::milliseconds m_stallTimeout = STALL_TIMEOUT;
     Outcome m_outcome = Outcome::Running;

@@ -27,6 +27,33 @@ QList<QByteArray> loggerWireGroups(const LoggerTrack &track)
     return groups;
 }
 
+TrackRecord trackAsReceived(const LoggerTrack &sent, TrackRecord held, int points)
+{
+    TrackRecord &track = held;
+    track.sampleInterval = std::int16_t(sent.sampleInterval);
+    track.coordMode = std::int16_t(sent.coordMode);
+    track.auxCode = std::int16_t(sent.auxCode);
+    track.headerWord = sent.headerWord;
+    const bool fixes = sent.coordMode == 1;
+    const bool whole = points < 0;
+    track.pointCount = whole ? (fixes ? sent.rawCount - 2 : sent.rawCount) : points;
+    size_t next = 0;
+    const auto value = [&] {
+        DecimalSigns signs;
+        return float(decodeDecimalRecord(encodeDecimalRecord(sent.values.at(next++)), signs));
+    };
+    if (fixes)
+        track.originFix = { value(), value(), value() };
+    for (int i = 1; i <= track.pointCount; ++i) {
+        track.pointX[size_t(i)] = value();
+        track.pointY[size_t(i)] = value();
+        track.pointZ[size_t(i)] = value();
+    }
+    if (fixes && whole)
+        track.endFix = { value(), value(), value() };
+    return track;
+}
+
 LoggerTrack generateLoggerTrack(int rawCount, int coordMode)
 {
     LoggerTrack track;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "trackrecord.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -22,6 +24,11 @@ struct LoggerTrack
 // The groups of one transfer in order: the five header groups (HEADER_GROUP_SIZES), then one
 // ten-byte record per value.
 QList<QByteArray> loggerWireGroups(const LoggerTrack &track);
+
+// What a receiver that held `held` holds once the first `points` complete points of `sent` have
+// arrived (every point and the end fix too when points is below 0): the header values, each
+// value as its record decodes, the origin fix in mode 1; everything else as held.
+TrackRecord trackAsReceived(const LoggerTrack &sent, TrackRecord held, int points = -1);
 
 // A plausible track whose header count is rawCount, in coordMode (1: metres with fixes, three
 // records per fix; anything else: degrees, no fixes). Mode 1 with rawCount below 2 still has both

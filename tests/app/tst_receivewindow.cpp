@@ -3,7 +3,6 @@
 
 #include "../link/fakeloggerrun.h"
 #include "../support/trackcompare.h"
-#include "decimalrecord.h"
 #include "fakeloggerwire.h"
 #include "form1.h"
 
@@ -226,24 +225,7 @@ void TestReceiveWindow::keepOrDeclineCutShortTransfer()
         lines.append(QStringLiteral("受信した点 3 / 10 点を保持しました"));
     QCOMPARE(window.surfaceLines(), lines);
 
-    TrackRecord expected = held;
-    if (keep) {
-        const LoggerTrack sent = generateLoggerTrack(10, 0);
-        expected.pointCount = 3;
-        expected.sampleInterval = std::int16_t(sent.sampleInterval);
-        expected.coordMode = std::int16_t(sent.coordMode);
-        expected.auxCode = std::int16_t(sent.auxCode);
-        expected.headerWord = sent.headerWord;
-        for (int i = 1; i <= 3; ++i) {
-            DecimalSigns signs;
-            const auto value = [&](size_t k) {
-                return float(decodeDecimalRecord(encodeDecimalRecord(sent.values[k]), signs));
-            };
-            expected.pointX[i] = value(3 * (i - 1));
-            expected.pointY[i] = value(3 * (i - 1) + 1);
-            expected.pointZ[i] = value(3 * (i - 1) + 2);
-        }
-    }
+    const TrackRecord expected = keep ? trackAsReceived(generateLoggerTrack(10, 0), held, 3) : held;
     const QString difference = trackDifference(window.track(), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }

@@ -122,6 +122,7 @@ void TestReceiveDialog::stalledTransferOffersItsPoints()
     TrackRecord track;
     track.pointX[3] = 42.0f;
     QString shown;
+    bool answered = false;
     QTimer answering;
     connect(&answering, &QTimer::timeout, this, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -129,8 +130,10 @@ void TestReceiveDialog::stalledTransferOffersItsPoints()
             return;
         shown = box->text();
         for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == answer)
+            if (button->text() == answer) {
+                answered = true;
                 button->click();
+            }
         }
         if (box->isVisible())
             box->reject();
@@ -139,6 +142,7 @@ void TestReceiveDialog::stalledTransferOffersItsPoints()
     const ReceiveResult result
         = runTrackReceive(&window, device, track, {}, std::chrono::milliseconds(300));
     QVERIFY(!result.completed);
+    QVERIFY(answered);
     QVERIFY2(shown.contains(QStringLiteral("データが届かない")), qPrintable(shown));
     QVERIFY2(shown.contains(QStringLiteral("受信できた 2 点")), qPrintable(shown));
     const bool keep = answer == QStringLiteral("はい");

@@ -44,33 +44,6 @@ TrackRecord heldTrack()
     return track;
 }
 
-// What the held track holds after the logger has sent `sent` in full.
-TrackRecord receivedFrom(const LoggerTrack &sent)
-{
-    TrackRecord track = heldTrack();
-    track.sampleInterval = std::int16_t(sent.sampleInterval);
-    track.coordMode = std::int16_t(sent.coordMode);
-    track.auxCode = std::int16_t(sent.auxCode);
-    track.headerWord = sent.headerWord;
-    const bool fixes = sent.coordMode == 1;
-    track.pointCount = fixes ? sent.rawCount - 2 : sent.rawCount;
-    size_t next = 0;
-    const auto value = [&] {
-        DecimalSigns signs;
-        return float(decodeDecimalRecord(encodeDecimalRecord(sent.values.at(next++)), signs));
-    };
-    if (fixes)
-        track.originFix = { value(), value(), value() };
-    for (int i = 1; i <= track.pointCount; ++i) {
-        track.pointX[i] = value();
-        track.pointY[i] = value();
-        track.pointZ[i] = value();
-    }
-    if (fixes)
-        track.endFix = { value(), value(), value() };
-    return track;
-}
-
 QStringList generated(int count, int mode)
 {
     return { QStringLiteral("--generate"), QString::number(count), QStringLiteral("--mode"),
@@ -293,7 +266,7 @@ void TestTrackTransfer::transfer()
     QCOMPARE(transfer.droppedBytes(), dropped);
     QCOMPARE(transfer.keptPoints(), kept);
     if (outcome == int(Outcome::Completed)) {
-        const TrackRecord expected = receivedFrom(sent);
+        const TrackRecord expected = trackAsReceived(sent, heldTrack());
         QCOMPARE(transfer.receivedTrack().pointCount, expected.pointCount);
         const QString difference = trackDifference(transfer.receivedTrack(), expected);
         QVERIFY2(difference.isEmpty() == intact, qPrintable(difference));
