@@ -5,6 +5,7 @@
 #include "trackformat.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -17,6 +18,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -191,6 +195,8 @@ private slots:
     void refusesTracksGpxCannotHold_data();
     void refusesTracksGpxCannotHold();
     void formatByNameAndContent();
+    void openRefusesWhatIsNoFile_data();
+    void openRefusesWhatIsNoFile();
 };
 
 void TestGpxFile::readByGpsbabel_data()
@@ -643,6 +649,37 @@ void TestGpxFile::formatByNameAndContent()
     QVERIFY2(openTrack(utf16, *held, &error, &notice), qPrintable(error));
     QCOMPARE(held->pointCount, track->pointCount);
     QCOMPARE(held->pointY[7], track->pointY[7]);
+}
+
+void TestGpxFile::openRefusesWhatIsNoFile_data()
+{
+    QTest::addColumn<QString>("name"); // in a fresh directory holding "fifo.gpx" and "sub.gpx/"
+    QTest::addColumn<QString>("fragment");
+    QTest::newRow("pipe") << QStringLiteral("fifo.gpx")
+                          << QStringLiteral("は通常のファイルではない");
+    QTest::newRow("missing") << QStringLiteral("none.gpx") << QStringLiteral("がありません");
+    QTest::newRow("folder") << QStringLiteral("sub.gpx") << QStringLiteral("はフォルダです");
+}
+
+void TestGpxFile::openRefusesWhatIsNoFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, fragment);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub.gpx")));
+    QCOMPARE(
+        ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.gpx"))).constData(), 0600), 0);
+    const QString path = dir.filePath(name);
+    auto held = filledTrack();
+    const auto before = filledTrack();
+    QString error, notice;
+    // Opening a pipe nobody writes to would wait for ever: the alarm ends such a wait as a failure.
+    ::alarm(10);
+    const bool opened = openTrack(path, *held, &error, &notice);
+    ::alarm(0);
+    QVERIFY(!opened);
+    QVERIFY2(error.contains(QStringLiteral("「%1」%2").arg(path, fragment)), qPrintable(error));
+    QVERIFY(trackDifference(*held, *before).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestGpxFile)
