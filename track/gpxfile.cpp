@@ -3,6 +3,7 @@
 #include "geodesy.h"
 #include "readablefile.h"
 #include "savefile.h"
+#include "visibletext.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,10 +118,7 @@ NumberResult parseSingle(QStringView text, float *value)
 
 QString shown(QStringView text)
 {
-    QString s = text.trimmed().toString();
-    if (s.size() > 24)
-        s = s.left(24) + QStringLiteral("…");
-    return s;
+    return visibleBytes(text.trimmed().toUtf8(), 24);
 }
 
 class GpxReader
@@ -162,7 +160,7 @@ private:
 
 bool GpxReader::xmlFailure()
 {
-    const QString detail = m_xml.errorString();
+    const QString detail = visibleText(m_xml.errorString());
     switch (m_xml.error()) {
     case QXmlStreamReader::PrematureEndOfDocumentError:
         return fail(QStringLiteral("XML の途中でファイルが終わっています。"));
@@ -196,7 +194,7 @@ bool GpxReader::readRoot()
     if (m_xml.name() != QLatin1String("gpx")
         || !(m_namespace == GPX_1_1 || m_namespace == GPX_1_0 || m_namespace.isEmpty()))
         return fail(QStringLiteral("GPX ファイルではありません（最初の要素が「%1」です）。")
-                        .arg(m_xml.qualifiedName()));
+                        .arg(visibleText(m_xml.qualifiedName().toString())));
 
     // Names of the open GPX elements below the root; an empty name stands for a foreign element.
     QStringList open;

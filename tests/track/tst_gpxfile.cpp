@@ -500,6 +500,12 @@ void TestGpxFile::badFiles_data()
         << QStringLiteral("経度「-180.5」が-180から180までの範囲を超えています");
     QTest::newRow("lon not a number") << head + "<wpt lat=\"0\" lon=\"east\"/></gpx>" << 3
                                       << QStringLiteral("経度「east」は数値ではありません");
+    QTest::newRow("lon steering the text")
+        << head + "<wpt lat=\"0\" lon=\"1&#x202E;2&#10;3\"/></gpx>" << 3
+        << QStringLiteral("経度「1\\xE2\\x80\\xAE2\\x0A3」は数値ではありません");
+    QTest::newRow("lat long and steering")
+        << head + "<wpt lat=\"123456789012345678901&#x2066;12345\" lon=\"0\"/></gpx>" << 3
+        << QStringLiteral("緯度「123456789012345678901…」は数値ではありません");
     QTest::newRow("lat far out of range")
         << head + "<wpt lat=\"1e40\" lon=\"1\"/></gpx>" << 3
         << QStringLiteral("緯度「1e40」が-90から90までの範囲を超えています");
