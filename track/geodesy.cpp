@@ -5,30 +5,22 @@
 
 #include <algorithm>
 
-LocalFrame::LocalFrame(const Fix &origin)
-    : m_origin(origin)
-{ }
-
-GeoPosition LocalFrame::toGeographic(double east, double north, double altitude) const
-{
-    const GeographicLib::LocalCartesian frame(
-        m_origin.y, m_origin.x, m_origin.z, GeographicLib::Geocentric::WGS84());
-    GeoPosition p;
-    double height = 0.0;
-    frame.Reverse(east, north, altitude - double(m_origin.z), p.latitude, p.longitude, height);
-    p.altitude = altitude;
-    return p;
-}
-
 std::vector<GeoPosition> geographicPoints(const TrackRecord &track)
 {
     std::vector<GeoPosition> points;
     const int count = std::clamp(track.pointCount, 0, MAX_POINT_INDEX);
     points.reserve(std::size_t(count));
     if (track.coordMode == 1) {
-        const LocalFrame frame(track.originFix);
-        for (int i = 1; i <= count; ++i)
-            points.push_back(frame.toGeographic(track.pointX[i], track.pointY[i], track.pointZ[i]));
+        const Fix &origin = track.originFix;
+        const GeographicLib::LocalCartesian frame(
+            origin.y, origin.x, origin.z, GeographicLib::Geocentric::WGS84());
+        for (int i = 1; i <= count; ++i) {
+            GeoPosition &p = points.emplace_back();
+            double height = 0.0;
+            frame.Reverse(track.pointX[i], track.pointY[i], double(track.pointZ[i]) - origin.z,
+                p.latitude, p.longitude, height);
+            p.altitude = track.pointZ[i];
+        }
     } else {
         for (int i = 1; i <= count; ++i)
             points.push_back({ track.pointY[i], track.pointX[i], track.pointZ[i] });

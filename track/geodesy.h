@@ -12,21 +12,11 @@ struct GeoPosition
     double altitude = 0.0;
 };
 
-// Positions east, north and up of a fix (metres) as latitude and longitude on the WGS84 ellipsoid,
-// through the local Cartesian frame whose origin is the fix at its altitude. A point's z is its
-// altitude, so "up" is z less the fix's altitude; the altitude given back is the point's own z.
-class LocalFrame
-{
-public:
-    explicit LocalFrame(const Fix &origin);
-    GeoPosition toGeographic(double east, double north, double altitude) const;
-
-private:
-    Fix m_origin;
-};
-
-// Every point of the track, 1..pointCount, as a geographic position: coordMode 1 through the
-// local frame about the origin fix, every other mode as longitude x, latitude y, altitude z.
+// Every point of the track, 1..pointCount, as a geographic position: every mode but 1 as
+// longitude x, latitude y, altitude z. In coordMode 1, x and y are metres east and north of the
+// origin fix, taken in the local Cartesian frame whose origin is that fix at its altitude, to
+// latitude and longitude on the WGS84 ellipsoid; z is the point's altitude, so "up" is z less the
+// fix's altitude, and the altitude given back is z itself.
 std::vector<GeoPosition> geographicPoints(const TrackRecord &track);
 
 // Length of the geodesic between two positions on the WGS84 ellipsoid, in metres.

@@ -362,10 +362,9 @@ bool gpxBytes(const TrackRecord &track, QByteArray *bytes, QString *reason)
     std::vector<GpxPoint> points;
     points.reserve(std::size_t(count));
     if (metric) {
-        const LocalFrame frame(track.originFix);
+        const std::vector<GeoPosition> converted = geographicPoints(track);
         for (int i = 1; i <= count; ++i) {
-            const GeoPosition p
-                = frame.toGeographic(track.pointX[i], track.pointY[i], track.pointZ[i]);
+            const GeoPosition &p = converted[std::size_t(i - 1)];
             if (!std::isfinite(track.pointX[i]) || !std::isfinite(track.pointY[i])
                 || !std::isfinite(track.pointZ[i]) || !latitudeInRange(p.latitude)
                 || !longitudeInRange(p.longitude)) {
