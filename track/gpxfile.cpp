@@ -3,6 +3,7 @@
 #include "geodesy.h"
 #include "readablefile.h"
 #include "savefile.h"
+#include "trackreader.h"
 #include "visibletext.h"
 
 #include <QDir>
@@ -330,10 +331,8 @@ void GpxReader::readDescription()
 
 bool gpxBytes(const TrackRecord &track, QByteArray *bytes, QString *reason)
 {
-    if (track.pointCount > MAX_POINT_INDEX) {
-        *reason = QStringLiteral("点の数%1が上限の%2を超えています。")
-                      .arg(track.pointCount)
-                      .arg(MAX_POINT_INDEX);
+    if (const QString tooMany = tooManyPointsReason(track.pointCount); !tooMany.isEmpty()) {
+        *reason = tooMany;
         return false;
     }
     const bool metric = track.coordMode == 1;

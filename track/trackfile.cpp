@@ -29,10 +29,8 @@ void fixLine(const Fix &fix, PrintedLines &lines, bool *ok)
 
 bool trackFileBytes(const TrackRecord &track, QByteArray *bytes, QString *reason)
 {
-    if (track.pointCount > MAX_POINT_INDEX) {
-        *reason = QStringLiteral("点の数%1が上限の%2を超えています。")
-                      .arg(track.pointCount)
-                      .arg(MAX_POINT_INDEX);
+    if (const QString tooMany = tooManyPointsReason(track.pointCount); !tooMany.isEmpty()) {
+        *reason = tooMany;
         return false;
     }
     if (const QString impossible = impossibleCountReason(track.pointCount, track.coordMode);
