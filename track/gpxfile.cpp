@@ -6,7 +6,6 @@
 #include "trackreader.h"
 #include "visibletext.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -442,8 +441,8 @@ bool writeGpxFile(const QString &path, const TrackRecord &track, QString *errorM
     QByteArray bytes;
     QString reason;
     if (!gpxBytes(track, &bytes, &reason) || !saveFileContents(path, bytes, &reason)) {
-        *errorMessage = QStringLiteral("ファイル「%1」に保存できません。%2")
-                            .arg(QDir::toNativeSeparators(path), reason);
+        *errorMessage
+            = QStringLiteral("ファイル「%1」に保存できません。%2").arg(visiblePath(path), reason);
         return false;
     }
     return true;
@@ -480,7 +479,7 @@ bool readGpxFile(const QString &path, TrackRecord &track, QString *errorMessage,
     QFile file;
     if (!openReadableFile(path, file, errorMessage))
         return false;
-    const QString shownPath = QDir::toNativeSeparators(path);
+    const QString shownPath = visiblePath(path);
     QString reason;
     GpxReadCounts counts;
     if (!readGpx(file, track, &reason, &counts)) {

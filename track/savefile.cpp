@@ -1,5 +1,7 @@
 #include "savefile.h"
 
+#include "visibletext.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,7 +33,7 @@ QString replaceFailureReason()
 QString createFailureReason(const QString &path, int savedErrno)
 {
     const QFileInfo info(path);
-    const QString directory = QDir::toNativeSeparators(info.absolutePath());
+    const QString directory = visiblePath(info.absolutePath());
     const QFileInfo directoryInfo(info.absolutePath());
     if (!directoryInfo.exists())
         return QStringLiteral("フォルダ「%1」がありません。").arg(directory);
