@@ -1,9 +1,8 @@
 // Feeds arbitrary bytes to the GPX reader. Whatever it accepts must be a track the program can
 // hold, must write out as GPX, and that GPX must read back to the same track.
 
+#include "fuzzread.h"
 #include "gpxfile.h"
-
-#include <QBuffer>
 
 #include <cmath>
 #include <cstdint>
@@ -15,14 +14,10 @@ namespace {
 
 bool readBytes(const QByteArray &bytes, TrackRecord &track)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QString reason;
     GpxReadCounts counts;
-    const bool ok = readGpx(buffer, track, &reason, &counts);
-    if (!ok && reason.isEmpty())
-        std::abort(); // every refusal says why
+    const bool ok = readAsFile(bytes, [&](QIODevice &device, QString *reason) {
+        return readGpx(device, track, reason, &counts);
+    });
     if (ok && (counts.pointsKept != track.pointCount || counts.pointsRead < counts.pointsKept))
         std::abort();
     return ok;
@@ -43,9 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     static auto track = std::make_unique<TrackRecord>();
     static auto again = std::make_unique<TrackRecord>();
-    const QByteArray input
-        = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    if (!readBytes(input, *track))
+    if (!readBytes(fuzzInput(data, size), *track))
         return 0;
     if (track->pointCount < 0 || track->pointCount > MAX_POINT_INDEX || track->coordMode != 0
         || track->auxCode != 0 || track->headerWord != 0)

@@ -1,9 +1,8 @@
 // Feeds arbitrary bytes to the track reader. Whatever it accepts must write out, and that output
 // must read back to a track that writes out the same bytes again.
 
+#include "fuzzread.h"
 #include "trackfile.h"
-
-#include <QBuffer>
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,14 +12,8 @@ namespace {
 
 bool readBytes(const QByteArray &bytes, TrackRecord &track)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QString reason;
-    const bool ok = readTrack(buffer, track, &reason);
-    if (!ok && reason.isEmpty())
-        std::abort(); // every refusal says why
-    return ok;
+    return readAsFile(bytes,
+        [&](QIODevice &device, QString *reason) { return readTrack(device, track, reason); });
 }
 
 } // namespace
@@ -29,9 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     static auto track = std::make_unique<TrackRecord>();
     static auto again = std::make_unique<TrackRecord>();
-    const QByteArray input
-        = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    if (!readBytes(input, *track))
+    if (!readBytes(fuzzInput(data, size), *track))
         return 0;
     if (track->pointCount > MAX_POINT_INDEX)
         std::abort();

@@ -1,33 +1,29 @@
 #include "geodesy.h"
 
 #include <GeographicLib/Geodesic.hpp>
-#include <GeographicLib/LocalCartesian.hpp>
 
 #include <algorithm>
 
 LocalFrame::LocalFrame(const Fix &origin)
-    : m_origin(origin)
+    : m_frame(origin.y, origin.x, origin.z, GeographicLib::Geocentric::WGS84())
+    , m_originAltitude(origin.z)
 { }
 
 GeoPosition LocalFrame::toGeographic(double east, double north, double altitude) const
 {
-    const GeographicLib::LocalCartesian frame(
-        m_origin.y, m_origin.x, m_origin.z, GeographicLib::Geocentric::WGS84());
     GeoPosition p;
     double height = 0.0;
-    frame.Reverse(east, north, altitude - double(m_origin.z), p.latitude, p.longitude, height);
+    m_frame.Reverse(east, north, altitude - m_originAltitude, p.latitude, p.longitude, height);
     p.altitude = altitude;
     return p;
 }
 
 QPointF LocalFrame::toLocal(const GeoPosition &position) const
 {
-    const GeographicLib::LocalCartesian frame(
-        m_origin.y, m_origin.x, m_origin.z, GeographicLib::Geocentric::WGS84());
     double east = 0.0;
     double north = 0.0;
     double up = 0.0;
-    frame.Forward(position.latitude, position.longitude, position.altitude, east, north, up);
+    m_frame.Forward(position.latitude, position.longitude, position.altitude, east, north, up);
     return { east, north };
 }
 

@@ -4,6 +4,8 @@
 
 #include <QPointF>
 
+#include <GeographicLib/LocalCartesian.hpp>
+
 #include <vector>
 
 // A position on the WGS84 ellipsoid: degrees, and metres above it.
@@ -14,20 +16,20 @@ struct GeoPosition
     double altitude = 0.0;
 };
 
-// Positions east, north and up of a fix (metres) as latitude and longitude on the WGS84 ellipsoid,
-// through the local Cartesian frame whose origin is the fix at its altitude. A point's z is its
-// altitude, so "up" is z less the fix's altitude; the altitude given back is the point's own z.
+// Positions east, north and up of a fix (metres) and latitude and longitude on the WGS84
+// ellipsoid, through the local Cartesian frame whose origin is the fix at its altitude. A point's
+// z is its altitude, so "up" is z less the fix's altitude; the altitude given back is z itself.
 class LocalFrame
 {
 public:
     explicit LocalFrame(const Fix &origin);
     GeoPosition toGeographic(double east, double north, double altitude) const;
-    // The metres east and north of the fix at which a position of the given altitude lies; the
-    // inverse of toGeographic.
+    // The metres east and north of the fix at which a position lies; the inverse of toGeographic.
     QPointF toLocal(const GeoPosition &position) const;
 
 private:
-    Fix m_origin;
+    GeographicLib::LocalCartesian m_frame;
+    double m_originAltitude;
 };
 
 // Every point of the track, 1..pointCount, as a geographic position: coordMode 1 through the

@@ -3,8 +3,9 @@
 #include "geodesy.h"
 #include "readablefile.h"
 #include "savefile.h"
+#include "trackreader.h"
+#include "visibletext.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -117,10 +118,7 @@ NumberResult parseSingle(QStringView text, float *value)
 
 QString shown(QStringView text)
 {
-    QString s = text.trimmed().toString();
-    if (s.size() > 24)
-        s = s.left(24) + QStringLiteral("…");
-    return s;
+    return visibleBytes(text.trimmed().toUtf8(), 24);
 }
 
 class GpxReader
@@ -162,7 +160,7 @@ private:
 
 bool GpxReader::xmlFailure()
 {
-    const QString detail = m_xml.errorString();
+    const QString detail = visibleText(m_xml.errorString());
     switch (m_xml.error()) {
     case QXmlStreamReader::PrematureEndOfDocumentError:
         return fail(QStringLiteral("XML の途中でファイルが終わっています。"));
@@ -196,7 +194,7 @@ bool GpxReader::readRoot()
     if (m_xml.name() != QLatin1String("gpx")
         || !(m_namespace == GPX_1_1 || m_namespace == GPX_1_0 || m_namespace.isEmpty()))
         return fail(QStringLiteral("GPX ファイルではありません（最初の要素が「%1」です）。")
-                        .arg(m_xml.qualifiedName()));
+                        .arg(visibleText(m_xml.qualifiedName().toString())));
 
     // Names of the open GPX elements below the root; an empty name stands for a foreign element.
     QStringList open;
@@ -332,10 +330,8 @@ void GpxReader::readDescription()
 
 bool gpxBytes(const TrackRecord &track, QByteArray *bytes, QString *reason)
 {
-    if (track.pointCount > MAX_POINT_INDEX) {
-        *reason = QStringLiteral("点の数%1が上限の%2を超えています。")
-                      .arg(track.pointCount)
-                      .arg(MAX_POINT_INDEX);
+    if (const QString tooMany = tooManyPointsReason(track.pointCount); !tooMany.isEmpty()) {
+        *reason = tooMany;
         return false;
     }
     const bool metric = track.coordMode == 1;
@@ -364,10 +360,9 @@ bool gpxBytes(const TrackRecord &track, QByteArray *bytes, QString *reason)
     std::vector<GpxPoint> points;
     points.reserve(std::size_t(count));
     if (metric) {
-        const LocalFrame frame(track.originFix);
+        const std::vector<GeoPosition> converted = geographicPoints(track);
         for (int i = 1; i <= count; ++i) {
-            const GeoPosition p
-                = frame.toGeographic(track.pointX[i], track.pointY[i], track.pointZ[i]);
+            const GeoPosition &p = converted[std::size_t(i - 1)];
             if (!std::isfinite(track.pointX[i]) || !std::isfinite(track.pointY[i])
                 || !std::isfinite(track.pointZ[i]) || !latitudeInRange(p.latitude)
                 || !longitudeInRange(p.longitude)) {
@@ -446,8 +441,8 @@ bool writeGpxFile(const QString &path, const TrackRecord &track, QString *errorM
     QByteArray bytes;
     QString reason;
     if (!gpxBytes(track, &bytes, &reason) || !saveFileContents(path, bytes, &reason)) {
-        *errorMessage = QStringLiteral("ファイル「%1」に保存できません。%2")
-                            .arg(QDir::toNativeSeparators(path), reason);
+        *errorMessage
+            = QStringLiteral("ファイル「%1」に保存できません。%2").arg(visiblePath(path), reason);
         return false;
     }
     return true;
@@ -484,7 +479,7 @@ bool readGpxFile(const QString &path, TrackRecord &track, QString *errorMessage,
     QFile file;
     if (!openReadableFile(path, file, errorMessage))
         return false;
-    const QString shownPath = QDir::toNativeSeparators(path);
+    const QString shownPath = visiblePath(path);
     QString reason;
     GpxReadCounts counts;
     if (!readGpx(file, track, &reason, &counts)) {

@@ -1,12 +1,14 @@
 #include "readablefile.h"
 
+#include "visibletext.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 bool openReadableFile(const QString &path, QFile &file, QString *message)
 {
-    const QString shownPath = QDir::toNativeSeparators(path);
+    const QString shownPath = visiblePath(path);
     auto fail = [&](const QString &text) {
         *message = text;
         return false;
@@ -16,7 +18,7 @@ bool openReadableFile(const QString &path, QFile &file, QString *message)
         || (info.isDir() && path.endsWith(QDir::separator())))
         return fail(QStringLiteral("ファイルが選ばれていません（フォルダ「%"
                                    "1」）。読み出すファイルを一覧から選んでください。")
-                        .arg(QDir::toNativeSeparators(info.absolutePath())));
+                        .arg(visiblePath(info.absolutePath())));
     if (!info.exists())
         return fail(QStringLiteral("ファイル「%1」がありません。").arg(shownPath));
     if (info.isDir())

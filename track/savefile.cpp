@@ -1,5 +1,7 @@
 #include "savefile.h"
 
+#include "visibletext.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,7 +33,7 @@ QString replaceFailureReason()
 QString createFailureReason(const QString &path, int savedErrno)
 {
     const QFileInfo info(path);
-    const QString directory = QDir::toNativeSeparators(info.absolutePath());
+    const QString directory = visiblePath(info.absolutePath());
     const QFileInfo directoryInfo(info.absolutePath());
     if (!directoryInfo.exists())
         return QStringLiteral("フォルダ「%1」がありません。").arg(directory);
@@ -169,6 +171,17 @@ bool linkUnnamed(int fd, const QByteArray &name)
     return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+// A new name, or a rename, reaches the disk with its directory. It has been made, whatever the
+// sync says.
+void syncDirectory(const QByteArray &directory)
+{
+    if (const int dir = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
 // Write, sync, name the file and replace: each step's answer checked, the first failure reported.
 // The new contents stay in an unnamed file (or, where the file system has none, under a
 // temporary name) until they are complete on the disk; only then do they get the name, and an
@@ -233,6 +246,7 @@ bool saveUnix(const QString &target, const QByteArray &contents, QString *reason
                 ::unlink(targetName.constData());
                 return fail(why);
             }
+            syncDirectory(directory);
             return true;
         }
         if (errno != EEXIST) // a file of that name came meanwhile: it is replaced below
@@ -253,12 +267,7 @@ bool saveUnix(const QString &target, const QByteArray &contents, QString *reason
         return fail(writeFailureReason(target, errno));
     if (::rename(temporary.constData(), targetName.constData()) != 0)
         return fail(replaceFailureReason(target, errno));
-    // The rename itself reaches the disk with the directory; it has been made, whatever this says.
-    if (const int dir = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    syncDirectory(directory);
     return true;
 }
 

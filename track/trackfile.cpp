@@ -4,8 +4,8 @@
 #include "readablefile.h"
 #include "savefile.h"
 #include "trackreader.h"
+#include "visibletext.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -29,10 +29,8 @@ void fixLine(const Fix &fix, PrintedLines &lines, bool *ok)
 
 bool trackFileBytes(const TrackRecord &track, QByteArray *bytes, QString *reason)
 {
-    if (track.pointCount > MAX_POINT_INDEX) {
-        *reason = QStringLiteral("点の数%1が上限の%2を超えています。")
-                      .arg(track.pointCount)
-                      .arg(MAX_POINT_INDEX);
+    if (const QString tooMany = tooManyPointsReason(track.pointCount); !tooMany.isEmpty()) {
+        *reason = tooMany;
         return false;
     }
     if (const QString impossible = impossibleCountReason(track.pointCount, track.coordMode);
@@ -74,7 +72,7 @@ bool trackFileBytes(const TrackRecord &track, QByteArray *bytes, QString *reason
 
 bool writeTrackFile(const QString &path, const TrackRecord &track, QString *errorMessage)
 {
-    const QString shownPath = QDir::toNativeSeparators(path);
+    const QString shownPath = visiblePath(path);
     auto fail = [&](const QString &reason) {
         *errorMessage = QStringLiteral("ファイル「%1」に保存できません。%2").arg(shownPath, reason);
         return false;
@@ -156,8 +154,8 @@ bool readTrackFile(const QString &path, TrackRecord &track, QString *errorMessag
         return false;
     QString reason;
     if (!readTrack(file, track, &reason)) {
-        *errorMessage = QStringLiteral("ファイル「%1」を読み出せません。%2")
-                            .arg(QDir::toNativeSeparators(path), reason);
+        *errorMessage
+            = QStringLiteral("ファイル「%1」を読み出せません。%2").arg(visiblePath(path), reason);
         return false;
     }
     return true;

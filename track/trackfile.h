@@ -10,9 +10,9 @@ class QIODevice;
 // Track files: a header line, an origin line when coordMode is 1, one line per point and an end
 // line when coordMode is 1; numbers in 14-column print zones, CR LF after every line.
 
-// Writes the track to path through a QSaveFile, so an existing file is replaced only by a complete
-// new one. On failure returns false, leaves any existing file as it was and puts a Japanese
-// message naming the file and the reason into *errorMessage.
+// Writes the track to path through saveFileContents, so an existing file is replaced only by a
+// complete new one. On failure returns false, leaves any existing file as it was and puts a
+// Japanese message naming the file and the reason into *errorMessage.
 bool writeTrackFile(const QString &path, const TrackRecord &track, QString *errorMessage);
 
 // Reads the track in path into a working copy of track and replaces track only when the whole

@@ -1,6 +1,7 @@
 #include "trackformat.h"
 
 #include "gpxfile.h"
+#include "readablefile.h"
 #include "trackfile.h"
 
 #include <QFile>
@@ -36,8 +37,11 @@ bool openTrack(const QString &path, TrackRecord &track, QString *errorMessage, Q
 {
     notice->clear();
     if (formatForName(path) == TrackFormat::Gpx) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly) && beginsAsXml(file.read(4096)))
+        // Opened as for reading, so that a pipe or a device is refused rather than waited on.
+        QFile file;
+        if (!openReadableFile(path, file, errorMessage))
+            return false;
+        if (beginsAsXml(file.read(4096)))
             return readGpxFile(path, track, errorMessage, notice);
     }
     return readTrackFile(path, track, errorMessage);

@@ -215,6 +215,13 @@ QString impossibleCountReason(qint64 count, int coordMode)
     return {};
 }
 
+QString tooManyPointsReason(qint64 count)
+{
+    if (count <= MAX_POINT_INDEX)
+        return {};
+    return QStringLiteral("点の数%1が上限の%2を超えています。").arg(count).arg(MAX_POINT_INDEX);
+}
+
 QString ReadError::message() const
 {
     const QString where
@@ -246,8 +253,7 @@ QString ReadError::message() const
     case Kind::OutOfSingleRange:
         return QStringLiteral("%1「%2」は単精度の数値の範囲を超えています。").arg(where, quoted);
     case Kind::TooManyPoints:
-        return QStringLiteral("%1：点の数%2が上限の%3を超えています。")
-            .arg(where, QString::number(count), QString::number(MAX_POINT_INDEX));
+        return QStringLiteral("%1：%2").arg(where, tooManyPointsReason(count));
     case Kind::ImpossibleCount:
         return QStringLiteral("%1：%2").arg(where, impossibleCountReason(count, coordMode));
     }

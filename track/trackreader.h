@@ -52,6 +52,9 @@ struct ReadError
 // the logger.
 QString impossibleCountReason(qint64 count, int coordMode);
 
+// Why no track holds count points (more than MAX_POINT_INDEX), or an empty text.
+QString tooManyPointsReason(qint64 count);
+
 // Reads the numbers of a track file one after the other, each as the type of its field. Numbers
 // are parted by spaces, line ends or one comma. The first failure is kept; every read after it
 // fails at once, so a sequence of reads can be checked at its end.

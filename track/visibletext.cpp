@@ -1,5 +1,6 @@
 #include "visibletext.h"
 
+#include <QDir>
 #include <QStringView>
 
 namespace {
@@ -88,6 +89,11 @@ QString visibleText(const QString &text)
         i += length;
     }
     return out;
+}
+
+QString visiblePath(const QString &path)
+{
+    return visibleText(QDir::toNativeSeparators(path));
 }
 
 QString visibleBytes(const QByteArray &bytes, qsizetype maxLength)

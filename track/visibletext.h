@@ -17,3 +17,6 @@ QString visibleText(const QString &text);
 // invalid sequence escaped. Past maxLength characters the text is cut before the next character
 // or escape and ends in "…".
 QString visibleBytes(const QByteArray &bytes, qsizetype maxLength = -1);
+
+// A file or folder path as a message shows it: native separators, steering characters escaped.
+QString visiblePath(const QString &path);

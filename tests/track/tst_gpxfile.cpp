@@ -5,6 +5,7 @@
 #include "trackformat.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -17,6 +18,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -191,6 +195,8 @@ private slots:
     void refusesTracksGpxCannotHold_data();
     void refusesTracksGpxCannotHold();
     void formatByNameAndContent();
+    void openRefusesWhatIsNoFile_data();
+    void openRefusesWhatIsNoFile();
 };
 
 void TestGpxFile::readByGpsbabel_data()
@@ -494,6 +500,12 @@ void TestGpxFile::badFiles_data()
         << QStringLiteral("経度「-180.5」が-180から180までの範囲を超えています");
     QTest::newRow("lon not a number") << head + "<wpt lat=\"0\" lon=\"east\"/></gpx>" << 3
                                       << QStringLiteral("経度「east」は数値ではありません");
+    QTest::newRow("lon steering the text")
+        << head + "<wpt lat=\"0\" lon=\"1&#x202E;2&#10;3\"/></gpx>" << 3
+        << QStringLiteral("経度「1\\xE2\\x80\\xAE2\\x0A3」は数値ではありません");
+    QTest::newRow("lat long and steering")
+        << head + "<wpt lat=\"123456789012345678901&#x2066;12345\" lon=\"0\"/></gpx>" << 3
+        << QStringLiteral("緯度「123456789012345678901…」は数値ではありません");
     QTest::newRow("lat far out of range")
         << head + "<wpt lat=\"1e40\" lon=\"1\"/></gpx>" << 3
         << QStringLiteral("緯度「1e40」が-90から90までの範囲を超えています");
@@ -643,6 +655,37 @@ void TestGpxFile::formatByNameAndContent()
     QVERIFY2(openTrack(utf16, *held, &error, &notice), qPrintable(error));
     QCOMPARE(held->pointCount, track->pointCount);
     QCOMPARE(held->pointY[7], track->pointY[7]);
+}
+
+void TestGpxFile::openRefusesWhatIsNoFile_data()
+{
+    QTest::addColumn<QString>("name"); // in a fresh directory holding "fifo.gpx" and "sub.gpx/"
+    QTest::addColumn<QString>("fragment");
+    QTest::newRow("pipe") << QStringLiteral("fifo.gpx")
+                          << QStringLiteral("は通常のファイルではない");
+    QTest::newRow("missing") << QStringLiteral("none.gpx") << QStringLiteral("がありません");
+    QTest::newRow("folder") << QStringLiteral("sub.gpx") << QStringLiteral("はフォルダです");
+}
+
+void TestGpxFile::openRefusesWhatIsNoFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, fragment);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub.gpx")));
+    QCOMPARE(
+        ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.gpx"))).constData(), 0600), 0);
+    const QString path = dir.filePath(name);
+    auto held = filledTrack();
+    const auto before = filledTrack();
+    QString error, notice;
+    // Opening a pipe nobody writes to would wait for ever: the alarm ends such a wait as a failure.
+    ::alarm(10);
+    const bool opened = openTrack(path, *held, &error, &notice);
+    ::alarm(0);
+    QVERIFY(!opened);
+    QVERIFY2(error.contains(QStringLiteral("「%1」%2").arg(path, fragment)), qPrintable(error));
+    QVERIFY(trackDifference(*held, *before).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestGpxFile)

@@ -60,6 +60,8 @@ private slots:
     void failingStep();
     void replacesWholeKeepingMode_data();
     void replacesWholeKeepingMode();
+    void syncsTheNewName_data();
+    void syncsTheNewName();
 };
 
 void TestSaveFile::ontoFullDisk_data()
@@ -318,6 +320,40 @@ void TestSaveFile::replacesWholeKeepingMode()
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
     QCOMPARE(status.st_mode & 07777, mode_t(0640));
     QCOMPARE(entries(dir.path()), QStringList { QStringLiteral("walk.trk") });
+}
+
+void TestSaveFile::syncsTheNewName_data()
+{
+    QTest::addColumn<bool>("overExisting");
+    QTest::newRow("new file") << false;
+    QTest::newRow("over an existing file") << true;
+}
+
+// The name a save gives is on the disk when it reports success: the directory is synced after it.
+void TestSaveFile::syncsTheNewName()
+{
+    QFETCH(bool, overExisting);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("walk.trk"));
+    QString message;
+    if (overExisting)
+        QVERIFY2(writeTrackFile(path, *walk(300), &message), qPrintable(message));
+    const HelperRun run = runHelper(path, 3,
+        { QStringLiteral("openat"), QStringLiteral("fsync"), QStringLiteral("linkat"),
+            QStringLiteral("?rename"), QStringLiteral("?renameat"), QStringLiteral("?renameat2") },
+        {});
+    if (!run.problem.isEmpty())
+        QSKIP(qPrintable(run.problem));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.message));
+    const QRegularExpression naming(QStringLiteral("\\b(linkat|rename|renameat|renameat2)\\("));
+    qsizetype named = -1;
+    for (auto it = naming.globalMatch(run.trace); it.hasNext();)
+        named = it.next().capturedEnd();
+    QVERIFY2(named >= 0, qPrintable(run.trace));
+    const QRegularExpression directorySync(
+        QStringLiteral("openat\\([^\\n]*O_DIRECTORY[^\\n]*\\) += "
+                       "(\\d+)\\n(?:[^\\n]*\\n)*?[^\\n]*fsync\\(\\1\\) += 0"));
+    QVERIFY2(directorySync.match(run.trace, named).hasMatch(), qPrintable(run.trace));
 }
 
 QTEST_APPLESS_MAIN(TestSaveFile)

@@ -136,6 +136,7 @@ private slots:
     void savePathFailures_data();
     void savePathFailures();
     void writeProtectedFileIsKept();
+    void namesShownNotObeyed();
 };
 
 void TestTrackFile::writer_data()
@@ -573,6 +574,22 @@ void TestTrackFile::writeProtectedFileIsKept()
     QVERIFY2(error.contains("書き込み禁止"), qPrintable(error));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("kept"));
+}
+
+// A name with a direction override and a line end is quoted with both escaped, reading or saving.
+void TestTrackFile::namesShownNotObeyed()
+{
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("\u202Ekrt\n");
+    const QString shown = dir.path() + QStringLiteral("/\\xE2\\x80\\xAEkrt\\x0A");
+    TrackRecord t = filledTrack();
+    QString error;
+    QVERIFY(!readTrackFile(dir.filePath(name), t, &error));
+    QCOMPARE(error, QStringLiteral("ファイル「%1」がありません。").arg(shown));
+    QVERIFY(!writeTrackFile(dir.filePath(name + "/walk.trk"), track(0, 1, 0, 0, {}), &error));
+    QCOMPARE(error,
+        QStringLiteral("ファイル「%1/walk.trk」に保存できません。フォルダ「%1」がありません。")
+            .arg(shown));
 }
 
 QTEST_APPLESS_MAIN(TestTrackFile)
