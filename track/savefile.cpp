@@ -310,6 +310,12 @@ bool saveFileContents(const QString &path, const QByteArray &contents, QString *
         return fail(QStringLiteral("ファイル名が入力されていません。"));
     if (info.isDir())
         return fail(QStringLiteral("同じ名前のフォルダがあります。"));
+    // A device, a named pipe or a socket of that name (or a link to one) would be replaced by a
+    // regular file: it is refused, as the readers refuse to read one.
+    if (info.exists() && !info.isFile())
+        return fail(
+            QStringLiteral("同じ名前の、通常のファイルではないもの（装置や名前付きパイプなど）"
+                           "があります。"));
     if (info.exists() && !info.isWritable()) {
         // A protected directory or drive says more than the protection of the file in it.
         bool directoryWritable = QFileInfo(info.absolutePath()).isWritable();

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -60,6 +61,8 @@ private slots:
     void failingStep();
     void replacesWholeKeepingMode_data();
     void replacesWholeKeepingMode();
+    void refusesWhatIsNoFile_data();
+    void refusesWhatIsNoFile();
     void syncsTheNewName_data();
     void syncsTheNewName();
 };
@@ -320,6 +323,48 @@ void TestSaveFile::replacesWholeKeepingMode()
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
     QCOMPARE(status.st_mode & 07777, mode_t(0640));
     QCOMPARE(entries(dir.path()), QStringList { QStringLiteral("walk.trk") });
+}
+
+void TestSaveFile::refusesWhatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("named pipe") << u"fifo"_qs << false;
+    QTest::newRow("link to a named pipe") << u"fifo"_qs << true;
+    QTest::newRow("device") << u"device"_qs << false;
+    QTest::newRow("link to a device") << u"device"_qs << true;
+}
+
+// Saving over a device or a pipe would put a regular file in its place.
+void TestSaveFile::refusesWhatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, throughLink);
+    QTemporaryDir dir;
+    const QString node = dir.filePath(QStringLiteral("node"));
+    const QByteArray nodeName = QFile::encodeName(node);
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(nodeName.constData(), 0600), 0);
+    } else {
+        // The null device's numbers, made in the test's own folder.
+        if (::mknod(nodeName.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            QSKIP("needs root to make a device node");
+    }
+    QString path = node;
+    if (throughLink) {
+        path = dir.filePath(QStringLiteral("walk.trk"));
+        QVERIFY(QFile::link(node, path));
+    }
+    const QStringList before = entries(dir.path());
+    QString message;
+    QVERIFY(!writeTrackFile(path, *walk(3), &message));
+    QVERIFY2(message.endsWith(QStringLiteral(
+                 "同じ名前の、通常のファイルではないもの（装置や名前付きパイプなど）があります。")),
+        qPrintable(message));
+    struct stat status;
+    QCOMPARE(::lstat(nodeName.constData(), &status), 0);
+    QVERIFY(kind == QLatin1String("fifo") ? S_ISFIFO(status.st_mode) : S_ISCHR(status.st_mode));
+    QCOMPARE(entries(dir.path()), before);
 }
 
 void TestSaveFile::syncsTheNewName_data()
