@@ -11,10 +11,10 @@
 #include "tracksummary.h"
 #include "tracktransfer.h"
 #include "viewfields.h"
+#include "visibletext.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -274,7 +274,7 @@ int runInfo(const QStringList &arguments)
                             "所要時間: %6 秒（%7）\n"
                             "東西の広がり: %8\n"
                             "南北の広がり: %9\n")
-                 .arg(QDir::toNativeSeparators(parsed.positional()[0]))
+                 .arg(visiblePath(parsed.positional()[0]))
                  .arg(s.pointCount)
                  .arg(s.sampleInterval)
                  .arg(s.coordMode)

@@ -2,9 +2,9 @@
 
 #include "paintercanvas.h"
 #include "savefile.h"
+#include "visibletext.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QPageLayout>
 #include <QPdfWriter>
 
@@ -43,7 +43,7 @@ QString printReportToPdf(const QString &path, TrackRecord &track, const ReportTe
             QMarginsF(PDF_MARGIN_MM, PDF_MARGIN_MM, PDF_MARGIN_MM, PDF_MARGIN_MM),
             QPageLayout::Millimeter),
         REPORT_PDF_RESOLUTION);
-    const QString shownPath = QDir::toNativeSeparators(path);
+    const QString shownPath = visiblePath(path);
     if (!document)
         return QStringLiteral("PDFファイル「%1」を書けませんでした。").arg(shownPath);
     QString reason;
