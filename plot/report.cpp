@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "fieldtexts.h"
 #include "formatpattern.h"
 #include "plotview.h"
 #include "trackoffsets.h"
@@ -150,9 +151,9 @@ bool layoutReport(ReportCanvas &canvas, TrackRecord &track, const ReportTexts &t
         fixBlock ? 205 : UP_TO_THE_EDGE);
 
     printTextAt(canvas, 202, 20, QStringLiteral("測定点数"));
-    printValueAt(canvas, 210, 25, formatPattern(track.pointCount, QStringLiteral("#####")));
+    printValueAt(canvas, 210, 25, pointCountText(track));
     printTextAt(canvas, 202, 30, QStringLiteral("サンプリング時間"));
-    printValueAt(canvas, 210, 35, formatPattern(int(track.sampleInterval), QStringLiteral("###s")));
+    printValueAt(canvas, 210, 35, samplingTimeText(track));
 
     if (track.coordMode == 0) {
         const int first = 1;

@@ -1,6 +1,6 @@
 #include "screenplot.h"
 
-#include "formatpattern.h"
+#include "fieldtexts.h"
 #include "plotview.h"
 #include "trackoffsets.h"
 #include "twips.h"
@@ -34,43 +34,7 @@ QPoint pixelPoint(float x, float y)
     return QPoint(pixelOf(x), pixelOf(y));
 }
 
-struct FieldPatterns
-{
-    QString positive;
-    QString negative;
-};
-
-const FieldPatterns LONGITUDE { QStringLiteral("東経###.####°"), QStringLiteral("西経###.####°") };
-const FieldPatterns LATITUDE { QStringLiteral("北緯##.####°"), QStringLiteral("南緯##.####°") };
-const FieldPatterns ALTITUDE { QStringLiteral("海抜＋####ｍ"), QStringLiteral("海抜－####ｍ") };
-
-// The hemisphere word or sea-level sign carries the sign; the number is the magnitude.
-template <typename T> QString fieldText(T value, const FieldPatterns &patterns)
-{
-    return formatPattern(std::fabs(value), value >= T(0) ? patterns.positive : patterns.negative);
-}
-
 } // namespace
-
-QString longitudeFieldText(float degrees)
-{
-    return fieldText(degrees, LONGITUDE);
-}
-
-QString longitudeFieldText(double degrees)
-{
-    return fieldText(degrees, LONGITUDE);
-}
-
-QString latitudeFieldText(float degrees)
-{
-    return fieldText(degrees, LATITUDE);
-}
-
-QString latitudeFieldText(double degrees)
-{
-    return fieldText(degrees, LATITUDE);
-}
 
 SurfacePlacement placePlotSurface(float windowOuterWidth, float windowOuterHeight)
 {
@@ -95,7 +59,7 @@ ScreenPlotTexts drawPlot(QImage &image, TrackRecord &track, float surfaceWidth, 
     image.fill(PLOT_BACKGROUND);
 
     ScreenPlotTexts texts;
-    texts.text14 = visibleText(fileName);
+    texts.fileName = visibleText(fileName);
 
     // The painter works in logical pixels; on a high-density image every logical pixel is a block
     // of device pixels, and the rectangles below fill whole blocks.
@@ -125,7 +89,7 @@ ScreenPlotTexts drawPlot(QImage &image, TrackRecord &track, float surfaceWidth, 
     auto &py = track.plotY;
     const ViewMapping mapping = placeTrack(track, n, view, double(cx), double(cy), rx, ry);
     texts.mapping = mapping;
-    texts.text8 = scaleText(mapping.view.width, track.coordMode);
+    texts.scale = scaleText(mapping.view.width, track.coordMode);
 
     for (int i = 1; i <= n; ++i) {
         const QPoint p = pixelPoint(px[i], py[i]);
@@ -157,8 +121,8 @@ ScreenPlotTexts drawPlot(QImage &image, TrackRecord &track, float surfaceWidth, 
     }
     painter.end();
 
-    texts.text9 = formatPattern(qint64(track.pointCount), QStringLiteral("#####"));
-    texts.text18 = formatPattern(int(track.sampleInterval), QStringLiteral("###s"));
+    texts.pointCount = pointCountText(track);
+    texts.samplingTime = samplingTimeText(track);
 
     Fix origin;
     Fix end;
@@ -172,12 +136,8 @@ ScreenPlotTexts drawPlot(QImage &image, TrackRecord &track, float surfaceWidth, 
         texts.originEndWritten = true;
     }
     if (texts.originEndWritten) {
-        texts.text10 = fieldText(origin.x, LONGITUDE);
-        texts.text11 = fieldText(origin.y, LATITUDE);
-        texts.text12 = fieldText(origin.z, ALTITUDE);
-        texts.text15 = fieldText(end.x, LONGITUDE);
-        texts.text16 = fieldText(end.y, LATITUDE);
-        texts.text17 = fieldText(end.z, ALTITUDE);
+        texts.origin = fixFieldTexts(origin);
+        texts.end = fixFieldTexts(end);
     }
     return texts;
 }
