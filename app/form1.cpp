@@ -12,7 +12,6 @@
 #include "reportprinting.h"
 #include "screenplot.h"
 #include "serialport1.h"
-#include "trackfile.h"
 #include "trackformat.h"
 #include "twips.h"
 #include "wrapbutton.h"
@@ -99,6 +98,10 @@ Form1::Form1(const QString &portOverride, QWidget *parent)
 
 Form1::~Form1() = default;
 
+// The design's tables of controls: each control has the name (tests and tools find it by that
+// name), the caption or first text and the place (left, top, width and height in twips, within
+// its container) that the design's tables give it. It reads against those tables line by line,
+// so it stays one function.
 void Form1::createControls()
 {
     Label1 = label(this, "Label1", QStringLiteral("ＱＥＬＶＯ"), 10560, 120, 1665, 435);
