@@ -12,7 +12,6 @@
 #include "reportprinting.h"
 #include "screenplot.h"
 #include "serialport1.h"
-#include "trackfile.h"
 #include "trackformat.h"
 #include "twips.h"
 #include "wrapbutton.h"
@@ -99,6 +98,10 @@ Form1::Form1(const QString &portOverride, QWidget *parent)
 
 Form1::~Form1() = default;
 
+// The design's tables of controls: each control has the name (tests and tools find it by that
+// name), the caption or first text and the place (left, top, width and height in twips, within
+// its container) that the design's tables give it. It reads against those tables line by line,
+// so it stays one function.
 void Form1::createControls()
 {
     Label1 = label(this, "Label1", QStringLiteral("ＱＥＬＶＯ"), 10560, 120, 1665, 435);
@@ -414,21 +417,29 @@ void Form1::drawPlot()
         float(size.height()), Text3->text(), m_viewPanel->view());
     m_viewPanel->drawn(texts.mapping);
     Picture1->update();
-    Text14->setText(texts.text14);
-    Text8->setText(texts.text8);
-    Text9->setText(texts.text9);
-    Text18->setText(texts.text18);
-    if (texts.originEndWritten) {
-        Text10->setText(texts.text10);
-        Text11->setText(texts.text11);
-        Text12->setText(texts.text12);
-        Text15->setText(texts.text15);
-        Text16->setText(texts.text16);
-        Text17->setText(texts.text17);
+    // Which field over the surface shows which of the plot's texts.
+    const struct
+    {
+        QLineEdit *box;
+        const QString &text;
+        bool originOrEnd;
+    } fields[] = {
+        { Text14, texts.fileName, false },
+        { Text8, texts.scale, false },
+        { Text9, texts.pointCount, false },
+        { Text18, texts.samplingTime, false },
+        { Text10, texts.origin.longitude, true },
+        { Text11, texts.origin.latitude, true },
+        { Text12, texts.origin.altitude, true },
+        { Text15, texts.end.longitude, true },
+        { Text16, texts.end.latitude, true },
+        { Text17, texts.end.altitude, true },
+    };
+    for (const auto &field : fields) {
+        if (!field.originOrEnd || texts.originEndWritten)
+            field.box->setText(field.text);
+        field.box->setCursorPosition(0);
     }
-    for (QLineEdit *box :
-        { Text14, Text8, Text9, Text18, Text10, Text11, Text12, Text15, Text16, Text17 })
-        box->setCursorPosition(0);
     Text13->show();
     Command6->show();
 }

@@ -58,42 +58,34 @@ QString printerMessage(const QString &printerName, const QString &detail = {})
     return text;
 }
 
-// Qt hands a page to CUPS without looking at the answer, so a queue that refuses the job would
-// lose the page silently. Where the spooler's command is there, the page is made as a PDF for the
-// printer's default paper and margins, and the command's answer is checked.
-void printThroughSpooler(QWidget *window, const QPrinterInfo &info, const QString &spooler,
-    TrackRecord &track, const ReportTexts &texts)
+// The page as a PDF for the printer's default paper and margins, saved at `pdf`; returns the
+// message when it cannot be made or saved, an empty text otherwise.
+QString writePagePdf(
+    const QPrinterInfo &info, const QString &pdf, TrackRecord &track, const ReportTexts &texts)
 {
-    QTemporaryDir dir;
-    if (!dir.isValid()) {
-        showMessage(window, printerMessage(info.printerName(), dir.errorString()));
-        return;
-    }
-    const QString pdf = dir.filePath(QStringLiteral("qelvo-report.pdf"));
-    {
-        QPrinter printer(info, QPrinter::HighResolution);
-        // The page reaches from 30 mm to past 230 mm across: it needs the sheet's long side.
-        printer.setPageOrientation(QPageLayout::Landscape);
-        // The page is made in memory and written by the one save path, so a full temporary
-        // folder is told rather than a cut-off page handed to the spooler.
-        const std::optional<QByteArray> document = reportPdfDocument(
-            track, texts, printer.pageLayout(), printerResolution(info.printerName()));
-        if (!document) {
-            showMessage(window, printerMessage(info.printerName()));
-            return;
-        }
-        QString reason;
-        if (!saveFileContents(pdf, *document, &reason)) {
-            showMessage(window, printerMessage(info.printerName(), reason));
-            return;
-        }
-    }
-    QProcess lp;
-    lp.setProcessChannelMode(QProcess::MergedChannels);
-    // The hand-over runs in a local event loop behind a modal note, so the window keeps painting
-    // while a slow print system answers, and takes no other input meanwhile.
-    QProgressDialog note(QStringLiteral("プリンタ「%1」に送っています。").arg(info.printerName()),
-        QString(), 0, 0, window);
+    QPrinter printer(info, QPrinter::HighResolution);
+    // The page reaches from 30 mm to past 230 mm across: it needs the sheet's long side.
+    printer.setPageOrientation(QPageLayout::Landscape);
+    // The page is made in memory and written by the one save path, so a full temporary folder is
+    // told rather than a cut-off page handed to the spooler.
+    const std::optional<QByteArray> document = reportPdfDocument(
+        track, texts, printer.pageLayout(), printerResolution(info.printerName()));
+    if (!document)
+        return printerMessage(info.printerName());
+    QString reason;
+    if (!saveFileContents(pdf, *document, &reason))
+        return printerMessage(info.printerName(), reason);
+    return {};
+}
+
+// Starts the spooler and waits until it ends, or for SPOOLER_TIMEOUT_MS. The hand-over runs in a
+// local event loop behind a modal note, so the window keeps painting while a slow print system
+// answers, and takes no other input meanwhile.
+void runSpooler(QWidget *window, QProcess &lp, const QString &spooler, const QString &printerName,
+    const QString &pdf)
+{
+    QProgressDialog note(
+        QStringLiteral("プリンタ「%1」に送っています。").arg(printerName), QString(), 0, 0, window);
     note.setObjectName(QStringLiteral("reportSpooling"));
     note.setWindowTitle(QStringLiteral("ＱＥＬＶＯ"));
     note.setWindowModality(Qt::ApplicationModal);
@@ -106,27 +98,51 @@ void printThroughSpooler(QWidget *window, const QPrinterInfo &info, const QStrin
     QObject::connect(&lp, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     lp.start(spooler,
-        { QStringLiteral("-d"), info.printerName(), QStringLiteral("-t"),
-            QStringLiteral("ＱＥＬＶＯ"), QStringLiteral("--"), pdf });
+        { QStringLiteral("-d"), printerName, QStringLiteral("-t"), QStringLiteral("ＱＥＬＶＯ"),
+            QStringLiteral("--"), pdf });
     limit.start(SPOOLER_TIMEOUT_MS);
     if (lp.state() != QProcess::NotRunning)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     note.reset();
-    if (lp.error() == QProcess::FailedToStart) {
-        showMessage(window, printerMessage(info.printerName(), lp.errorString()));
-        return;
-    }
+}
+
+// Hands the PDF at `pdf` to the printer through the spooler; returns the message when the
+// spooler cannot be started, does not answer or refuses the job, an empty text otherwise.
+QString spool(
+    QWidget *window, const QString &spooler, const QString &printerName, const QString &pdf)
+{
+    QProcess lp;
+    lp.setProcessChannelMode(QProcess::MergedChannels);
+    runSpooler(window, lp, spooler, printerName, pdf);
+    if (lp.error() == QProcess::FailedToStart)
+        return printerMessage(printerName, lp.errorString());
     if (lp.state() != QProcess::NotRunning) {
         lp.kill();
         lp.waitForFinished(1000);
-        showMessage(window,
-            QStringLiteral("プリンタ「%1」の印刷システムが応答しません。").arg(info.printerName()));
+        return QStringLiteral("プリンタ「%1」の印刷システムが応答しません。").arg(printerName);
+    }
+    if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0)
+        return printerMessage(printerName, QString::fromLocal8Bit(lp.readAll()).trimmed());
+    return {};
+}
+
+// Qt hands a page to CUPS without looking at the answer, so a queue that refuses the job would
+// lose the page silently. Where the spooler's command is there, the page is made as a PDF for the
+// printer's default paper and margins, and the command's answer is checked.
+void printThroughSpooler(QWidget *window, const QPrinterInfo &info, const QString &spooler,
+    TrackRecord &track, const ReportTexts &texts)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        showMessage(window, printerMessage(info.printerName(), dir.errorString()));
         return;
     }
-    if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
-        showMessage(window,
-            printerMessage(info.printerName(), QString::fromLocal8Bit(lp.readAll()).trimmed()));
-    }
+    const QString pdf = dir.filePath(QStringLiteral("qelvo-report.pdf"));
+    QString message = writePagePdf(info, pdf, track, texts);
+    if (message.isEmpty())
+        message = spool(window, spooler, info.printerName(), pdf);
+    if (!message.isEmpty())
+        showMessage(window, message);
 }
 
 } // namespace

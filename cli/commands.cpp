@@ -1,16 +1,14 @@
 #include "commands.h"
 
 #include "arguments.h"
-#include "plotview.h"
+#include "fieldtexts.h"
 #include "progressline.h"
 #include "reportpdf.h"
 #include "serialport1.h"
 #include "trackfile.h"
 #include "trackformat.h"
-#include "trackoffsets.h"
 #include "tracksummary.h"
 #include "tracktransfer.h"
-#include "viewfields.h"
 #include "visibletext.h"
 
 #include <QCoreApplication>
@@ -309,8 +307,7 @@ int runPage(const QStringList &arguments)
     texts.now = QDateTime::currentDateTime();
     // The page prints the scale the window's plot shows after "グラフ処理": its automatic view's
     // width.
-    const PlotView view = automaticView(writeOffsets(*track, plottedPointCount(*track)));
-    texts.scaleText = viewFields(*track, view).widthText;
+    texts.scaleText = automaticScaleText(*track);
     const QString error = printReportToPdf(pdf, *track, texts);
     if (!error.isEmpty()) {
         printError(error);

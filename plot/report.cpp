@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "fieldtexts.h"
 #include "formatpattern.h"
 #include "plotview.h"
 #include "trackoffsets.h"
@@ -69,6 +70,86 @@ void printFixBlock(ReportCanvas &canvas, const Fix &origin, const Fix &end)
     printFix(75, QStringLiteral("終点"), end);
 }
 
+// The origin and end of a degree track are its first and last points, those of a metric track its
+// fixes; a track of any other mode has none.
+void printOriginAndEnd(ReportCanvas &canvas, const TrackRecord &track)
+{
+    if (track.coordMode == 0) {
+        const int first = 1;
+        const int last = std::max(plottedPointCount(track), 1);
+        printFixBlock(canvas, Fix { track.pointX[first], track.pointY[first], track.pointZ[first] },
+            Fix { track.pointX[last], track.pointY[last], track.pointZ[last] });
+    } else if (track.coordMode == 1) {
+        printFixBlock(canvas, track.originFix, track.endFix);
+    }
+}
+
+void printHeader(ReportCanvas &canvas, const ReportTexts &texts)
+{
+    canvas.setFontSize(TITLE_FONT_SIZE);
+    printTextAt(canvas, 30, 20, QStringLiteral("ＱＥＬＶＯ"));
+    canvas.setFontSize(TEXT_FONT_SIZE);
+    printWithinAt(canvas, 80, 20,
+        { PrintItem { QStringLiteral("描写ファイル名　"), PrintSeparator::Join },
+            PrintItem { visibleText(texts.fileName), PrintSeparator::EndOfLine } },
+        202);
+    printAt(canvas, 80, 25, reportDateLine(texts.now));
+    printWithinAt(canvas, 130, 25,
+        { PrintItem { QStringLiteral("注釈："), PrintSeparator::NextZone },
+            PrintItem { visibleText(texts.note), PrintSeparator::EndOfLine } },
+        210);
+}
+
+void drawFrame(ReportCanvas &canvas)
+{
+    canvas.setLineWidth(FRAME_LINE_WIDTH);
+    canvas.drawBox({ FRAME_LEFT, FRAME_BOTTOM }, { FRAME_RIGHT, FRAME_TOP }, BLACK);
+    canvas.drawLine({ FRAME_LEFT, CENTRE_Y }, { FRAME_RIGHT, CENTRE_Y }, BLACK);
+    canvas.drawLine({ CENTRE_X, FRAME_TOP }, { CENTRE_X, FRAME_BOTTOM }, BLACK);
+}
+
+void drawTrack(ReportCanvas &canvas, TrackRecord &track, const std::optional<PlotView> &view)
+{
+    // The count comes from the logger or a file; an index outside the arrays is never used.
+    const int count = plottedPointCount(track);
+    const ViewMapping mapping = placeTrack(track, count, view, CENTRE_X, CENTRE_Y,
+        (FRAME_RIGHT - FRAME_LEFT) / 2, (FRAME_BOTTOM - FRAME_TOP) / 2);
+    if (!(mapping.plotScale > 0.0))
+        return;
+    canvas.setLineWidth(TRACK_LINE_WIDTH);
+    const QRectF frame(QPointF(FRAME_LEFT, FRAME_TOP), QPointF(FRAME_RIGHT, FRAME_BOTTOM));
+    for (int i = 1; i < count; ++i) {
+        // Positions are single precision: a point of the automatic view may lie a rounding
+        // outside the frame, and its segment is kept whole.
+        const std::optional<QLineF> seen = clipSegment(
+            QLineF(track.plotX[i], track.plotY[i], track.plotX[i + 1], track.plotY[i + 1]), frame,
+            FRAME_ROUNDING);
+        if (seen)
+            canvas.drawLine(seen->p1(), seen->p2(), BLACK);
+    }
+}
+
+void printCompassAndScale(ReportCanvas &canvas, const TrackRecord &track, const QString &scale)
+{
+    canvas.setFontSize(TEXT_FONT_SIZE);
+    printTextAt(canvas, 127, 32, QStringLiteral("北"));
+    printTextAt(canvas, 127, 175, QStringLiteral("南"));
+    printTextAt(canvas, 52, 108, QStringLiteral("西"));
+    printTextAt(canvas, 195, 108, QStringLiteral("東"));
+    // The scale reaches to the labels of the end's altitude where the page has them.
+    const bool fixBlock = track.coordMode == 0 || track.coordMode == 1;
+    printValueAt(
+        canvas, 190, 100, reportScaleText(scale, track.coordMode), fixBlock ? 205 : UP_TO_THE_EDGE);
+}
+
+void printInformation(ReportCanvas &canvas, const TrackRecord &track)
+{
+    printTextAt(canvas, 202, 20, QStringLiteral("測定点数"));
+    printValueAt(canvas, 210, 25, pointCountText(track));
+    printTextAt(canvas, 202, 30, QStringLiteral("サンプリング時間"));
+    printValueAt(canvas, 210, 35, samplingTimeText(track));
+}
+
 } // namespace
 
 QList<PrintItem> reportDateLine(const QDateTime &now)
@@ -102,66 +183,11 @@ QString reportScaleText(const QString &text, int coordMode)
 
 bool layoutReport(ReportCanvas &canvas, TrackRecord &track, const ReportTexts &texts)
 {
-    // The count comes from the logger or a file; an index outside the arrays is never used.
-    const int count = plottedPointCount(track);
-
-    canvas.setFontSize(TITLE_FONT_SIZE);
-    printTextAt(canvas, 30, 20, QStringLiteral("ＱＥＬＶＯ"));
-    canvas.setFontSize(TEXT_FONT_SIZE);
-    printWithinAt(canvas, 80, 20,
-        { PrintItem { QStringLiteral("描写ファイル名　"), PrintSeparator::Join },
-            PrintItem { visibleText(texts.fileName), PrintSeparator::EndOfLine } },
-        202);
-    printAt(canvas, 80, 25, reportDateLine(texts.now));
-    printWithinAt(canvas, 130, 25,
-        { PrintItem { QStringLiteral("注釈："), PrintSeparator::NextZone },
-            PrintItem { visibleText(texts.note), PrintSeparator::EndOfLine } },
-        210);
-
-    canvas.setLineWidth(FRAME_LINE_WIDTH);
-    canvas.drawBox({ FRAME_LEFT, FRAME_BOTTOM }, { FRAME_RIGHT, FRAME_TOP }, BLACK);
-    canvas.drawLine({ FRAME_LEFT, CENTRE_Y }, { FRAME_RIGHT, CENTRE_Y }, BLACK);
-    canvas.drawLine({ CENTRE_X, FRAME_TOP }, { CENTRE_X, FRAME_BOTTOM }, BLACK);
-
-    const ViewMapping mapping = placeTrack(track, count, texts.view, CENTRE_X, CENTRE_Y,
-        (FRAME_RIGHT - FRAME_LEFT) / 2, (FRAME_BOTTOM - FRAME_TOP) / 2);
-    if (mapping.plotScale > 0.0) {
-        canvas.setLineWidth(TRACK_LINE_WIDTH);
-        const QRectF frame(QPointF(FRAME_LEFT, FRAME_TOP), QPointF(FRAME_RIGHT, FRAME_BOTTOM));
-        for (int i = 1; i < count; ++i) {
-            // Positions are single precision: a point of the automatic view may lie a rounding
-            // outside the frame, and its segment is kept whole.
-            const std::optional<QLineF> seen = clipSegment(
-                QLineF(track.plotX[i], track.plotY[i], track.plotX[i + 1], track.plotY[i + 1]),
-                frame, FRAME_ROUNDING);
-            if (seen)
-                canvas.drawLine(seen->p1(), seen->p2(), BLACK);
-        }
-    }
-
-    canvas.setFontSize(TEXT_FONT_SIZE);
-    printTextAt(canvas, 127, 32, QStringLiteral("北"));
-    printTextAt(canvas, 127, 175, QStringLiteral("南"));
-    printTextAt(canvas, 52, 108, QStringLiteral("西"));
-    printTextAt(canvas, 195, 108, QStringLiteral("東"));
-    // The scale reaches to the labels of the end's altitude where the page has them.
-    const bool fixBlock = track.coordMode == 0 || track.coordMode == 1;
-    printValueAt(canvas, 190, 100, reportScaleText(texts.scaleText, track.coordMode),
-        fixBlock ? 205 : UP_TO_THE_EDGE);
-
-    printTextAt(canvas, 202, 20, QStringLiteral("測定点数"));
-    printValueAt(canvas, 210, 25, formatPattern(track.pointCount, QStringLiteral("#####")));
-    printTextAt(canvas, 202, 30, QStringLiteral("サンプリング時間"));
-    printValueAt(canvas, 210, 35, formatPattern(int(track.sampleInterval), QStringLiteral("###s")));
-
-    if (track.coordMode == 0) {
-        const int first = 1;
-        const int last = std::max(count, 1);
-        printFixBlock(canvas, Fix { track.pointX[first], track.pointY[first], track.pointZ[first] },
-            Fix { track.pointX[last], track.pointY[last], track.pointZ[last] });
-    } else if (track.coordMode == 1) {
-        printFixBlock(canvas, track.originFix, track.endFix);
-    }
-
+    printHeader(canvas, texts);
+    drawFrame(canvas);
+    drawTrack(canvas, track, texts.view);
+    printCompassAndScale(canvas, track, texts.scaleText);
+    printInformation(canvas, track);
+    printOriginAndEnd(canvas, track);
     return canvas.endDocument();
 }

@@ -1,6 +1,6 @@
 #include "screenplot.h"
 
-#include "formatpattern.h"
+#include "fieldtexts.h"
 #include "plotview.h"
 #include "trackoffsets.h"
 #include "twips.h"
@@ -34,43 +34,94 @@ QPoint pixelPoint(float x, float y)
     return QPoint(pixelOf(x), pixelOf(y));
 }
 
-struct FieldPatterns
+// The frame box: its centre and half extents, in twips.
+struct FrameBox
 {
-    QString positive;
-    QString negative;
+    float cx = 0.0f;
+    float cy = 0.0f;
+    double rx = 0.0;
+    double ry = 0.0;
 };
 
-const FieldPatterns LONGITUDE { QStringLiteral("東経###.####°"), QStringLiteral("西経###.####°") };
-const FieldPatterns LATITUDE { QStringLiteral("北緯##.####°"), QStringLiteral("南緯##.####°") };
-const FieldPatterns ALTITUDE { QStringLiteral("海抜＋####ｍ"), QStringLiteral("海抜－####ｍ") };
-
-// The hemisphere word or sea-level sign carries the sign; the number is the magnitude.
-template <typename T> QString fieldText(T value, const FieldPatterns &patterns)
+FrameBox frameBox(float W, float H)
 {
-    return formatPattern(std::fabs(value), value >= T(0) ? patterns.positive : patterns.negative);
+    const float cx = W / 2.0f;
+    const float cy = H / 2.0f;
+    return FrameBox { cx, cy, 0.8 * double(W - cx), 0.8 * double(H - cy) };
+}
+
+// The painter works in logical pixels; on a high-density image every logical pixel is a block of
+// device pixels, and the rectangles drawn here fill whole blocks.
+void drawCrossAndFrame(QPainter &painter, float W, float H, const FrameBox &box)
+{
+    const QPoint left = pixelPoint(0.0f, H / 2.0f);
+    const QPoint top = pixelPoint(W / 2.0f, 0.0f);
+    painter.fillRect(QRect(left, pixelPoint(W, H / 2.0f)), AXIS_COLOUR);
+    painter.fillRect(QRect(top, pixelPoint(W / 2.0f, H)), AXIS_COLOUR);
+
+    const QPoint boxTopLeft = pixelPoint(float(box.cx - box.rx), float(box.cy - box.ry));
+    const QPoint boxBottomRight = pixelPoint(float(box.cx + box.rx), float(box.cy + box.ry));
+    // The outline runs through the corners' pixels on all four sides.
+    const QPoint boxTopRight(boxBottomRight.x(), boxTopLeft.y());
+    const QPoint boxBottomLeft(boxTopLeft.x(), boxBottomRight.y());
+    painter.fillRect(QRect(boxTopLeft, boxTopRight), AXIS_COLOUR);
+    painter.fillRect(QRect(boxBottomLeft, boxBottomRight), AXIS_COLOUR);
+    painter.fillRect(QRect(boxTopLeft, boxBottomLeft), AXIS_COLOUR);
+    painter.fillRect(QRect(boxTopRight, boxBottomRight), AXIS_COLOUR);
+}
+
+void drawDots(QPainter &painter, const TrackRecord &track, int n)
+{
+    for (int i = 1; i <= n; ++i) {
+        const QPoint p = pixelPoint(track.plotX[i], track.plotY[i]);
+        painter.fillRect(
+            p.x() - DOT_WIDTH / 2, p.y() - DOT_WIDTH / 2, DOT_WIDTH, DOT_WIDTH, DOT_COLOUR);
+    }
+}
+
+// `blocks`: whether the image is a high-density one.
+void drawPath(QPainter &painter, const TrackRecord &track, int n, float W, float H, bool blocks)
+{
+    const auto &px = track.plotX;
+    const auto &py = track.plotY;
+    // Segments are cut where they leave the surface by a surface's size: what is seen of them is
+    // exact, and their ends stay well within the painter's integer range however far in the view
+    // is zoomed.
+    const QRectF reach(-double(W), -double(H), 3.0 * double(W), 3.0 * double(H));
+    QPen pen(PATH_COLOUR, 1);
+    // A one-pixel line through pixel centres covers whole blocks of a high-density image; on a
+    // plain one the toolkit's own one-pixel rule draws it.
+    pen.setCosmetic(!blocks);
+    painter.setPen(pen);
+    for (int i = 1; i <= n - 1; ++i) {
+        const std::optional<QLineF> seen
+            = clipSegment(QLineF(px[i + 1], py[i + 1], px[i], py[i]), reach);
+        if (!seen)
+            continue;
+        const QPoint from = pixelPoint(float(seen->x1()), float(seen->y1()));
+        const QPoint to = pixelPoint(float(seen->x2()), float(seen->y2()));
+        if (blocks)
+            painter.drawLine(QLineF(from, to).translated(0.5, 0.5));
+        else
+            painter.drawLine(from, to);
+    }
+}
+
+// The origin and end fields show points 1 and n of a degree track and the fixes of a metric one.
+void writeOriginEnd(ScreenPlotTexts &texts, const TrackRecord &track, int n)
+{
+    if (track.coordMode == 0 && n > 0) {
+        texts.origin = fixFieldTexts(Fix { track.pointX[1], track.pointY[1], track.pointZ[1] });
+        texts.end = fixFieldTexts(Fix { track.pointX[n], track.pointY[n], track.pointZ[n] });
+        texts.originEndWritten = true;
+    } else if (track.coordMode == 1) {
+        texts.origin = fixFieldTexts(track.originFix);
+        texts.end = fixFieldTexts(track.endFix);
+        texts.originEndWritten = true;
+    }
 }
 
 } // namespace
-
-QString longitudeFieldText(float degrees)
-{
-    return fieldText(degrees, LONGITUDE);
-}
-
-QString longitudeFieldText(double degrees)
-{
-    return fieldText(degrees, LONGITUDE);
-}
-
-QString latitudeFieldText(float degrees)
-{
-    return fieldText(degrees, LATITUDE);
-}
-
-QString latitudeFieldText(double degrees)
-{
-    return fieldText(degrees, LATITUDE);
-}
 
 SurfacePlacement placePlotSurface(float windowOuterWidth, float windowOuterHeight)
 {
@@ -93,91 +144,22 @@ ScreenPlotTexts drawPlot(QImage &image, TrackRecord &track, float surfaceWidth, 
     const int n = plottedPointCount(track);
 
     image.fill(PLOT_BACKGROUND);
-
-    ScreenPlotTexts texts;
-    texts.text14 = visibleText(fileName);
-
-    // The painter works in logical pixels; on a high-density image every logical pixel is a block
-    // of device pixels, and the rectangles below fill whole blocks.
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
-
-    const QPoint left = pixelPoint(0.0f, H / 2.0f);
-    const QPoint top = pixelPoint(W / 2.0f, 0.0f);
-    painter.fillRect(QRect(left, pixelPoint(W, H / 2.0f)), AXIS_COLOUR);
-    painter.fillRect(QRect(top, pixelPoint(W / 2.0f, H)), AXIS_COLOUR);
-
-    const float cx = W / 2.0f;
-    const float cy = H / 2.0f;
-    const double rx = 0.8 * double(W - cx);
-    const double ry = 0.8 * double(H - cy);
-    const QPoint boxTopLeft = pixelPoint(float(cx - rx), float(cy - ry));
-    const QPoint boxBottomRight = pixelPoint(float(cx + rx), float(cy + ry));
-    // The outline runs through the corners' pixels on all four sides.
-    const QPoint boxTopRight(boxBottomRight.x(), boxTopLeft.y());
-    const QPoint boxBottomLeft(boxTopLeft.x(), boxBottomRight.y());
-    painter.fillRect(QRect(boxTopLeft, boxTopRight), AXIS_COLOUR);
-    painter.fillRect(QRect(boxBottomLeft, boxBottomRight), AXIS_COLOUR);
-    painter.fillRect(QRect(boxTopLeft, boxBottomLeft), AXIS_COLOUR);
-    painter.fillRect(QRect(boxTopRight, boxBottomRight), AXIS_COLOUR);
-
-    auto &px = track.plotX;
-    auto &py = track.plotY;
-    const ViewMapping mapping = placeTrack(track, n, view, double(cx), double(cy), rx, ry);
-    texts.mapping = mapping;
-    texts.text8 = scaleText(mapping.view.width, track.coordMode);
-
-    for (int i = 1; i <= n; ++i) {
-        const QPoint p = pixelPoint(px[i], py[i]);
-        painter.fillRect(
-            p.x() - DOT_WIDTH / 2, p.y() - DOT_WIDTH / 2, DOT_WIDTH, DOT_WIDTH, DOT_COLOUR);
-    }
-
-    // Segments are cut where they leave the surface by a surface's size: what is seen of them is
-    // exact, and their ends stay well within the painter's integer range however far in the view
-    // is zoomed.
-    const QRectF reach(-double(W), -double(H), 3.0 * double(W), 3.0 * double(H));
-    const bool blocks = image.devicePixelRatio() != 1.0;
-    QPen pen(PATH_COLOUR, 1);
-    // A one-pixel line through pixel centres covers whole blocks of a high-density image; on a
-    // plain one the toolkit's own one-pixel rule draws it.
-    pen.setCosmetic(!blocks);
-    painter.setPen(pen);
-    for (int i = 1; i <= n - 1; ++i) {
-        const std::optional<QLineF> seen
-            = clipSegment(QLineF(px[i + 1], py[i + 1], px[i], py[i]), reach);
-        if (!seen)
-            continue;
-        const QPoint from = pixelPoint(float(seen->x1()), float(seen->y1()));
-        const QPoint to = pixelPoint(float(seen->x2()), float(seen->y2()));
-        if (blocks)
-            painter.drawLine(QLineF(from, to).translated(0.5, 0.5));
-        else
-            painter.drawLine(from, to);
-    }
+    const FrameBox box = frameBox(W, H);
+    drawCrossAndFrame(painter, W, H, box);
+    const ViewMapping mapping
+        = placeTrack(track, n, view, double(box.cx), double(box.cy), box.rx, box.ry);
+    drawDots(painter, track, n);
+    drawPath(painter, track, n, W, H, image.devicePixelRatio() != 1.0);
     painter.end();
 
-    texts.text9 = formatPattern(qint64(track.pointCount), QStringLiteral("#####"));
-    texts.text18 = formatPattern(int(track.sampleInterval), QStringLiteral("###s"));
-
-    Fix origin;
-    Fix end;
-    if (track.coordMode == 0 && n > 0) {
-        origin = Fix { track.pointX[1], track.pointY[1], track.pointZ[1] };
-        end = Fix { track.pointX[n], track.pointY[n], track.pointZ[n] };
-        texts.originEndWritten = true;
-    } else if (track.coordMode == 1) {
-        origin = track.originFix;
-        end = track.endFix;
-        texts.originEndWritten = true;
-    }
-    if (texts.originEndWritten) {
-        texts.text10 = fieldText(origin.x, LONGITUDE);
-        texts.text11 = fieldText(origin.y, LATITUDE);
-        texts.text12 = fieldText(origin.z, ALTITUDE);
-        texts.text15 = fieldText(end.x, LONGITUDE);
-        texts.text16 = fieldText(end.y, LATITUDE);
-        texts.text17 = fieldText(end.z, ALTITUDE);
-    }
+    ScreenPlotTexts texts;
+    texts.fileName = visibleText(fileName);
+    texts.scale = scaleText(mapping.view.width, track.coordMode);
+    texts.mapping = mapping;
+    texts.pointCount = pointCountText(track);
+    texts.samplingTime = samplingTimeText(track);
+    writeOriginEnd(texts, track, n);
     return texts;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fieldtexts.h"
 #include "plotview.h"
 #include "trackrecord.h"
 
@@ -22,29 +23,21 @@ struct SurfacePlacement
 // change it causes changes nothing.
 SurfacePlacement placePlotSurface(float windowOuterWidth, float windowOuterHeight);
 
-// The texts drawPlot leaves for the fields over the surface, by the fields' names.
+// The texts drawPlot leaves for the fields over the surface.
 struct ScreenPlotTexts
 {
-    QString text14; // track file name
-    QString text9; // number of points
-    QString text18; // sampling time
-    QString text8; // scale: distance from the centre to the frame box
+    QString fileName; // the track file's name, its steering characters escaped
+    QString pointCount;
+    QString samplingTime;
+    QString scale; // distance from the centre to the frame box
     // False when coordMode is neither 0 nor 1, or a degree track has no point: the six origin
     // and end fields then keep the texts they had.
     bool originEndWritten = false;
-    QString text10, text11, text12; // origin longitude, latitude, altitude
-    QString text15, text16, text17; // end longitude, latitude, altitude
+    FixFieldTexts origin;
+    FixFieldTexts end;
     // The view drawn and how it lies on the surface, in twips.
     ViewMapping mapping;
 };
-
-// The texts of the longitude and latitude fields ("東経139.7457°", "南緯35.25°"): the hemisphere
-// word carries the sign, the number is the magnitude, written as formatPattern writes a value of
-// its precision.
-QString longitudeFieldText(float degrees);
-QString longitudeFieldText(double degrees);
-QString latitudeFieldText(float degrees);
-QString latitudeFieldText(double degrees);
 
 // Size in logical pixels of the image that shows a surface of W x H twips.
 QSize plotImageSize(float surfaceWidth, float surfaceHeight);

@@ -2,8 +2,6 @@
 
 #include "trackrecord.h"
 
-#include <QString>
-
 // What the screen plot and the printed report share: both draw the track relative to point 1,
 // and the automatic view (plotview.h) scales it by the larger of its largest east–west and
 // north–south offsets.
@@ -17,13 +15,9 @@ struct OffsetMaxima
     float maxY = 0.0f;
 };
 
-// Writes the offsets of points 1..count from point 1 into plotX/plotY (single precision) and
-// returns the largest absolute offsets, found by a strictly-greater test starting from 0.
+// The largest absolute offsets of points 1..count from point 1 (single precision), found by a
+// strictly-greater test starting from 0.
+OffsetMaxima offsetMaxima(const TrackRecord &track, int count);
+
+// Writes the offsets of points 1..count from point 1 into plotX/plotY and returns their maxima.
 OffsetMaxima writeOffsets(TrackRecord &track, int count);
-
-// The pattern of the scale text: degrees for coordMode 0, metres for any other mode.
-QString scalePattern(int coordMode);
-
-// The scale text of a view's width as the plot and its settings show it: in single precision
-// through the scale pattern.
-QString scaleText(double width, int coordMode);

@@ -1,7 +1,7 @@
 #include "viewfields.h"
 
+#include "fieldtexts.h"
 #include "geodesy.h"
-#include "screenplot.h"
 #include "trackoffsets.h"
 
 #include <QRegularExpression>

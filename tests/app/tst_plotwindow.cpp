@@ -27,6 +27,7 @@ class TestPlotWindow : public QObject
 
 private slots:
     void plotOfAnOpenedTrack();
+    void otherModeKeepsTheOriginAndEndFields();
     void settingsPanelSetsTheView();
     void typedOriginMovesAMetricTrack();
     void unreadableFieldsChangeNothing_data();
@@ -137,6 +138,7 @@ void TestPlotWindow::plotOfAnOpenedTrack()
     QCOMPARE(text("Text11"), QStringLiteral("南緯35.25°"));
     QCOMPARE(text("Text12"), QStringLiteral("海抜－3ｍ"));
     QCOMPARE(text("Text15"), QStringLiteral("東経139.5°"));
+    QCOMPARE(text("Text16"), QStringLiteral("北緯35.25°"));
     QCOMPARE(text("Text17"), QStringLiteral("海抜＋3ｍ"));
     QCOMPARE(text("Text14"), QStringLiteral("three.trk"));
     QCOMPARE(text("Text19"), text("Text10"));
@@ -163,6 +165,21 @@ void TestPlotWindow::plotOfAnOpenedTrack()
     surface->repaint();
     QTRY_COMPARE(surface->image(), drawn);
     QCOMPARE(surface->image().devicePixelRatio(), surface->devicePixelRatioF());
+}
+
+void TestPlotWindow::otherModeKeepsTheOriginAndEndFields()
+{
+    ModalWatcher messages;
+    PlottedTrack plot(QStringLiteral("mode2.trk"), "2 7 2 0\r\n0 0 0\r\n-120 30 0\r\n");
+    QVERIFY(plot.ready);
+    QCOMPARE(messages.texts(), QStringList());
+    QStringList shown;
+    for (const char *name : { "Text14", "Text8", "Text9", "Text18", "Text10", "Text11", "Text12",
+             "Text15", "Text16", "Text17" })
+        shown << field(plot.window, name)->text();
+    QCOMPARE(shown,
+        (QStringList { u"mode2.trk"_qs, u"120m"_qs, u"2"_qs, u"7s"_qs, u"text10"_qs, u"text11"_qs,
+            u"text12"_qs, u"Text15"_qs, u"Text16"_qs, u"Text17"_qs }));
 }
 
 void TestPlotWindow::settingsPanelSetsTheView()

@@ -320,7 +320,7 @@ void TestQelvoTrack::pageIsTheWindowsPage()
         {} };
     const SurfacePlacement surface = placePlotSurface(13000, 13000);
     QImage image(plotImageSize(surface.width, surface.height), QImage::Format_RGB32);
-    texts.scaleText = drawPlot(image, *track, surface.width, surface.height, texts.fileName).text8;
+    texts.scaleText = drawPlot(image, *track, surface.width, surface.height, texts.fileName).scale;
     QVERIFY(!texts.scaleText.trimmed().isEmpty());
     const QString windows = dir.filePath(QStringLiteral("window.pdf"));
     QCOMPARE(printReportToPdf(windows, *track, texts), QString());

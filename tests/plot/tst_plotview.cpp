@@ -106,7 +106,7 @@ void TestPlotView::placement()
     auto track = makeTrack(coordMode, points);
     QImage image(plotImageSize(10400, 5200), QImage::Format_RGB32);
     const ScreenPlotTexts texts = drawPlot(image, *track, 10400, 5200, QString(), view);
-    QTEST(texts.text8, "scaleText");
+    QTEST(texts.scale, "scaleText");
     for (int i = 1; i <= points.size(); ++i) {
         const QPointF at(track->plotX[i], track->plotY[i]);
         QVERIFY2(

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -66,6 +67,8 @@ private slots:
     void otherModeLeavesFields();
     void pointCountOutOfRange();
     void redrawIsRepeatable();
+    void automaticScaleTextIsThePlots_data();
+    void automaticScaleTextIsThePlots();
     void fileNameShownNotObeyed();
 };
 
@@ -101,10 +104,10 @@ void TestScreenPlot::metricTrack()
     const ScreenPlotTexts texts = drawPlot(image, *track, 10400, 10400, u"/tmp/walk.dat"_qs);
 
     QCOMPARE(image.size(), QSize(693, 693));
-    QCOMPARE(texts.text14, u"/tmp/walk.dat"_qs);
-    QCOMPARE(texts.text8, u"100m"_qs);
-    QCOMPARE(texts.text9, u"3"_qs);
-    QCOMPARE(texts.text18, u"10s"_qs);
+    QCOMPARE(texts.fileName, u"/tmp/walk.dat"_qs);
+    QCOMPARE(texts.scale, u"100m"_qs);
+    QCOMPARE(texts.pointCount, u"3"_qs);
+    QCOMPARE(texts.samplingTime, u"10s"_qs);
 
     // 41.6 twips per metre from the width branch.
     const QPointF expected[] = { { 5200, 5200 }, { 9360, 5200 }, { 9360, 3120 } };
@@ -194,7 +197,7 @@ void TestScreenPlot::geometry()
     auto track = makeTrack(coordMode, points);
     QImage image = surfaceImage(width, height);
     const ScreenPlotTexts texts = drawPlot(image, *track, width, height, QString());
-    QTEST(texts.text8, "scaleText");
+    QTEST(texts.scale, "scaleText");
     QCOMPARE(image.size(), QSize(px(width), px(height)));
     for (int i = 1; i <= points.size(); ++i) {
         QVERIFY2(std::fabs(track->plotX[i] - expected[i - 1].x()) < 0.01,
@@ -232,7 +235,7 @@ void TestScreenPlot::zeroMaxima()
     auto track = makeTrack(coordMode, points);
     QImage image = surfaceImage(10400, 10400);
     const ScreenPlotTexts texts = drawPlot(image, *track, 10400, 10400, QString());
-    QTEST(texts.text8, "scaleText");
+    QTEST(texts.scale, "scaleText");
     for (int i = 1; i <= points.size(); ++i) {
         QCOMPARE(track->plotX[i], 5200.0f);
         QCOMPARE(track->plotY[i], 5200.0f);
@@ -288,8 +291,9 @@ void TestScreenPlot::originEnd()
     QImage image = surfaceImage(10400, 10400);
     const ScreenPlotTexts t = drawPlot(image, *track, 10400, 10400, QString());
     QVERIFY(t.originEndWritten);
-    QCOMPARE(
-        (QStringList { t.text10, t.text11, t.text12, t.text15, t.text16, t.text17 }), expected);
+    QCOMPARE((QStringList { t.origin.longitude, t.origin.latitude, t.origin.altitude,
+                 t.end.longitude, t.end.latitude, t.end.altitude }),
+        expected);
 }
 
 void TestScreenPlot::otherModeLeavesFields()
@@ -300,9 +304,11 @@ void TestScreenPlot::otherModeLeavesFields()
     QImage image = surfaceImage(10400, 10400);
     const ScreenPlotTexts texts = drawPlot(image, *track, 10400, 10400, QString());
     QVERIFY(!texts.originEndWritten);
-    QVERIFY(texts.text10.isEmpty() && texts.text11.isEmpty() && texts.text12.isEmpty());
-    QVERIFY(texts.text15.isEmpty() && texts.text16.isEmpty() && texts.text17.isEmpty());
-    QCOMPARE(texts.text8, u"120m"_qs);
+    QVERIFY(texts.origin.longitude.isEmpty() && texts.origin.latitude.isEmpty()
+        && texts.origin.altitude.isEmpty());
+    QVERIFY(texts.end.longitude.isEmpty() && texts.end.latitude.isEmpty()
+        && texts.end.altitude.isEmpty());
+    QCOMPARE(texts.scale, u"120m"_qs);
     QCOMPARE(track->plotX[2], 1040.0f);
 
     // A degree track with no point has no first or last point to show.
@@ -317,8 +323,8 @@ void TestScreenPlot::pointCountOutOfRange()
     negative->pointCount = -2;
     QImage image = surfaceImage(10400, 10400);
     ScreenPlotTexts texts = drawPlot(image, *negative, 10400, 10400, QString());
-    QCOMPARE(texts.text9, u"-2"_qs);
-    QCOMPARE(texts.text8, u"m"_qs);
+    QCOMPARE(texts.pointCount, u"-2"_qs);
+    QCOMPARE(texts.scale, u"m"_qs);
     QCOMPARE(negative->plotX[1], SENTINEL);
     QCOMPARE(colourAt(image, 5200 + 15, 5200 + 15), WHITE);
 
@@ -327,10 +333,10 @@ void TestScreenPlot::pointCountOutOfRange()
         full->pointX[i] = float(i - 1);
     full->pointCount = MAX_POINT_INDEX + 500;
     texts = drawPlot(image, *full, 10400, 10400, QString());
-    QCOMPARE(texts.text8, u"2999.°"_qs);
+    QCOMPARE(texts.scale, u"2999.°"_qs);
     QCOMPARE(full->plotX[MAX_POINT_INDEX], 9360.0f);
     QVERIFY(texts.originEndWritten);
-    QCOMPARE(texts.text15, u"東経2999.°"_qs);
+    QCOMPARE(texts.end.longitude, u"東経2999.°"_qs);
 }
 
 void TestScreenPlot::redrawIsRepeatable()
@@ -348,13 +354,55 @@ void TestScreenPlot::redrawIsRepeatable()
     QCOMPARE(tall->plotX, firstX);
 }
 
+void TestScreenPlot::automaticScaleTextIsThePlots_data()
+{
+    QTest::addColumn<int>("coordMode");
+    QTest::addColumn<QList<QPointF>>("points");
+    QTest::addColumn<int>("pointCount");
+    QTest::addColumn<QString>("scaleText");
+
+    const QList<QPointF> metric { { 0, 0 }, { 100, 0 }, { 100, 50 } };
+    QTest::newRow("metres") << 1 << metric << 3 << u"100m"_qs;
+    QTest::newRow("north dominates")
+        << 1 << QList<QPointF> { { 0, 0 }, { 0, -200 }, { 0, 100 } } << 3 << u"200m"_qs;
+    QTest::newRow("degrees") << 0
+                             << QList<QPointF> { { 0, 0 }, { 0.012345, 0.0061725 }, { 0.006, 0 } }
+                             << 3 << u".0123°"_qs;
+    QTest::newRow("other mode rounds")
+        << 2 << QList<QPointF> { { 10, 10 }, { 533.5, 20 } } << 2 << u"524m"_qs;
+    QTest::newRow("no point") << 0 << QList<QPointF> {} << 0 << u".°"_qs;
+    QTest::newRow("negative count") << 1 << metric << -2 << u"m"_qs;
+    // The points up to the arrays' end count, the last entry with them.
+    QTest::newRow("count past the arrays") << 1 << metric << MAX_POINT_INDEX + 1 << u"3000m"_qs;
+}
+
+void TestScreenPlot::automaticScaleTextIsThePlots()
+{
+    QFETCH(int, coordMode);
+    QFETCH(QList<QPointF>, points);
+    QFETCH(int, pointCount);
+
+    auto track = makeTrack(coordMode, points);
+    track->pointCount = pointCount;
+    track->pointX[MAX_POINT_INDEX] = 3000;
+    const QString text = automaticScaleText(*track);
+    QTEST(text, "scaleText");
+    QVERIFY(std::all_of(
+        track->plotX.cbegin(), track->plotX.cend(), [](float v) { return v == SENTINEL; }));
+    QVERIFY(std::all_of(
+        track->plotY.cbegin(), track->plotY.cend(), [](float v) { return v == SENTINEL; }));
+
+    QImage image = surfaceImage(10400, 10400);
+    QCOMPARE(drawPlot(image, *track, 10400, 10400, QString()).scale, text);
+}
+
 void TestScreenPlot::fileNameShownNotObeyed()
 {
     auto track = makeTrack(1, { { 0, 0 }, { 100, 0 } });
     QImage image;
     const ScreenPlotTexts texts
         = drawPlot(image, *track, 10400, 10400, QStringLiteral("\u202Egpj.trk\t1"));
-    QCOMPARE(texts.text14, QStringLiteral("\\xE2\\x80\\xAEgpj.trk\\x091"));
+    QCOMPARE(texts.fileName, QStringLiteral("\\xE2\\x80\\xAEgpj.trk\\x091"));
 }
 
 QTEST_MAIN(TestScreenPlot)
