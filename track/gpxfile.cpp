@@ -3,7 +3,6 @@
 #include "geodesy.h"
 #include "readablefile.h"
 #include "savefile.h"
-#include "trackreader.h"
 #include "visibletext.h"
 
 #include <QFile>
