@@ -147,6 +147,10 @@ private:
     }
     bool xmlFailure();
     bool readRoot();
+    bool readContent();
+    bool readStart(QStringList &open);
+    void readEnd(QStringList &open);
+    bool readAfterRoot();
     bool readPoint(const QString &element, ReadPoint *point);
     void readDescription();
 
@@ -174,12 +178,13 @@ bool GpxReader::xmlFailure()
 
 bool GpxReader::read(QString *reason)
 {
-    const bool ok = readRoot();
+    const bool ok = readRoot() && readContent() && readAfterRoot();
     if (!ok)
         *reason = m_reason;
     return ok;
 }
 
+// The first element, which must be the root of a GPX document.
 bool GpxReader::readRoot()
 {
     while (!m_xml.atEnd() && !m_xml.isStartElement())
@@ -194,66 +199,76 @@ bool GpxReader::readRoot()
         || !(m_namespace == GPX_1_1 || m_namespace == GPX_1_0 || m_namespace.isEmpty()))
         return fail(QStringLiteral("GPX ファイルではありません（最初の要素が「%1」です）。")
                         .arg(visibleText(m_xml.qualifiedName().toString())));
+    return true;
+}
 
+// Everything below the root, up to the root's end.
+bool GpxReader::readContent()
+{
     // Names of the open GPX elements below the root; an empty name stands for a foreign element.
     QStringList open;
-    bool inTrack = false, inRoute = false;
     while (!m_xml.atEnd()) {
         m_xml.readNext();
         if (m_xml.isStartElement()) {
-            const QString name
-                = m_xml.namespaceUri() == m_namespace ? m_xml.name().toString() : QString();
-            const QString parent = open.isEmpty() ? QStringLiteral("gpx") : open.last();
-            const bool pointHere
-                = (name == QLatin1String("trkpt") && parent == QLatin1String("trkseg"))
-                || (name == QLatin1String("rtept") && parent == QLatin1String("rte"))
-                || (name == QLatin1String("wpt") && open.isEmpty());
-            if (pointHere) {
-                ReadPoint point;
-                if (!readPoint(name, &point))
-                    return false;
-                if (name == QLatin1String("wpt"))
-                    m_waypoints.push_back(point);
-                else if (inTrack || inRoute)
-                    m_current.push_back(point);
-                continue;
-            }
-            if (name == QLatin1String("desc")
-                && (parent == QLatin1String("metadata") || open.isEmpty())) {
-                readDescription();
-                if (m_xml.hasError())
-                    return xmlFailure();
-                continue;
-            }
-            if (open.isEmpty() && name == QLatin1String("trk")) {
-                inTrack = true;
-                m_current.clear();
-            } else if (open.isEmpty() && name == QLatin1String("rte")) {
-                inRoute = true;
-                m_current.clear();
-            }
-            open.append(name);
+            if (!readStart(open))
+                return false;
         } else if (m_xml.isEndElement()) {
             if (open.isEmpty())
-                break; // the end of the root
-            const QString name = open.takeLast();
-            if (open.isEmpty() && name == QLatin1String("trk")) {
-                inTrack = false;
-                if (m_track.empty())
-                    m_track.swap(m_current);
-            } else if (open.isEmpty() && name == QLatin1String("rte")) {
-                inRoute = false;
-                if (m_route.empty())
-                    m_route.swap(m_current);
-            }
+                return true; // the end of the root
+            readEnd(open);
         }
     }
-    // Whatever follows the root must still be well-formed XML.
+    return true;
+}
+
+// An element below the root: a point or the description, each read whole, or any other, which is
+// entered; a track or route of the root starts its points anew.
+bool GpxReader::readStart(QStringList &open)
+{
+    const QString name = m_xml.namespaceUri() == m_namespace ? m_xml.name().toString() : QString();
+    const QString parent = open.isEmpty() ? QStringLiteral("gpx") : open.last();
+    const bool pointHere = (name == QLatin1String("trkpt") && parent == QLatin1String("trkseg"))
+        || (name == QLatin1String("rtept") && parent == QLatin1String("rte"))
+        || (name == QLatin1String("wpt") && open.isEmpty());
+    if (pointHere) {
+        ReadPoint point;
+        if (!readPoint(name, &point))
+            return false;
+        // Points count only in the root's own tracks and routes.
+        if (name == QLatin1String("wpt"))
+            m_waypoints.push_back(point);
+        else if (open.first() == QLatin1String("trk") || open.first() == QLatin1String("rte"))
+            m_current.push_back(point);
+        return true;
+    }
+    if (name == QLatin1String("desc") && (parent == QLatin1String("metadata") || open.isEmpty())) {
+        readDescription();
+        return m_xml.hasError() ? xmlFailure() : true;
+    }
+    if (open.isEmpty() && (name == QLatin1String("trk") || name == QLatin1String("rte")))
+        m_current.clear();
+    open.append(name);
+    return true;
+}
+
+// The end of an element below the root. The first track and the first route of the root are kept.
+void GpxReader::readEnd(QStringList &open)
+{
+    const QString name = open.takeLast();
+    if (!open.isEmpty())
+        return;
+    if (name == QLatin1String("trk") && m_track.empty())
+        m_track.swap(m_current);
+    else if (name == QLatin1String("rte") && m_route.empty())
+        m_route.swap(m_current);
+}
+
+// Whatever follows the root must still be well-formed XML.
+bool GpxReader::readAfterRoot()
+{
     while (!m_xml.atEnd() && !m_xml.hasError())
         m_xml.readNext();
-    if (m_xml.hasError())
-        return xmlFailure();
-    return true;
+    return m_xml.hasError() ? xmlFailure() : true;
 }
 
 bool GpxReader::readPoint(const QString &element, ReadPoint *point)
