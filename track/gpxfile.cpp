@@ -3,7 +3,6 @@
 #include "geodesy.h"
 #include "readablefile.h"
 #include "savefile.h"
-#include "trackreader.h"
 #include "visibletext.h"
 
 #include <QFile>
@@ -79,6 +78,137 @@ void writePoint(
     xml.writeEndElement();
 }
 
+// The texts of every point a GPX document holds, each checked to be a position on the earth.
+struct GpxPoints
+{
+    GpxPoint origin; // the fixes of a metric track
+    GpxPoint end;
+    std::vector<GpxPoint> trackPoints;
+};
+
+// A fix in degrees as a GPX point; false with the reason where it is no position on the earth.
+bool degreePoint(const Fix &fix, const QString &which, GpxPoint *point, QString *reason)
+{
+    if (!latitudeInRange(fix.y) || !longitudeInRange(fix.x) || !std::isfinite(fix.z)) {
+        *reason = QStringLiteral(
+            "%1の位置（経度 %2、緯度 %3、高度 %4）は地球上の位置として書けません。")
+                      .arg(which)
+                      .arg(fix.x)
+                      .arg(fix.y)
+                      .arg(fix.z);
+        return false;
+    }
+    *point = { singleText(fix.y), singleText(fix.x), singleText(fix.z) };
+    return true;
+}
+
+// The points of a metric track converted about its origin fix; false with the reason at the first
+// that has no latitude and longitude.
+bool convertedPoints(const TrackRecord &track, std::vector<GpxPoint> *points, QString *reason)
+{
+    const std::vector<GeoPosition> converted = geographicPoints(track);
+    for (int i = 1; i <= track.pointCount; ++i) {
+        const GeoPosition &p = converted[std::size_t(i - 1)];
+        if (!std::isfinite(track.pointX[i]) || !std::isfinite(track.pointY[i])
+            || !std::isfinite(track.pointZ[i]) || !latitudeInRange(p.latitude)
+            || !longitudeInRange(p.longitude)) {
+            *reason
+                = QStringLiteral("点%1（東 %2 m、北 %3 m、高度 %4 m）は緯度・経度に直せません。")
+                      .arg(i)
+                      .arg(track.pointX[i])
+                      .arg(track.pointY[i])
+                      .arg(track.pointZ[i]);
+            return false;
+        }
+        points->push_back(
+            { degreeText(p.latitude), degreeText(p.longitude), singleText(track.pointZ[i]) });
+    }
+    return true;
+}
+
+// Every point of track as its GPX shows it; false with the reason at the first that cannot be
+// written, the fixes of a metric track before its points.
+bool collectPoints(const TrackRecord &track, GpxPoints *points, QString *reason)
+{
+    points->trackPoints.reserve(std::size_t(std::max(track.pointCount, 0)));
+    if (track.coordMode == 1)
+        return degreePoint(track.originFix, ORIGIN_NAME, &points->origin, reason)
+            && degreePoint(track.endFix, END_NAME, &points->end, reason)
+            && convertedPoints(track, &points->trackPoints, reason);
+    for (int i = 1; i <= track.pointCount; ++i) {
+        if (!degreePoint(Fix { track.pointX[i], track.pointY[i], track.pointZ[i] },
+                QStringLiteral("点%1").arg(i), &points->trackPoints.emplace_back(), reason))
+            return false;
+    }
+    return true;
+}
+
+void startGpx(QXmlStreamWriter &xml)
+{
+    xml.writeStartDocument();
+    xml.writeDefaultNamespace(GPX_1_1);
+    xml.writeNamespace(
+        QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"), QStringLiteral("xsi"));
+    xml.writeStartElement(GPX_1_1, QStringLiteral("gpx"));
+    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
+    xml.writeAttribute(QStringLiteral("creator"), QStringLiteral("qelvo"));
+    xml.writeAttribute(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"),
+        QStringLiteral("schemaLocation"),
+        QStringLiteral(
+            "http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd"));
+}
+
+// The track in words; the reader takes the sampling interval back from it.
+void writeMetadata(QXmlStreamWriter &xml, const TrackRecord &track)
+{
+    xml.writeStartElement(QStringLiteral("metadata"));
+    xml.writeTextElement(QStringLiteral("desc"),
+        QStringLiteral(
+            "ＱＥＬＶＯ のトラック。サンプリング間隔 %1 秒、点の数 %2、座標モード %3（%4）。")
+            .arg(track.sampleInterval)
+            .arg(std::max(track.pointCount, 0))
+            .arg(track.coordMode)
+            .arg(modeText(track.coordMode)));
+    xml.writeEndElement();
+}
+
+// How the points of a metric track became latitudes and longitudes.
+QString conversionText(const GpxPoint &origin)
+{
+    return QStringLiteral(
+        "点の位置は、原点（緯度 %1°、経度 %2°、高度 %3 m）から東へ x m、北へ y m、"
+        "高度 z m の位置を、原点を中心とする局地直交座標（東・北・上）として "
+        "WGS84 楕円体上の緯度・経度に GeographicLib の LocalCartesian で変換したものです。"
+        "標高は記録された高度 z のままです。")
+        .arg(origin.latitude, origin.longitude, origin.altitude);
+}
+
+QByteArray gpxDocument(const TrackRecord &track, const GpxPoints &points)
+{
+    const bool metric = track.coordMode == 1;
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(2);
+    startGpx(xml);
+    writeMetadata(xml, track);
+    if (metric) {
+        writePoint(xml, QStringLiteral("wpt"), points.origin, ORIGIN_NAME);
+        writePoint(xml, QStringLiteral("wpt"), points.end, END_NAME);
+    }
+    xml.writeStartElement(QStringLiteral("trk"));
+    if (metric)
+        xml.writeTextElement(QStringLiteral("desc"), conversionText(points.origin));
+    xml.writeStartElement(QStringLiteral("trkseg"));
+    for (const GpxPoint &p : points.trackPoints)
+        writePoint(xml, QStringLiteral("trkpt"), p);
+    xml.writeEndElement(); // trkseg
+    xml.writeEndElement(); // trk
+    xml.writeEndElement(); // gpx
+    xml.writeEndDocument();
+    return out;
+}
+
 // ---- reading
 
 struct ReadPoint
@@ -148,6 +278,10 @@ private:
     }
     bool xmlFailure();
     bool readRoot();
+    bool readContent();
+    bool readStart(QStringList &open);
+    void readEnd(QStringList &open);
+    bool readAfterRoot();
     bool readPoint(const QString &element, ReadPoint *point);
     void readDescription();
 
@@ -175,12 +309,13 @@ bool GpxReader::xmlFailure()
 
 bool GpxReader::read(QString *reason)
 {
-    const bool ok = readRoot();
+    const bool ok = readRoot() && readContent() && readAfterRoot();
     if (!ok)
         *reason = m_reason;
     return ok;
 }
 
+// The first element, which must be the root of a GPX document.
 bool GpxReader::readRoot()
 {
     while (!m_xml.atEnd() && !m_xml.isStartElement())
@@ -195,66 +330,76 @@ bool GpxReader::readRoot()
         || !(m_namespace == GPX_1_1 || m_namespace == GPX_1_0 || m_namespace.isEmpty()))
         return fail(QStringLiteral("GPX ファイルではありません（最初の要素が「%1」です）。")
                         .arg(visibleText(m_xml.qualifiedName().toString())));
+    return true;
+}
 
+// Everything below the root, up to the root's end.
+bool GpxReader::readContent()
+{
     // Names of the open GPX elements below the root; an empty name stands for a foreign element.
     QStringList open;
-    bool inTrack = false, inRoute = false;
     while (!m_xml.atEnd()) {
         m_xml.readNext();
         if (m_xml.isStartElement()) {
-            const QString name
-                = m_xml.namespaceUri() == m_namespace ? m_xml.name().toString() : QString();
-            const QString parent = open.isEmpty() ? QStringLiteral("gpx") : open.last();
-            const bool pointHere
-                = (name == QLatin1String("trkpt") && parent == QLatin1String("trkseg"))
-                || (name == QLatin1String("rtept") && parent == QLatin1String("rte"))
-                || (name == QLatin1String("wpt") && open.isEmpty());
-            if (pointHere) {
-                ReadPoint point;
-                if (!readPoint(name, &point))
-                    return false;
-                if (name == QLatin1String("wpt"))
-                    m_waypoints.push_back(point);
-                else if (inTrack || inRoute)
-                    m_current.push_back(point);
-                continue;
-            }
-            if (name == QLatin1String("desc")
-                && (parent == QLatin1String("metadata") || open.isEmpty())) {
-                readDescription();
-                if (m_xml.hasError())
-                    return xmlFailure();
-                continue;
-            }
-            if (open.isEmpty() && name == QLatin1String("trk")) {
-                inTrack = true;
-                m_current.clear();
-            } else if (open.isEmpty() && name == QLatin1String("rte")) {
-                inRoute = true;
-                m_current.clear();
-            }
-            open.append(name);
+            if (!readStart(open))
+                return false;
         } else if (m_xml.isEndElement()) {
             if (open.isEmpty())
-                break; // the end of the root
-            const QString name = open.takeLast();
-            if (open.isEmpty() && name == QLatin1String("trk")) {
-                inTrack = false;
-                if (m_track.empty())
-                    m_track.swap(m_current);
-            } else if (open.isEmpty() && name == QLatin1String("rte")) {
-                inRoute = false;
-                if (m_route.empty())
-                    m_route.swap(m_current);
-            }
+                return true; // the end of the root
+            readEnd(open);
         }
     }
-    // Whatever follows the root must still be well-formed XML.
+    return true;
+}
+
+// An element below the root: a point or the description, each read whole, or any other, which is
+// entered; a track or route of the root starts its points anew.
+bool GpxReader::readStart(QStringList &open)
+{
+    const QString name = m_xml.namespaceUri() == m_namespace ? m_xml.name().toString() : QString();
+    const QString parent = open.isEmpty() ? QStringLiteral("gpx") : open.last();
+    const bool pointHere = (name == QLatin1String("trkpt") && parent == QLatin1String("trkseg"))
+        || (name == QLatin1String("rtept") && parent == QLatin1String("rte"))
+        || (name == QLatin1String("wpt") && open.isEmpty());
+    if (pointHere) {
+        ReadPoint point;
+        if (!readPoint(name, &point))
+            return false;
+        // Points count only in the root's own tracks and routes.
+        if (name == QLatin1String("wpt"))
+            m_waypoints.push_back(point);
+        else if (open.first() == QLatin1String("trk") || open.first() == QLatin1String("rte"))
+            m_current.push_back(point);
+        return true;
+    }
+    if (name == QLatin1String("desc") && (parent == QLatin1String("metadata") || open.isEmpty())) {
+        readDescription();
+        return m_xml.hasError() ? xmlFailure() : true;
+    }
+    if (open.isEmpty() && (name == QLatin1String("trk") || name == QLatin1String("rte")))
+        m_current.clear();
+    open.append(name);
+    return true;
+}
+
+// The end of an element below the root. The first track and the first route of the root are kept.
+void GpxReader::readEnd(QStringList &open)
+{
+    const QString name = open.takeLast();
+    if (!open.isEmpty())
+        return;
+    if (name == QLatin1String("trk") && m_track.empty())
+        m_track.swap(m_current);
+    else if (name == QLatin1String("rte") && m_route.empty())
+        m_route.swap(m_current);
+}
+
+// Whatever follows the root must still be well-formed XML.
+bool GpxReader::readAfterRoot()
+{
     while (!m_xml.atEnd() && !m_xml.hasError())
         m_xml.readNext();
-    if (m_xml.hasError())
-        return xmlFailure();
-    return true;
+    return m_xml.hasError() ? xmlFailure() : true;
 }
 
 bool GpxReader::readPoint(const QString &element, ReadPoint *point)
@@ -334,105 +479,10 @@ bool gpxBytes(const TrackRecord &track, QByteArray *bytes, QString *reason)
         *reason = tooMany;
         return false;
     }
-    const bool metric = track.coordMode == 1;
-    const int count = std::max(track.pointCount, 0);
-
-    auto fixPoint = [&](const Fix &fix, const QString &which, GpxPoint *out) {
-        if (!latitudeInRange(fix.y) || !longitudeInRange(fix.x) || !std::isfinite(fix.z)) {
-            *reason = QStringLiteral(
-                "%1の位置（経度 %2、緯度 %3、高度 %4）は地球上の位置として書けません。")
-                          .arg(which)
-                          .arg(fix.x)
-                          .arg(fix.y)
-                          .arg(fix.z);
-            return false;
-        }
-        *out = { singleText(fix.y), singleText(fix.x), singleText(fix.z) };
-        return true;
-    };
-
-    GpxPoint origin, end;
-    if (metric
-        && (!fixPoint(track.originFix, ORIGIN_NAME, &origin)
-            || !fixPoint(track.endFix, END_NAME, &end)))
+    GpxPoints points;
+    if (!collectPoints(track, &points, reason))
         return false;
-
-    std::vector<GpxPoint> points;
-    points.reserve(std::size_t(count));
-    if (metric) {
-        const std::vector<GeoPosition> converted = geographicPoints(track);
-        for (int i = 1; i <= count; ++i) {
-            const GeoPosition &p = converted[std::size_t(i - 1)];
-            if (!std::isfinite(track.pointX[i]) || !std::isfinite(track.pointY[i])
-                || !std::isfinite(track.pointZ[i]) || !latitudeInRange(p.latitude)
-                || !longitudeInRange(p.longitude)) {
-                *reason = QStringLiteral(
-                    "点%1（東 %2 m、北 %3 m、高度 %4 m）は緯度・経度に直せません。")
-                              .arg(i)
-                              .arg(track.pointX[i])
-                              .arg(track.pointY[i])
-                              .arg(track.pointZ[i]);
-                return false;
-            }
-            points.push_back(
-                { degreeText(p.latitude), degreeText(p.longitude), singleText(track.pointZ[i]) });
-        }
-    } else {
-        for (int i = 1; i <= count; ++i) {
-            if (!fixPoint(Fix { track.pointX[i], track.pointY[i], track.pointZ[i] },
-                    QStringLiteral("点%1").arg(i), &points.emplace_back()))
-                return false;
-        }
-    }
-
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(2);
-    xml.writeStartDocument();
-    xml.writeDefaultNamespace(GPX_1_1);
-    xml.writeNamespace(
-        QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"), QStringLiteral("xsi"));
-    xml.writeStartElement(GPX_1_1, QStringLiteral("gpx"));
-    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
-    xml.writeAttribute(QStringLiteral("creator"), QStringLiteral("qelvo"));
-    xml.writeAttribute(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"),
-        QStringLiteral("schemaLocation"),
-        QStringLiteral(
-            "http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd"));
-
-    xml.writeStartElement(QStringLiteral("metadata"));
-    xml.writeTextElement(QStringLiteral("desc"),
-        QStringLiteral(
-            "ＱＥＬＶＯ のトラック。サンプリング間隔 %1 秒、点の数 %2、座標モード %3（%4）。")
-            .arg(track.sampleInterval)
-            .arg(count)
-            .arg(track.coordMode)
-            .arg(modeText(track.coordMode)));
-    xml.writeEndElement();
-
-    if (metric) {
-        writePoint(xml, QStringLiteral("wpt"), origin, ORIGIN_NAME);
-        writePoint(xml, QStringLiteral("wpt"), end, END_NAME);
-    }
-
-    xml.writeStartElement(QStringLiteral("trk"));
-    if (metric)
-        xml.writeTextElement(QStringLiteral("desc"),
-            QStringLiteral(
-                "点の位置は、原点（緯度 %1°、経度 %2°、高度 %3 m）から東へ x m、北へ y m、"
-                "高度 z m の位置を、原点を中心とする局地直交座標（東・北・上）として "
-                "WGS84 楕円体上の緯度・経度に GeographicLib の LocalCartesian で変換したものです。"
-                "標高は記録された高度 z のままです。")
-                .arg(origin.latitude, origin.longitude, origin.altitude));
-    xml.writeStartElement(QStringLiteral("trkseg"));
-    for (const GpxPoint &p : points)
-        writePoint(xml, QStringLiteral("trkpt"), p);
-    xml.writeEndElement(); // trkseg
-    xml.writeEndElement(); // trk
-    xml.writeEndElement(); // gpx
-    xml.writeEndDocument();
-    *bytes = out;
+    *bytes = gpxDocument(track, points);
     return true;
 }
 

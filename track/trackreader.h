@@ -47,14 +47,6 @@ struct ReadError
     QString message() const;
 };
 
-// Why a track cannot have count points in coordMode, or an empty text. A transfer stores -1 or
-// -2 for a track of one point or none in coordinate mode 1; no other negative count comes from
-// the logger.
-QString impossibleCountReason(qint64 count, int coordMode);
-
-// Why no track holds count points (more than MAX_POINT_INDEX), or an empty text.
-QString tooManyPointsReason(qint64 count);
-
 // Reads the numbers of a track file one after the other, each as the type of its field. Numbers
 // are parted by spaces, line ends or one comma. The first failure is kept; every read after it
 // fails at once, so a sequence of reads can be checked at its end.

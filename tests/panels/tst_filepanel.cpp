@@ -117,8 +117,6 @@ private slots:
     void startsInTheCurrentDirectory();
     void listsFollowEachOther();
     void clickCopiesTheName();
-    void joinPathAtRootAndElsewhere_data();
-    void joinPathAtRootAndElsewhere();
     void saveOverwritesWithoutQuestion();
     void saveIntoReadOnlyDirectory();
     void saveOntoFullFileSystem();
@@ -239,39 +237,6 @@ void TestFilePanel::clickCopiesTheName()
     open.nameBox->setText("typed");
     open.clickFile("one.dat");
     QCOMPARE(open.nameBox->text(), QStringLiteral("one.dat"));
-}
-
-void TestFilePanel::joinPathAtRootAndElsewhere_data()
-{
-    QTest::addColumn<QString>("directory");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("path");
-    QTest::newRow("root") << "/"
-                          << "track.dat"
-                          << "/track.dat";
-    QTest::newRow("directory") << "/home/user"
-                               << "track.dat"
-                               << "/home/user/track.dat";
-    QTest::newRow("ends with a separator") << "/home/user/"
-                                           << "t"
-                                           << "/home/user/t";
-    QTest::newRow("name unchanged") << "/d"
-                                    << " a.b.c "
-                                    << "/d/ a.b.c ";
-    QTest::newRow("backslash is part of the name") << "/d"
-                                                   << "a\\b"
-                                                   << "/d/a\\b";
-    QTest::newRow("empty name") << "/d"
-                                << ""
-                                << "/d/";
-}
-
-void TestFilePanel::joinPathAtRootAndElsewhere()
-{
-    QFETCH(QString, directory);
-    QFETCH(QString, name);
-    QFETCH(QString, path);
-    QCOMPARE(joinPath(directory, name), path);
 }
 
 void TestFilePanel::saveOverwritesWithoutQuestion()

@@ -1,0 +1,39 @@
+#include "savefile.h"
+
+#include "saveplatform.h"
+#include "savereasons.h"
+
+#include <QFileInfo>
+
+bool saveFileContents(const QString &path, const QByteArray &contents, QString *reason)
+{
+    auto fail = [&](const QString &why) {
+        *reason = why;
+        return false;
+    };
+
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.fileName().isEmpty())
+        return fail(QStringLiteral("ファイル名が入力されていません。"));
+    if (info.isDir())
+        return fail(QStringLiteral("同じ名前のフォルダがあります。"));
+    // A device, a named pipe or a socket of that name (or a link to one) would be replaced by a
+    // regular file: it is refused, as the readers refuse to read one.
+    if (info.exists() && !info.isFile())
+        return fail(
+            QStringLiteral("同じ名前の、通常のファイルではないもの（装置や名前付きパイプなど）"
+                           "があります。"));
+    // A protected directory or drive says more than the protection of the file in it.
+    if (info.exists() && !info.isWritable())
+        return fail(mayWriteInto(info.absolutePath())
+                ? QStringLiteral("ファイルが書き込み禁止になっています。")
+                : createFailureReason(path, 0));
+    if (path.contains(QChar(0)))
+        return fail(QStringLiteral("ファイル名に使えない文字が含まれています。"));
+
+    // A link is followed: the file it names gets the new contents and the link stays.
+    const QString target = !info.isSymLink() ? info.absoluteFilePath()
+        : info.exists()                      ? info.canonicalFilePath()
+                                             : info.symLinkTarget();
+    return saveNewContents(target, contents, reason);
+}

@@ -1,0 +1,223 @@
+#include "saveplatform.h"
+#include "savereasons.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray nativePath(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// A name beside target that nothing uses, for the complete new file before it replaces target.
+QByteArray temporaryName(const QString &target)
+{
+    const QFileInfo info(target);
+    const QString name = QStringLiteral(".%1.%2")
+                             .arg(info.fileName())
+                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    return nativePath(info.absoluteDir().filePath(name));
+}
+
+// The contents in pieces, so that a write that fails after others is seen as such.
+bool writeAll(int fd, const QByteArray &contents)
+{
+    constexpr qsizetype PIECE = 64 * 1024;
+    const char *data = contents.constData();
+    qsizetype left = contents.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(std::min(left, PIECE)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Links the unnamed file behind fd to name; false with errno set otherwise.
+bool linkUnnamed(int fd, const QByteArray &name)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// A new name, or a rename, reaches the disk with its directory. It has been made, whatever the
+// sync says.
+void syncDirectory(const QByteArray &directory)
+{
+    if (const int dir = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+// The file that holds the new contents until they are complete on the disk: an unnamed file where
+// the file system has them, else one under a temporary name beside the target. Its temporary
+// name, while it has one, is removed with it; it is closed once, with the answer checked where
+// that matters.
+class NewFile
+{
+public:
+    explicit NewFile(const QString &target)
+        : m_target(target)
+    { }
+    ~NewFile()
+    {
+        if (m_temporaryNamed)
+            ::unlink(m_temporary.constData());
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    NewFile(const NewFile &) = delete;
+    NewFile &operator=(const NewFile &) = delete;
+
+    // Creates the file with mode in directory, the target's; false with *reason set otherwise.
+    bool create(const QByteArray &directory, mode_t mode, QString *reason);
+    // Gives the unnamed file a temporary name beside the target, for the rename that replaces it.
+    bool nameTemporarily(QString *reason);
+    // Renames the file from its temporary name to targetName; false with errno set otherwise.
+    bool rename(const QByteArray &targetName);
+
+    int descriptor() const { return m_fd; }
+    bool isUnnamed() const { return m_unnamed; }
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    const QString m_target;
+    int m_fd = -1;
+    bool m_unnamed = false;
+    QByteArray m_temporary;
+    bool m_temporaryNamed = false; // whether m_temporary names the file, to be removed with it
+};
+
+bool NewFile::create(const QByteArray &directory, mode_t mode, QString *reason)
+{
+#ifdef O_TMPFILE
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        m_fd = ::open(directory.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        m_unnamed = m_fd >= 0;
+        // Some file systems have no unnamed files; the named way below works everywhere.
+        if (m_fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            *reason = createFailureReason(m_target, errno);
+            return false;
+        }
+    }
+#endif
+    for (int attempt = 0; m_fd < 0 && attempt < 100; ++attempt) {
+        m_temporary = temporaryName(m_target);
+        m_fd = ::open(m_temporary.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+        if (m_fd < 0 && errno != EEXIST) {
+            *reason = createFailureReason(m_target, errno);
+            return false;
+        }
+    }
+    if (m_fd < 0) {
+        *reason = createFailureReason(m_target, EEXIST);
+        return false;
+    }
+    m_temporaryNamed = !m_unnamed;
+    return true;
+}
+
+bool NewFile::nameTemporarily(QString *reason)
+{
+    for (int attempt = 0;;) {
+        m_temporary = temporaryName(m_target);
+        if (linkUnnamed(m_fd, m_temporary)) {
+            m_temporaryNamed = true;
+            return true;
+        }
+        if (errno != EEXIST || ++attempt == 100) {
+            *reason = replaceFailureReason(m_target, errno);
+            return false;
+        }
+    }
+}
+
+bool NewFile::rename(const QByteArray &targetName)
+{
+    if (::rename(m_temporary.constData(), targetName.constData()) != 0)
+        return false;
+    m_temporaryNamed = false;
+    return true;
+}
+
+} // namespace
+
+// Write, sync, name the file and replace: each step's answer checked, the first failure reported.
+// The new contents stay in an unnamed file (or, where the file system has none, under a
+// temporary name) until they are complete on the disk; only then do they get the name, and an
+// existing file is replaced in one rename. A failure leaves no new file behind and the old one
+// as it was.
+bool saveNewContents(const QString &target, const QByteArray &contents, QString *reason)
+{
+    auto fail = [&](const QString &why) {
+        *reason = why;
+        return false;
+    };
+    const QByteArray targetName = nativePath(target);
+    const QByteArray directory = nativePath(QFileInfo(target).absolutePath());
+    struct stat existing;
+    const bool replacing = ::stat(targetName.constData(), &existing) == 0;
+    const mode_t mode = replacing ? (existing.st_mode & 07777) : 0666;
+
+    NewFile file(target);
+    if (!file.create(directory, mode, reason))
+        return false;
+    if (replacing)
+        ::fchmod(file.descriptor(), mode); // the umask may have taken bits the old file had
+    if (!writeAll(file.descriptor(), contents) || ::fsync(file.descriptor()) != 0)
+        return fail(writeFailureReason(target, errno));
+
+    if (file.isUnnamed() && !replacing) {
+        if (linkUnnamed(file.descriptor(), targetName)) {
+            if (!file.close()) {
+                const QString why = writeFailureReason(target, errno);
+                ::unlink(targetName.constData());
+                return fail(why);
+            }
+            syncDirectory(directory);
+            return true;
+        }
+        if (errno != EEXIST) // a file of that name came meanwhile: it is replaced below
+            return fail(createFailureReason(target, errno));
+    }
+    if (file.isUnnamed() && !file.nameTemporarily(reason))
+        return false;
+    if (!file.close())
+        return fail(writeFailureReason(target, errno));
+    if (!file.rename(targetName))
+        return fail(replaceFailureReason(target, errno));
+    syncDirectory(directory);
+    return true;
+}
+
+bool mayWriteInto(const QString &directory, int *error)
+{
+    if (::access(QFile::encodeName(directory).constData(), W_OK) == 0)
+        return true;
+    if (error)
+        *error = errno;
+    return false;
+}

@@ -1,0 +1,33 @@
+#include "saveplatform.h"
+#include "savereasons.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+
+bool saveNewContents(const QString &target, const QByteArray &contents, QString *reason)
+{
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *reason = createFailureReason(target, errno);
+        return false;
+    }
+    // commit() does not say when its flush failed, so the flush is asked for first.
+    if (file.write(contents) != contents.size() || !file.flush()) {
+        const bool full = file.error() == QFileDevice::ResourceError;
+        file.cancelWriting();
+        *reason = full ? fullDiskReason() : writeFailureReason(target, 0);
+        return false;
+    }
+    if (!file.commit()) {
+        *reason = replaceFailureReason();
+        return false;
+    }
+    return true;
+}
+
+bool mayWriteInto(const QString &directory, int *)
+{
+    return QFileInfo(directory).isWritable();
+}

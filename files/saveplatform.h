@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The half of saveFileContents that talks to the system. The build chooses one file for it:
+// savefileposix.cpp where there are POSIX calls, savefileqt.cpp (QSaveFile) elsewhere.
+
+// Gives the file at target, an absolute path, the contents: written whole, synced to the disk and
+// only then named, an existing file being replaced in one step. On failure returns false with the
+// reason in *reason, and leaves any existing file as it was and no new file behind. Waits for the
+// disk (the sync) and nothing else.
+bool saveNewContents(const QString &target, const QByteArray &contents, QString *reason);
+
+// Whether this process may create files in directory. Where it may not and the system says why,
+// its error number goes into *error, if given.
+bool mayWriteInto(const QString &directory, int *error = nullptr);
