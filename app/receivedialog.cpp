@@ -99,7 +99,7 @@ ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRec
     if (transfer.outcome() == TrackTransfer::Outcome::Completed) {
         track = transfer.receivedTrack();
         result.completed = true;
-        result.warning = transfer.message();
+        result.warning = transfer.message(Speaker::Window);
     } else if (transfer.canKeepPartial()) {
         const QString question
             = QStringLiteral("受信できた %1 点（ＱＥＬＶＯが知らせた %2 点のうち）を使いますか？\n"
@@ -107,14 +107,15 @@ ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRec
                              "「いいえ」: 保持しているデータは変わりません。")
                   .arg(transfer.keptPoints())
                   .arg(transfer.announcedPoints());
-        if (askYesNo(window, transfer.message() + QStringLiteral("\n\n") + question)) {
+        if (askYesNo(
+                window, transfer.message(Speaker::Window) + QStringLiteral("\n\n") + question)) {
             track = transfer.partialTrack();
             result.keptPartial = true;
             result.keptPoints = transfer.keptPoints();
             result.announcedPoints = transfer.announcedPoints();
         }
     } else {
-        showMessage(window, transfer.message());
+        showMessage(window, transfer.message(Speaker::Window));
     }
     g_receiving = false;
     return result;

@@ -373,7 +373,7 @@ int runReceive(const QStringList &arguments)
     TrackRecord track;
     int result = EXIT_OK;
     if (transfer.outcome() != TrackTransfer::Outcome::Completed) {
-        printError(transfer.message());
+        printError(transfer.message(Speaker::Companion));
         if (!transfer.canKeepPartial())
             return EXIT_FAILED;
         if (!keepPartial) {
@@ -388,8 +388,9 @@ int runReceive(const QStringList &arguments)
                      .arg(transfer.announcedPoints()));
         result = EXIT_FAILED;
     } else {
-        if (!transfer.message().isEmpty())
-            printError(transfer.message());
+        const QString warning = transfer.message(Speaker::Companion);
+        if (!warning.isEmpty())
+            printError(warning);
         track = transfer.receivedTrack();
         toStderr(QStringLiteral("受信完了: %1 点\n").arg(track.pointCount));
     }
