@@ -62,6 +62,7 @@ private slots:
     void waitsForFirstByteUntilCancelled();
     void refusesUnreadableDevice();
     void refusesDeviceInUse();
+    void refusesFileThatIsNoTerminal();
 
 private:
     QTemporaryDir m_dir;
@@ -414,6 +415,26 @@ void TestTrackTransfer::refusesDeviceInUse()
     QVERIFY(!QFileInfo::exists(lockPath));
     QVERIFY(deviceClosedHere(device));
     QVERIFY(logger.finish());
+}
+
+// A regular file opens but is no terminal: refused, and neither its descriptor nor its lock file
+// is left behind.
+void TestTrackTransfer::refusesFileThatIsNoTerminal()
+{
+    const QString file = writeFile(QStringLiteral("plain-file"), QByteArray("not a tty"));
+    QVERIFY(!file.isEmpty());
+    TrackTransfer transfer(file, heldTrack());
+    QVERIFY(!transfer.start());
+    QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
+    QCOMPARE(transfer.message(Speaker::Window),
+        QStringLiteral("シリアルポート %1 を開けません。理由: シリアル装置ではありません")
+            .arg(file));
+    QVERIFY(deviceClosedHere(file));
+    // The lock file goes to /var/lock wherever that can be written.
+    const QString lockPath = QStringLiteral("/var/lock/LCK..")
+        + QString(file).replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (QFileInfo(QStringLiteral("/var/lock")).isWritable())
+        QVERIFY(!QFileInfo::exists(lockPath));
 }
 
 QTEST_GUILESS_MAIN(TestTrackTransfer)
