@@ -52,9 +52,8 @@ public:
     Outcome outcome() const { return m_end.outcome; }
     // Once ended: how, as facts.
     const TransferEnd &end() const { return m_end; }
-    // The failure message with advice, or on Completed the warning that the track may be out of
-    // step (records with digit bytes above 9, bytes left over); empty on a clean completion.
-    // When canKeepPartial() it does not say what becomes of the held track: the caller asks.
+    // end() worded for speaker (see transferMessage()): the failure with advice, or on Completed
+    // the warning that the track may be out of step; empty on a clean completion.
     QString message(Speaker speaker) const { return transferMessage(m_end, speaker); }
     // The working copy: the whole received track once Completed; partial otherwise.
     const TrackRecord &receivedTrack() const { return m_reader.track(); }
