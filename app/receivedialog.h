@@ -25,7 +25,7 @@ struct ReceiveResult
 // cancels; before the first byte only the cancel ends the wait. On completion track receives the
 // whole transfer. On failure the message is shown; when complete points had arrived it asks
 // whether to keep them ("はい": track becomes them, keptPartial), otherwise track is left as it
-// was. A call while a transfer runs does nothing.
+// was. A call while a transfer runs over the same window does nothing.
 ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRecord &track,
     const std::function<void(const QString &)> &printLine,
     std::chrono::milliseconds stallTimeout = std::chrono::milliseconds(10000));

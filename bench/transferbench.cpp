@@ -132,7 +132,7 @@ Run receiveWithTransfer(int points)
     run.cpuSeconds = cpuSeconds() - cpuStart;
     logger.finish(&run);
     if (transfer.outcome() != TrackTransfer::Outcome::Completed)
-        run.problem = transfer.message();
+        run.problem = transfer.message(Speaker::Companion);
     else
         judge(&run, points, transfer.receivedTrack(), transfer.droppedBytes());
     return run;

@@ -162,6 +162,104 @@ private:
     QElapsedTimer m_sincePrint;
 };
 
+// Runs the transfer to its end, its lines and progress on standard error; SIGINT and SIGTERM
+// cancel it.
+void receiveWithProgress(TrackTransfer &transfer)
+{
+    ProgressPrinter progress;
+    QEventLoop loop;
+    QObject::connect(&transfer, &TrackTransfer::linePrinted, [&](const QString &line) {
+        progress.endLine();
+        toStderr(line + QLatin1Char('\n'));
+        progress.startClock();
+    });
+    QObject::connect(&transfer, &TrackTransfer::progressChanged,
+        [&](int received, int expected) { progress.update(received, expected); });
+    QObject::connect(
+        &transfer, &TrackTransfer::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+
+    interrupted = 0;
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    QTimer interruptCheck;
+    QObject::connect(&interruptCheck, &QTimer::timeout, [&] {
+        if (interrupted)
+            transfer.cancel();
+    });
+    interruptCheck.start(100);
+    if (transfer.start()) {
+        toStderr(QStringLiteral(
+            "シリアルポート %1 で受信を待っています。ＱＥＬＶＯ で送信を始めてください。\n")
+                     .arg(transfer.portName()));
+        loop.exec();
+    }
+    interruptCheck.stop();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    progress.endLine();
+}
+
+// Says how the transfer ended and puts what is to be written into track; false (*status
+// EXIT_FAILED) when nothing is. Nobody is asked: the complete points of a transfer that ended
+// early are written only with --keep-partial, and the run fails either way.
+bool takeReceived(const TrackTransfer &transfer, bool keepPartial, TrackRecord &track, int *status)
+{
+    const QString message = transfer.message(Speaker::Companion);
+    if (transfer.outcome() == TrackTransfer::Outcome::Completed) {
+        if (!message.isEmpty())
+            printError(message);
+        track = transfer.receivedTrack();
+        toStderr(QStringLiteral("受信完了: %1 点\n").arg(track.pointCount));
+        *status = EXIT_OK;
+        return true;
+    }
+    printError(message);
+    *status = EXIT_FAILED;
+    if (!transfer.canKeepPartial())
+        return false;
+    if (!keepPartial) {
+        printError(QStringLiteral("受信できた %1 点は書いていません（--keep-partial を付けると"
+                                  "書きます）。")
+                       .arg(transfer.keptPoints()));
+        return false;
+    }
+    track = transfer.partialTrack();
+    toStderr(QStringLiteral("受信できた点 %1 / %2 点を書きます。\n")
+                 .arg(transfer.keptPoints())
+                 .arg(transfer.announcedPoints()));
+    return true;
+}
+
+// Writes the received track to out, or to standard output when out is empty or cannot be saved;
+// returns status, or EXIT_FAILED when the track went elsewhere or nowhere.
+int writeReceived(const TrackRecord &track, const QString &out, int status)
+{
+    QString error;
+    const bool rescue = !out.isEmpty();
+    if (rescue) {
+        if (saveTrack(out, track, &error))
+            return status;
+        // The logger sends a track once: one that cannot be saved goes where it can still be kept.
+        printError(error);
+        status = EXIT_FAILED;
+    }
+    QByteArray bytes;
+    if (!trackFileBytes(track, &bytes, &error)) {
+        printError(QStringLiteral("航跡を書き出せません。%1").arg(error));
+        return EXIT_FAILED;
+    }
+    if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout)
+            != std::size_t(bytes.size())
+        || std::fflush(stdout) != 0) {
+        printError(QStringLiteral("標準出力に書き込めません。"));
+        return EXIT_FAILED;
+    }
+    if (rescue)
+        toStderr(
+            QStringLiteral("保存できなかった航跡を、航跡ファイルとして標準出力に書きました。\n"));
+    return status;
+}
+
 } // namespace
 
 QString programHelp()
@@ -333,85 +431,9 @@ int runReceive(const QStringList &arguments)
 
     auto held = std::make_unique<TrackRecord>();
     TrackTransfer transfer(port, *held);
-    ProgressPrinter progress;
-    QEventLoop loop;
-    QObject::connect(&transfer, &TrackTransfer::linePrinted, [&](const QString &line) {
-        progress.endLine();
-        toStderr(line + QLatin1Char('\n'));
-        progress.startClock();
-    });
-    QObject::connect(&transfer, &TrackTransfer::progressChanged,
-        [&](int received, int expected) { progress.update(received, expected); });
-    QObject::connect(
-        &transfer, &TrackTransfer::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-
-    interrupted = 0;
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
-    QTimer interruptCheck;
-    QObject::connect(&interruptCheck, &QTimer::timeout, [&] {
-        if (interrupted)
-            transfer.cancel();
-    });
-    interruptCheck.start(100);
-    if (transfer.start()) {
-        toStderr(QStringLiteral(
-            "シリアルポート %1 で受信を待っています。ＱＥＬＶＯ で送信を始めてください。\n")
-                     .arg(port));
-        loop.exec();
-    }
-    interruptCheck.stop();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    progress.endLine();
-
-    // Nobody is asked: the complete points of a transfer that ended early are written only with
-    // --keep-partial, and the run fails either way.
-    TrackRecord track;
-    int result = EXIT_OK;
-    if (transfer.outcome() != TrackTransfer::Outcome::Completed) {
-        printError(transfer.message());
-        if (!transfer.canKeepPartial())
-            return EXIT_FAILED;
-        if (!keepPartial) {
-            printError(QStringLiteral("受信できた %1 点は書いていません（--keep-partial を付けると"
-                                      "書きます）。")
-                           .arg(transfer.keptPoints()));
-            return EXIT_FAILED;
-        }
-        track = transfer.partialTrack();
-        toStderr(QStringLiteral("受信できた点 %1 / %2 点を書きます。\n")
-                     .arg(transfer.keptPoints())
-                     .arg(transfer.announcedPoints()));
-        result = EXIT_FAILED;
-    } else {
-        if (!transfer.message().isEmpty())
-            printError(transfer.message());
-        track = transfer.receivedTrack();
-        toStderr(QStringLiteral("受信完了: %1 点\n").arg(track.pointCount));
-    }
-    QString error;
-    const bool rescue = !out.isEmpty();
-    if (rescue) {
-        if (saveTrack(out, track, &error))
-            return result;
-        // The logger sends a track once: one that cannot be saved goes where it can still be kept.
-        printError(error);
-        result = EXIT_FAILED;
-    }
-    QByteArray bytes;
-    if (!trackFileBytes(track, &bytes, &error)) {
-        printError(QStringLiteral("航跡を書き出せません。%1").arg(error));
-        return EXIT_FAILED;
-    }
-    if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout)
-            != std::size_t(bytes.size())
-        || std::fflush(stdout) != 0) {
-        printError(QStringLiteral("標準出力に書き込めません。"));
-        return EXIT_FAILED;
-    }
-    if (rescue)
-        toStderr(
-            QStringLiteral("保存できなかった航跡を、航跡ファイルとして標準出力に書きました。\n"));
-    return result;
+    receiveWithProgress(transfer);
+    auto track = std::make_unique<TrackRecord>();
+    if (!takeReceived(transfer, keepPartial, *track, &status))
+        return status;
+    return writeReceived(*track, out, status);
 }

@@ -48,13 +48,127 @@ QString errnoText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+using OpenError = SerialLine::OpenError;
+
+// Why a device cannot be opened; error None when nothing stands in the way.
+struct Refusal
+{
+    Refusal() = default;
+    Refusal(OpenError error, const QString &text)
+        : error(error)
+        , text(text)
+    { }
+
+    OpenError error = OpenError::None;
+    QString text;
+    QString group; // after NoPermission: the group that owns the device, when known
+
+    explicit operator bool() const { return error != OpenError::None; }
+};
+
+// What can be told before opening: no such device, or one the user may not read.
+Refusal accessRefusal(const QByteArray &native)
+{
+    if (::access(native.constData(), F_OK) != 0 && errno == ENOENT)
+        return { OpenError::NotFound, errnoText(ENOENT) };
+    if (::access(native.constData(), R_OK) != 0 && errno == EACCES) {
+        Refusal refusal { OpenError::NoPermission, errnoText(EACCES) };
+        struct stat info
+        {
+        };
+        if (::stat(native.constData(), &info) == 0) {
+            const struct group *entry = ::getgrgid(info.st_gid);
+            refusal.group
+                = entry ? QString::fromLocal8Bit(entry->gr_name) : QString::number(info.st_gid);
+        }
+        return refusal;
+    }
+    return {};
+}
+
+Refusal openRefusal(int error)
+{
+    return { error == ENOENT  ? OpenError::NotFound
+            : error == EBUSY  ? OpenError::InUse
+            : error == EACCES ? OpenError::NoPermission
+                              : OpenError::Other,
+        errnoText(error) };
+}
+
+// 19200 bit/s, 8 data bits, no parity, 1 stop bit, no flow control, raw; 0 or the errno.
+int setUpLine(int fd)
+{
+    termios tio {};
+    if (::tcgetattr(fd, &tio) != 0)
+        return errno;
+    ::cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cflag &= ~(CRTSCTS | CSTOPB | PARENB | CSIZE);
+    tio.c_cflag |= CS8;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    // Reads return at once with whatever waits.
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    if (::cfsetispeed(&tio, B19200) != 0 || ::cfsetospeed(&tio, B19200) != 0
+        || ::tcsetattr(fd, TCSANOW, &tio) != 0)
+        return errno;
+    return 0;
+}
+
 } // namespace
 
 struct SerialLine::Handle
 {
     int fd = -1;
     std::unique_ptr<QLockFile> lock;
+
+    ~Handle()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    Refusal open(const QString &path);
+    Refusal takeLock(const QString &path);
 };
+
+// In order: what can be told without opening, the lock file, the device, its exclusive use, the
+// line's settings. What was taken before a refusal is given up with the handle.
+Refusal SerialLine::Handle::open(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (Refusal refusal = accessRefusal(native))
+        return refusal;
+    if (Refusal refusal = takeLock(path))
+        return refusal;
+    fd = ::open(native.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return openRefusal(errno);
+    if (::ioctl(fd, TIOCEXCL) != 0) {
+        const int error = errno;
+        if (error == ENOTTY)
+            return { OpenError::Other, QStringLiteral("シリアル装置ではありません") };
+        return { OpenError::InUse, errnoText(error) };
+    }
+    if (const int error = setUpLine(fd))
+        return { OpenError::Other, errnoText(error) };
+    // Bytes from before the receive button was pressed are no part of this transfer.
+    ::tcflush(fd, TCIFLUSH);
+    return {};
+}
+
+Refusal SerialLine::Handle::takeLock(const QString &path)
+{
+    const QString lockPath = lockFilePath(path);
+    if (lockPath.isEmpty())
+        return {};
+    lock = std::make_unique<QLockFile>(lockPath);
+    if (lock->tryLock(0))
+        return {};
+    if (lock->error() == QLockFile::LockFailedError)
+        return { OpenError::InUse, QStringLiteral("%1 が使用中です").arg(lockPath) };
+    return { OpenError::Other, QStringLiteral("%1 を作れません").arg(lockPath) };
+}
 
 SerialLine::SerialLine() = default;
 
@@ -71,86 +185,19 @@ bool SerialLine::isOpen() const
 bool SerialLine::open(const QString &device)
 {
     close();
-    m_openError = OpenError::None;
-    m_errorText.clear();
-    m_group.clear();
-    const QString path = devicePath(device);
-    const QByteArray native = QFile::encodeName(path);
-
-    const auto fail = [&](OpenError error, const QString &text) {
-        m_openError = error;
-        m_errorText = text;
-        close();
-        return false;
-    };
-
     auto handle = std::make_unique<Handle>();
-    if (::access(native.constData(), F_OK) != 0 && errno == ENOENT)
-        return fail(OpenError::NotFound, errnoText(ENOENT));
-    if (::access(native.constData(), R_OK) != 0 && errno == EACCES) {
-        struct stat info
-        {
-        };
-        if (::stat(native.constData(), &info) == 0) {
-            const struct group *entry = ::getgrgid(info.st_gid);
-            m_group = entry ? QString::fromLocal8Bit(entry->gr_name) : QString::number(info.st_gid);
-        }
-        return fail(OpenError::NoPermission, errnoText(EACCES));
-    }
-
-    const QString lockPath = lockFilePath(path);
-    if (!lockPath.isEmpty()) {
-        handle->lock = std::make_unique<QLockFile>(lockPath);
-        if (!handle->lock->tryLock(0)) {
-            const bool held = handle->lock->error() == QLockFile::LockFailedError;
-            return fail(held ? OpenError::InUse : OpenError::Other,
-                held ? QStringLiteral("%1 が使用中です").arg(lockPath)
-                     : QStringLiteral("%1 を作れません").arg(lockPath));
-        }
-    }
+    const Refusal refusal = handle->open(devicePath(device));
+    m_openError = refusal.error;
+    m_errorText = refusal.text;
+    m_group = refusal.group;
+    if (refusal)
+        return false;
     m_handle = std::move(handle);
-
-    m_handle->fd = ::open(native.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_handle->fd < 0) {
-        const int error = errno;
-        return fail(error == ENOENT ? OpenError::NotFound
-                : error == EBUSY    ? OpenError::InUse
-                : error == EACCES   ? OpenError::NoPermission
-                                    : OpenError::Other,
-            errnoText(error));
-    }
-    const int fd = m_handle->fd;
-    if (::ioctl(fd, TIOCEXCL) != 0) {
-        const int error = errno;
-        return fail(error == ENOTTY ? OpenError::Other : OpenError::InUse,
-            error == ENOTTY ? QStringLiteral("シリアル装置ではありません") : errnoText(error));
-    }
-
-    termios tio {};
-    if (::tcgetattr(fd, &tio) != 0)
-        return fail(OpenError::Other, errnoText(errno));
-    ::cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD;
-    tio.c_cflag &= ~(CRTSCTS | CSTOPB | PARENB | CSIZE);
-    tio.c_cflag |= CS8;
-    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-    // Reads return at once with whatever waits.
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-    if (::cfsetispeed(&tio, B19200) != 0 || ::cfsetospeed(&tio, B19200) != 0
-        || ::tcsetattr(fd, TCSANOW, &tio) != 0)
-        return fail(OpenError::Other, errnoText(errno));
-    // Bytes from before the receive button was pressed are no part of this transfer.
-    ::tcflush(fd, TCIFLUSH);
     return true;
 }
 
 void SerialLine::close()
 {
-    if (!m_handle)
-        return;
-    if (m_handle->fd >= 0)
-        ::close(m_handle->fd);
     m_handle.reset();
 }
 

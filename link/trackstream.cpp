@@ -1,7 +1,5 @@
 #include "trackstream.h"
 
-#include <QStringList>
-
 #include <algorithm>
 #include <cmath>
 
@@ -152,27 +150,6 @@ void TrackStreamReader::enterNextStage()
         || (m_stage == Stage::End && !fixes));
     if (m_stage == Stage::Done)
         m_state = State::Complete;
-}
-
-QString TrackStreamReader::completionWarning() const
-{
-    if (m_state != State::Complete || (m_outOfStepRecords == 0 && m_leftover == 0))
-        return {};
-    QStringList findings;
-    if (m_outOfStepRecords > 0) {
-        findings.append(
-            QStringLiteral("数字が 0〜9 でないレコードが %1 個ありました（最初は「%2」）。")
-                .arg(m_outOfStepRecords)
-                .arg(m_firstOutOfStep));
-    }
-    if (m_leftover > 0) {
-        findings.append(
-            QStringLiteral("最後のデータのあとに余分な %1 バイトが届いたので、捨てました。")
-                .arg(m_leftover));
-    }
-    return findings.join(QString())
-        + QStringLiteral("受信したデータは、ＱＥＬＶＯの送信とずれている可能性があります。"
-                         "データを確かめ、おかしければもう一度受信してください。");
 }
 
 TrackRecord TrackStreamReader::partialTrack() const

@@ -60,10 +60,6 @@ public:
     QString stoppedAtRecord() const { return m_stoppedAt; }
     double stoppedValue() const { return m_stoppedValue; }
 
-    // Once Complete: what says that the track may be out of step with the logger (records with
-    // digits above 9, bytes left over); empty when nothing does.
-    QString completionWarning() const;
-
     // The complete points received, to keep when a transfer ends early: the held track with the
     // header values received, the origin fix once all of it is received, points 1 to
     // completePoints() (pointCount their number), everything else as held.

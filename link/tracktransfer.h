@@ -3,6 +3,7 @@
 #include "serialline.h"
 #include "trackrecord.h"
 #include "trackstream.h"
+#include "transferend.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -17,23 +18,13 @@
 // line bunches or splits the groups no byte is lost. Event-driven: start() opens the device and
 // returns; the transfer then runs from its tick and ends with finished(), exactly once, with the
 // device closed. It receives into its own copy of the held track; the caller keeps it only on
-// Completed, or keeps partialTrack() when canKeepPartial() and the user wants it.
+// Completed, or keeps partialTrack() when canKeepPartial() and the user wants it. How it ended is
+// kept as facts (end()); the caller has them worded for whoever speaks (message()).
 class TrackTransfer : public QObject
 {
     Q_OBJECT
 public:
-    enum class Outcome {
-        Running,
-        Completed,
-        OpenFailed,
-        HungUp,
-        ReadFailed,
-        Stalled,
-        Cancelled,
-        TooManyPoints,
-        ValueOutOfRange,
-    };
-    Q_ENUM(Outcome)
+    using Outcome = TransferEnd::Outcome;
 
     static constexpr int BAUD_RATE = 19200;
     // No byte for this long after the first one ends the transfer; before it only cancel does.
@@ -57,12 +48,13 @@ public:
     // arrived (the short wait for left-over bytes) it ends the transfer as Completed instead.
     void cancel();
 
-    bool isRunning() const { return m_outcome == Outcome::Running && m_started; }
-    Outcome outcome() const { return m_outcome; }
-    // The failure message with advice, or on Completed the warning that the track may be out of
-    // step (records with digit bytes above 9, bytes left over); empty on a clean completion.
-    // When canKeepPartial() it does not say what becomes of the held track: the caller asks.
-    QString message() const { return m_message; }
+    bool isRunning() const { return outcome() == Outcome::Running && m_started; }
+    Outcome outcome() const { return m_end.outcome; }
+    // Once ended: how, as facts.
+    const TransferEnd &end() const { return m_end; }
+    // end() worded for speaker (see transferMessage()): the failure with advice, or on Completed
+    // the warning that the track may be out of step; empty on a clean completion.
+    QString message(Speaker speaker) const { return transferMessage(m_end, speaker); }
     // The working copy: the whole received track once Completed; partial otherwise.
     const TrackRecord &receivedTrack() const { return m_reader.track(); }
     // Bytes that came after the last group.
@@ -71,7 +63,7 @@ public:
 
     // After a transfer that ended early (stalled, hung up, failed to read, cancelled) with at
     // least one complete point received: the complete points can be kept.
-    bool canKeepPartial() const;
+    bool canKeepPartial() const { return m_end.canKeepPartial(); }
     // What keeping them gives: the held track with the header values received, the origin fix
     // if all of it was received, points 1 to keptPoints() (pointCount their number), the end fix
     // and everything else as held.
@@ -87,14 +79,15 @@ signals:
     // Points received so far out of the points the header announces (after the mode-1
     // reduction). At most once a tick, and only when something changed.
     void progressChanged(int received, int expected);
-    void finished(TrackTransfer::Outcome outcome, const QString &message);
+    // Once, when the transfer has ended: end() holds the facts by then.
+    void finished(TransferEnd::Outcome outcome);
 
 private:
     void tick();
+    bool readWaiting();
     bool reportProgress();
-    void finish(Outcome outcome, const QString &message);
-    void finishEarly(Outcome outcome, const QString &what);
-    QString openFailureMessage() const;
+    Outcome endReached(bool hungUp, bool readOk) const;
+    void finish(Outcome how);
 
     QString m_portName;
     SerialLine m_line;
@@ -108,6 +101,5 @@ private:
     bool m_countShown = false;
     bool m_started = false;
     std::chrono::milliseconds m_stallTimeout = STALL_TIMEOUT;
-    Outcome m_outcome = Outcome::Running;
-    QString m_message;
+    TransferEnd m_end;
 };

@@ -133,11 +133,7 @@ void TestTrackStream::anyCutGivesTheSameTrack()
     QCOMPARE(reader.bytesTaken(), stream.size() - 2);
     QCOMPARE(reader.leftoverBytes(), qint64(2));
     QCOMPARE(reader.outOfStepRecords(), 1);
-    QCOMPARE(reader.completionWarning(),
-        QStringLiteral("数字が 0〜9 でないレコードが 1 個ありました（最初は「点3のX座標」）。"
-                       "最後のデータのあとに余分な 2 バイトが届いたので、捨てました。"
-                       "受信したデータは、ＱＥＬＶＯの送信とずれている可能性があります。"
-                       "データを確かめ、おかしければもう一度受信してください。"));
+    QCOMPARE(reader.firstOutOfStepRecord(), QStringLiteral("点3のX座標"));
 }
 
 void TestTrackStream::stops_data()
@@ -177,7 +173,7 @@ void TestTrackStream::stops()
     QCOMPARE(reader.stoppedAtRecord(), stoppedAt);
     QCOMPARE(reader.completePoints(), completePoints);
     QCOMPARE(reader.leftoverBytes(), qint64(0));
-    QCOMPARE(reader.completionWarning(), QString());
+    QCOMPARE(reader.outOfStepRecords(), 0);
 }
 
 void TestTrackStream::partialTrack_data()

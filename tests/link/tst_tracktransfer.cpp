@@ -62,6 +62,7 @@ private slots:
     void waitsForFirstByteUntilCancelled();
     void refusesUnreadableDevice();
     void refusesDeviceInUse();
+    void refusesFileThatIsNoTerminal();
 
 private:
     QTemporaryDir m_dir;
@@ -259,9 +260,12 @@ void TestTrackTransfer::transfer()
     QCOMPARE(finished.size(), 1);
 
     QCOMPARE(int(transfer.outcome()), outcome);
-    QCOMPARE(finished.at(0).at(1).toString(), transfer.message());
-    QVERIFY2(transfer.message().contains(messagePart), qPrintable(transfer.message()));
-    QCOMPARE(transfer.message().isEmpty(), messagePart.isEmpty());
+    QCOMPARE(finished.at(0).at(0).value<Outcome>(), transfer.outcome());
+    const QString message = transfer.message(Speaker::Window);
+    // The companion words every end as the window does.
+    QCOMPARE(transfer.message(Speaker::Companion), message);
+    QVERIFY2(message.contains(messagePart), qPrintable(message));
+    QCOMPARE(message.isEmpty(), messagePart.isEmpty());
     QCOMPARE(printed, lines);
     QCOMPARE(transfer.droppedBytes(), dropped);
     QCOMPARE(transfer.keptPoints(), kept);
@@ -274,13 +278,12 @@ void TestTrackTransfer::transfer()
         QCOMPARE(lastReceived, std::max(expected.pointCount, 0));
         QVERIFY(!transfer.canKeepPartial());
     } else {
-        QVERIFY(transfer.message().contains(device));
+        QVERIFY(message.contains(device));
         const bool keepable = kept > 0 && outcome != int(Outcome::ValueOutOfRange);
         QCOMPARE(transfer.canKeepPartial(), keepable);
         // Where points can be kept, the message leaves the choice to the caller.
         if (outcome != int(Outcome::OpenFailed)) {
-            QCOMPARE(
-                transfer.message().contains(QStringLiteral("保持しているデータは変わっていません")),
+            QCOMPARE(message.contains(QStringLiteral("保持しているデータは変わっていません")),
                 !keepable);
         }
         if (keepable)
@@ -289,8 +292,7 @@ void TestTrackTransfer::transfer()
         const bool loggerGoesOn = outcome == int(Outcome::Stalled)
             || outcome == int(Outcome::Cancelled) || outcome == int(Outcome::TooManyPoints);
         if (loggerGoesOn)
-            QVERIFY2(transfer.message().contains(QStringLiteral("送信をやり直して")),
-                qPrintable(transfer.message()));
+            QVERIFY2(message.contains(QStringLiteral("送信をやり直して")), qPrintable(message));
     }
     QVERIFY(!transfer.isRunning());
     QVERIFY(deviceClosedHere(device));
@@ -338,9 +340,10 @@ void TestTrackTransfer::refusesUnreadableDevice()
         TrackTransfer transfer(device, heldTrack());
         QVERIFY(!transfer.start());
         QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
-        QVERIFY2(transfer.message().contains(QStringLiteral("グループ「%1」").arg(group)),
-            qPrintable(transfer.message()));
-        QVERIFY(transfer.message().contains(device));
+        const QString message = transfer.message(Speaker::Window);
+        QVERIFY2(
+            message.contains(QStringLiteral("グループ「%1」").arg(group)), qPrintable(message));
+        QVERIFY(message.contains(device));
         return;
     }
 
@@ -358,7 +361,7 @@ void TestTrackTransfer::refusesUnreadableDevice()
             ::_exit(2);
         TrackTransfer transfer(device, heldTrack());
         const bool refused = !transfer.start() && transfer.outcome() == Outcome::OpenFailed;
-        const QByteArray message = transfer.message().toUtf8();
+        const QByteArray message = transfer.message(Speaker::Window).toUtf8();
         ::write(channel[1], message.constData(), size_t(message.size()));
         ::_exit(refused ? 0 : 1);
     }
@@ -395,8 +398,9 @@ void TestTrackTransfer::refusesDeviceInUse()
         TrackTransfer refused(device, heldTrack());
         QVERIFY(!refused.start());
         QCOMPARE(refused.outcome(), Outcome::OpenFailed);
-        QVERIFY2(refused.message().contains(QStringLiteral("ほかのプログラム")),
-            qPrintable(refused.message()));
+        const QString refusedMessage = refused.message(Speaker::Window);
+        QVERIFY2(refusedMessage.contains(QStringLiteral("ほかのプログラム")),
+            qPrintable(refusedMessage));
     }
 
     // While one transfer has the device, a second one is refused; each sees the other's lock.
@@ -405,12 +409,32 @@ void TestTrackTransfer::refusesDeviceInUse()
     QVERIFY(QFileInfo::exists(lockPath));
     TrackTransfer second(device, heldTrack());
     QVERIFY(!second.start());
-    QVERIFY2(second.message().contains(QStringLiteral("ほかのプログラム")),
-        qPrintable(second.message()));
+    const QString secondMessage = second.message(Speaker::Window);
+    QVERIFY2(secondMessage.contains(QStringLiteral("ほかのプログラム")), qPrintable(secondMessage));
     first.cancel();
     QVERIFY(!QFileInfo::exists(lockPath));
     QVERIFY(deviceClosedHere(device));
     QVERIFY(logger.finish());
+}
+
+// A regular file opens but is no terminal: refused, and neither its descriptor nor its lock file
+// is left behind.
+void TestTrackTransfer::refusesFileThatIsNoTerminal()
+{
+    const QString file = writeFile(QStringLiteral("plain-file"), QByteArray("not a tty"));
+    QVERIFY(!file.isEmpty());
+    TrackTransfer transfer(file, heldTrack());
+    QVERIFY(!transfer.start());
+    QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
+    QCOMPARE(transfer.message(Speaker::Window),
+        QStringLiteral("シリアルポート %1 を開けません。理由: シリアル装置ではありません")
+            .arg(file));
+    QVERIFY(deviceClosedHere(file));
+    // The lock file goes to /var/lock wherever that can be written.
+    const QString lockPath = QStringLiteral("/var/lock/LCK..")
+        + QString(file).replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (QFileInfo(QStringLiteral("/var/lock")).isWritable())
+        QVERIFY(!QFileInfo::exists(lockPath));
 }
 
 QTEST_GUILESS_MAIN(TestTrackTransfer)

@@ -1,4 +1,4 @@
-#include "fakeloggerrun.h"
+#include "../link/fakeloggerrun.h"
 #include "fakeloggerwire.h"
 #include "receivedialog.h"
 
