@@ -85,6 +85,12 @@ QString writeFailureReason(const QString &path, int error)
 
 QString replaceFailureReason(const QString &path, int error)
 {
-    const QString common = commonFailureReason(path, error);
-    return common.isEmpty() ? replaceFailureReason() : common;
+    if (const QString common = commonFailureReason(path, error); !common.isEmpty())
+        return common;
+    if (error == ENAMETOOLONG)
+        return createFailureReason(path, error);
+    if (error == 0)
+        return replaceFailureReason();
+    return QStringLiteral("元のファイルを新しい内容で置き換えられませんでした（エラー%1）。")
+        .arg(error);
 }

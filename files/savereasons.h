@@ -18,5 +18,6 @@ QString createFailureReason(const QString &path, int error);
 // Why writing the contents (or syncing or closing the file) failed.
 QString writeFailureReason(const QString &path, int error);
 
-// Why the new file could not take the old one's place.
+// Why the new file could not take the old one's place: a reason the other steps share, a name too
+// long, otherwise the error number.
 QString replaceFailureReason(const QString &path, int error);

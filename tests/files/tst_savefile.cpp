@@ -187,7 +187,9 @@ void TestSaveFile::failingStep_data()
 
     const QString rename = QStringLiteral("?rename,?renameat,?renameat2");
     const QString ioError = QStringLiteral("書き込み中にエラー%1が発生しました。").arg(EIO);
-    const QString replace = QStringLiteral("元のファイルを新しい内容で置き換えられませんでした。");
+    const QString replace
+        = QStringLiteral("元のファイルを新しい内容で置き換えられませんでした（エラー%1）。")
+              .arg(EIO);
     QTest::newRow("first write, disk full") << "write"
                                             << "ENOSPC" << 1 << 300 << true << false << FULL_DISK;
     QTest::newRow("a later write, I/O error")
@@ -288,15 +290,21 @@ void TestSaveFile::failingStep()
 void TestSaveFile::replacesWholeKeepingMode_data()
 {
     QTest::addColumn<bool>("named");
-    QTest::newRow("unnamed file") << false;
-    QTest::newRow("temporary name") << true;
+    QTest::addColumn<QString>("name");
+    const QString longest = QString(251, QLatin1Char('w')) + QStringLiteral(".trk");
+    QTest::newRow("unnamed file") << false << QStringLiteral("walk.trk");
+    QTest::newRow("temporary name") << true << QStringLiteral("walk.trk");
+    // The temporary name is short whatever the target's.
+    QTest::newRow("unnamed file, 255-byte name") << false << longest;
+    QTest::newRow("temporary name, 255-byte name") << true << longest;
 }
 
 void TestSaveFile::replacesWholeKeepingMode()
 {
     QFETCH(bool, named);
+    QFETCH(QString, name);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("walk.trk"));
+    const QString path = dir.filePath(name);
     QString message;
     QVERIFY2(writeTrackFile(path, *walk(300), &message), qPrintable(message));
     QVERIFY(QFile::setPermissions(
@@ -322,7 +330,7 @@ void TestSaveFile::replacesWholeKeepingMode()
     struct stat status;
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
     QCOMPARE(status.st_mode & 07777, mode_t(0640));
-    QCOMPARE(entries(dir.path()), QStringList { QStringLiteral("walk.trk") });
+    QCOMPARE(entries(dir.path()), QStringList { name });
 }
 
 void TestSaveFile::refusesWhatIsNoFile_data()
