@@ -245,6 +245,12 @@ bool saveNewContents(const QString &target, const QByteArray &contents, QString 
     return true;
 }
 
+bool isLinkLoop(const QString &path)
+{
+    struct stat status;
+    return ::stat(nativePath(path).constData(), &status) != 0 && errno == ELOOP;
+}
+
 bool mayWriteInto(const QString &directory, int *error)
 {
     if (::access(QFile::encodeName(directory).constData(), W_OK) == 0)

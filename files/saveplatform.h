@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-// The half of saveFileContents that talks to the system. The build chooses one file for it:
+// The half of the file layer that talks to the system. The build chooses one file for it:
 // savefileposix.cpp where there are POSIX calls, savefileqt.cpp (QSaveFile) elsewhere.
 
 // Gives the file at target, an absolute path, the contents: written whole, synced to the disk and
@@ -16,3 +16,7 @@ bool saveNewContents(const QString &target, const QByteArray &contents, QString 
 // Whether this process may create files in directory. Where it may not and the system says why,
 // its error number goes into *error, if given.
 bool mayWriteInto(const QString &directory, int *error = nullptr);
+
+// Whether the symbolic links met on the way to path lead round in a loop, so that no file can be
+// reached by that name.
+bool isLinkLoop(const QString &path);

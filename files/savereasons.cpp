@@ -94,3 +94,8 @@ QString replaceFailureReason(const QString &path, int error)
     return QStringLiteral("元のファイルを新しい内容で置き換えられませんでした（エラー%1）。")
         .arg(error);
 }
+
+QString linkLoopReason()
+{
+    return QStringLiteral("リンクがループしていて、ファイルにたどり着けません。");
+}

@@ -21,3 +21,6 @@ QString writeFailureReason(const QString &path, int error);
 // Why the new file could not take the old one's place: a reason the other steps share, a name too
 // long, otherwise the error number.
 QString replaceFailureReason(const QString &path, int error);
+
+// The symbolic links on the way to the file lead round in a loop.
+QString linkLoopReason();

@@ -1,6 +1,6 @@
 // The companion's saves against what a user's folder can hold: names as long as the file system
-// takes, and a kill between the new file and its rename. The real binary, with the faults made
-// for real.
+// takes, a kill between the new file and its rename, and links that lead round in a loop. The
+// real binary, with the faults made for real.
 
 #include <QDir>
 #include <QFile>
@@ -172,6 +172,9 @@ private slots:
     void killBeforeTheRenameLeavesNothingForLong();
     void abandonedTemporaryFiles_data();
     void abandonedTemporaryFiles();
+    void linksThatLoop_data();
+    void linksThatLoop();
+    void linkToALinkToNothingCreatesTheFile();
 };
 
 void TestCompanionSaves::replacesAFileWithALongName_data()
@@ -315,6 +318,66 @@ void TestCompanionSaves::abandonedTemporaryFiles()
     expected << QStringLiteral("walk.trk");
     expected.sort();
     QCOMPARE(entries(dir.path()), expected);
+}
+
+void TestCompanionSaves::linksThatLoop_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // %1 is the folder with the links
+    QTest::addColumn<QString>("message"); // the same
+    const QString refused = QStringLiteral("ファイル「%1/%2」に保存できません。%3");
+    const QString unread = QStringLiteral("ファイル「%1/%2」を開けません。%3");
+    QTest::newRow("convert onto a loop")
+        << QStringList { "convert", WALK, "%1/loop1" } << refused.arg("%1", "loop1", "%2");
+    QTest::newRow("convert onto a loop of GPX names")
+        << QStringList { "convert", WALK, "%1/loop.gpx" } << refused.arg("%1", "loop.gpx", "%2");
+    QTest::newRow("convert into a folder that loops") << QStringList { "convert", WALK,
+        "%1/loopdir/walk.trk" } << refused.arg("%1", "loopdir/walk.trk", "%2");
+    QTest::newRow("info of a loop")
+        << QStringList { "info", "%1/loop1" } << unread.arg("%1", "loop1", "%2");
+    QTest::newRow("convert from a loop of GPX names") << QStringList { "convert", "%1/loop.gpx",
+        "%1/walk.trk" } << unread.arg("%1", "loop.gpx", "%2");
+    QTest::newRow("page of a loop") << QStringList { "page", "%1/loop1", "-o", "%1/walk.pdf" }
+                                    << unread.arg("%1", "loop1", "%2");
+}
+
+// A name whose links lead round in a loop is refused for reading and for saving, and no link on
+// the loop is replaced.
+void TestCompanionSaves::linksThatLoop()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    const std::pair<const char *, const char *> links[]
+        = { { "loop1", "loop2" }, { "loop2", "loop1" }, { "loop.gpx", "loop2.gpx" },
+              { "loop2.gpx", "loop.gpx" }, { "loopdir", "loopdir2" }, { "loopdir2", "loopdir" } };
+    for (const auto &[link, target] : links)
+        QVERIFY(QFile::link(QLatin1String(target), dir.filePath(QLatin1String(link))));
+    const QStringList before = entries(d);
+    for (QString &argument : arguments)
+        argument.replace(QStringLiteral("%1"), d);
+
+    const Run r = companion(arguments);
+    QCOMPARE(r.status, 1);
+    const QString expected
+        = message.arg(d, QStringLiteral("リンクがループしていて、ファイルにたどり着けません。"));
+    QVERIFY2(r.err.contains(QStringLiteral("qelvo-track: %1\n").arg(expected)), qPrintable(r.err));
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(entries(d), before);
+}
+
+// A link to a link to a name that does not exist: the save creates the file at the end of the
+// chain and keeps both links, as a save through one link does.
+void TestCompanionSaves::linkToALinkToNothingCreatesTheFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::link(QStringLiteral("middle.trk"), dir.filePath(QStringLiteral("walk.trk"))));
+    QVERIFY(QFile::link(QStringLiteral("end.trk"), dir.filePath(QStringLiteral("middle.trk"))));
+    const Run r = companion({ "convert", WALK, dir.filePath(QStringLiteral("walk.trk")) });
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QCOMPARE(contents(dir.filePath(QStringLiteral("end.trk"))), contents(WALK));
+    QCOMPARE(entries(dir.path()),
+        (QStringList { "end.trk", "middle.trk -> end.trk", "walk.trk -> middle.trk" }));
 }
 
 QTEST_GUILESS_MAIN(TestCompanionSaves)
