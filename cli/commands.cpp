@@ -237,8 +237,14 @@ int writeReceived(const TrackRecord &track, const QString &out, int status)
     QString error;
     const bool rescue = !out.isEmpty();
     if (rescue) {
-        if (saveTrack(out, track, &error))
-            return status;
+        QString warning;
+        if (saveTrack(out, track, &error, &warning)) {
+            if (warning.isEmpty())
+                return status;
+            // The track is in the file: a copy on standard output would say it was not saved.
+            printError(warning);
+            return EXIT_FAILED;
+        }
         // The logger sends a track once: one that cannot be saved goes where it can still be kept.
         printError(error);
         status = EXIT_FAILED;
@@ -344,9 +350,13 @@ int runConvert(const QStringList &arguments)
     auto track = std::make_unique<TrackRecord>();
     if (!readInput(in, *track))
         return EXIT_FAILED;
-    QString error;
-    if (!saveTrack(out, *track, &error)) {
+    QString error, warning;
+    if (!saveTrack(out, *track, &error, &warning)) {
         printError(error);
+        return EXIT_FAILED;
+    }
+    if (!warning.isEmpty()) {
+        printError(warning);
         return EXIT_FAILED;
     }
     return EXIT_OK;

@@ -20,12 +20,14 @@ QString lastLinkTarget(const QFileInfo &link)
 
 } // namespace
 
-bool saveFileContents(const QString &path, const QByteArray &contents, QString *reason)
+bool saveFileContents(
+    const QString &path, const QByteArray &contents, QString *reason, QString *warning)
 {
     auto fail = [&](const QString &why) {
         *reason = why;
         return false;
     };
+    warning->clear();
 
     const QFileInfo info(path);
     if (path.isEmpty() || info.fileName().isEmpty())
@@ -53,5 +55,10 @@ bool saveFileContents(const QString &path, const QByteArray &contents, QString *
     const QString target = !info.isSymLink() ? info.absoluteFilePath()
         : info.exists()                      ? info.canonicalFilePath()
                                              : lastLinkTarget(info);
-    return saveNewContents(target, contents, reason);
+    int syncError = 0;
+    if (!saveNewContents(target, contents, reason, &syncError))
+        return false;
+    if (syncError != 0)
+        *warning = notDurableReason(syncError);
+    return true;
 }

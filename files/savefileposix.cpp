@@ -86,14 +86,17 @@ bool linkUnnamed(int fd, const QByteArray &name)
 }
 
 // A new name, or a rename, reaches the disk with its directory. It has been made, whatever the
-// sync says.
-void syncDirectory(const QByteArray &directory)
+// sync says: returns 0, or the error number of a sync the disk refused. A folder this process may
+// not read cannot be synced, and a file system that has no sync for folders says so (EINVAL,
+// EROFS): neither is the disk's error.
+int syncDirectory(const QByteArray &directory)
 {
-    if (const int dir = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    const int dir = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return errno == EACCES || errno == EPERM ? 0 : errno;
+    const int error = ::fsync(dir) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
+    ::close(dir);
+    return error;
 }
 
 // The file that holds the new contents until they are complete on the disk: an unnamed file where
@@ -201,12 +204,14 @@ bool NewFile::rename(const QByteArray &targetName)
 // temporary name) until they are complete on the disk; only then do they get the name, and an
 // existing file is replaced in one rename. A failure leaves no new file behind and the old one
 // as it was.
-bool saveNewContents(const QString &target, const QByteArray &contents, QString *reason)
+bool saveNewContents(
+    const QString &target, const QByteArray &contents, QString *reason, int *syncError)
 {
     auto fail = [&](const QString &why) {
         *reason = why;
         return false;
     };
+    *syncError = 0;
     const QByteArray targetName = nativePath(target);
     const QByteArray directory = nativePath(QFileInfo(target).absolutePath());
     struct stat existing;
@@ -229,7 +234,7 @@ bool saveNewContents(const QString &target, const QByteArray &contents, QString 
                 ::unlink(targetName.constData());
                 return fail(why);
             }
-            syncDirectory(directory);
+            *syncError = syncDirectory(directory);
             return true;
         }
         if (errno != EEXIST) // a file of that name came meanwhile: it is replaced below
@@ -241,7 +246,7 @@ bool saveNewContents(const QString &target, const QByteArray &contents, QString 
         return fail(writeFailureReason(target, errno));
     if (!file.rename(targetName))
         return fail(replaceFailureReason(target, errno));
-    syncDirectory(directory);
+    *syncError = syncDirectory(directory);
     return true;
 }
 

@@ -7,8 +7,11 @@
 
 #include <cerrno>
 
-bool saveNewContents(const QString &target, const QByteArray &contents, QString *reason)
+// QSaveFile chooses its own temporary name and does not say how a sync of the folder went.
+bool saveNewContents(
+    const QString &target, const QByteArray &contents, QString *reason, int *syncError)
 {
+    *syncError = 0;
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) {
         *reason = createFailureReason(target, errno);

@@ -99,3 +99,16 @@ QString linkLoopReason()
 {
     return QStringLiteral("リンクがループしていて、ファイルにたどり着けません。");
 }
+
+QString notDurableReason(int error)
+{
+    const QString what = error == ENOSPC
+#ifdef EDQUOT
+            || error == EDQUOT
+#endif
+        ? QStringLiteral("空き容量が足りません")
+        : QStringLiteral("エラー%1").arg(error);
+    return QStringLiteral("内容をディスクに確実に残す処理で、ディスクがエラーを報告しました（%1）。"
+                          "停電などがあると、保存が失われるおそれがあります。")
+        .arg(what);
+}

@@ -24,3 +24,7 @@ QString replaceFailureReason(const QString &path, int error);
 
 // The symbolic links on the way to the file lead round in a loop.
 QString linkLoopReason();
+
+// What follows "saved, but": the disk reported the error number error while the save was being
+// made durable.
+QString notDurableReason(int error);

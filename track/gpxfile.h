@@ -19,8 +19,10 @@ class QIODevice;
 bool gpxBytes(const TrackRecord &track, QByteArray *bytes, QString *reason);
 
 // Writes the GPX for track to path through saveFileContents. On failure returns false and puts a
-// Japanese message naming the file and the reason into *errorMessage.
-bool writeGpxFile(const QString &path, const TrackRecord &track, QString *errorMessage);
+// Japanese message naming the file and the reason into *errorMessage; on success *warning is set
+// as writeTrackFile sets it.
+bool writeGpxFile(
+    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning);
 
 struct GpxReadCounts
 {

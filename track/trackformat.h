@@ -15,8 +15,9 @@ TrackFormat formatForName(const QString &path);
 // UTF-8 or, told by a byte order mark or zero bytes, UTF-16 or UTF-32.
 bool beginsAsXml(const QByteArray &head);
 
-// Saves track to path in the format its name calls for.
-bool saveTrack(const QString &path, const TrackRecord &track, QString *errorMessage);
+// Saves track to path in the format its name calls for. *warning as writeTrackFile sets it.
+bool saveTrack(
+    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning);
 
 // Reads path into track: as GPX when the name ends in ".gpx" and the file begins as XML, as a
 // track file otherwise (so a track file saved under such a name still opens). *notice is set when

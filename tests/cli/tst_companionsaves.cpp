@@ -1,6 +1,8 @@
-// The companion's saves against what a user's folder can hold: names as long as the file system
-// takes, a kill between the new file and its rename, and links that lead round in a loop. The
-// real binary, with the faults made for real.
+// The companion's saves against what a user's folder and disk can do: names as long as the file
+// system takes, a kill between the new file and its rename, a folder sync the disk refuses, and
+// links that lead round in a loop. The real binary, with the faults made for real.
+
+#include "../link/fakeloggerrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -160,6 +164,13 @@ QString awaitTemporary(const QString &dir, QProcess &process)
     return {};
 }
 
+QString notDurable(const QString &file, const QString &what)
+{
+    return QStringLiteral("%1を保存しましたが、内容をディスクに確実に残す処理で、ディスクがエラーを"
+                          "報告しました（%2）。停電などがあると、保存が失われるおそれがあります。")
+        .arg(file, what);
+}
+
 } // namespace
 
 class TestCompanionSaves : public QObject
@@ -172,6 +183,8 @@ private slots:
     void killBeforeTheRenameLeavesNothingForLong();
     void abandonedTemporaryFiles_data();
     void abandonedTemporaryFiles();
+    void folderSyncFailureIsTold_data();
+    void folderSyncFailureIsTold();
     void linksThatLoop_data();
     void linksThatLoop();
     void linkToALinkToNothingCreatesTheFile();
@@ -318,6 +331,69 @@ void TestCompanionSaves::abandonedTemporaryFiles()
     expected << QStringLiteral("walk.trk");
     expected.sort();
     QCOMPARE(entries(dir.path()), expected);
+}
+
+void TestCompanionSaves::folderSyncFailureIsTold_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("overExisting");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("what"); // how the message names the error
+    const QString io = QStringLiteral("エラー%1").arg(EIO);
+    QTest::newRow("convert to a new name, I/O error") << "convert" << false << "EIO" << io;
+    QTest::newRow("convert over a file, disk full")
+        << "convert" << true << "ENOSPC" << QStringLiteral("空き容量が足りません");
+    QTest::newRow("receive -o, I/O error") << "receive" << false << "EIO" << io;
+    QTest::newRow("receive -o over a file, I/O error") << "receive" << true << "EIO" << io;
+    QTest::newRow("page -o, I/O error") << "page" << false << "EIO" << io;
+}
+
+// The file is in place when the folder's sync fails, so it is not copied anywhere else; but the
+// save may not survive a power cut, which the user is told, and a script by the exit status.
+void TestCompanionSaves::folderSyncFailureIsTold()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, overExisting);
+    QFETCH(QString, error);
+    QFETCH(QString, what);
+    if (const QString problem = straceProblem(); !problem.isEmpty())
+        QSKIP(qPrintable(problem));
+    QTemporaryDir dir;
+    const bool page = command == QLatin1String("page");
+    const QString path
+        = dir.filePath(page ? QStringLiteral("walk.pdf") : QStringLiteral("walk.trk"));
+    if (overExisting)
+        QVERIFY(copyFile(RIDE, path));
+    const QString log = dir.filePath(QStringLiteral("strace.log"));
+    const QStringList strace { "-f", "-o", log, "-P", dir.path(), "-e", "trace=fsync", "-e",
+        "inject=fsync:error=" + error };
+
+    FakeLoggerRun logger;
+    QStringList arguments { command };
+    if (command == QLatin1String("receive")) {
+        const QString device = logger.start({ "--lockstep", "--track", WALK });
+        QVERIFY(!device.isEmpty());
+        arguments << "--port" << device << "-o" << path;
+    } else if (page) {
+        arguments << WALK << "-o" << path;
+    } else {
+        arguments << WALK << path;
+    }
+    const Run r = companion(arguments, strace);
+    QVERIFY(logger.finish());
+
+    QCOMPARE(r.status, 1);
+    QCOMPARE(contents(log).count("(INJECTED)"), 1);
+    const QString shown
+        = (page ? QStringLiteral("PDFファイル「%1」") : QStringLiteral("ファイル「%1」")).arg(path);
+    QVERIFY2(r.err.endsWith(QStringLiteral("qelvo-track: %1\n").arg(notDurable(shown, what))),
+        qPrintable(r.err));
+    QCOMPARE(r.out, QByteArray());
+    if (page)
+        QVERIFY(contents(path).startsWith("%PDF-"));
+    else
+        QCOMPARE(contents(path), contents(WALK));
+    QCOMPARE(entries(dir.path()), (QStringList { "strace.log", QFileInfo(path).fileName() }));
 }
 
 void TestCompanionSaves::linksThatLoop_data()
