@@ -103,13 +103,13 @@ QByteArray gpxOf(const TrackRecord &t)
 }
 
 bool readGpxBytes(const QByteArray &bytes, TrackRecord &t, QString *reason = nullptr,
-    GpxReadCounts *counts = nullptr)
+    GpxFileDescription *file = nullptr, int wantedTrack = 1)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QString unused;
-    return readGpx(buffer, t, reason ? reason : &unused, counts);
+    return readGpx(buffer, t, reason ? reason : &unused, file, wantedTrack);
 }
 
 // A GPX 1.1 document with a track of the given points ("lat lon [ele]" each).
@@ -295,10 +295,12 @@ void TestGpxFile::degreeTrackReadsBackBitForBit()
 
     auto held = filledTrack();
     QString reason;
-    GpxReadCounts counts;
-    QVERIFY2(readGpxBytes(gpxOf(*track), *held, &reason, &counts), qPrintable(reason));
-    QCOMPARE(counts.pointsRead, qint64(MAX_POINT_INDEX));
-    QCOMPARE(counts.pointsKept, MAX_POINT_INDEX);
+    GpxFileDescription file;
+    QVERIFY2(readGpxBytes(gpxOf(*track), *held, &reason, &file), qPrintable(reason));
+    QCOMPARE(file.pointsRead, qint64(MAX_POINT_INDEX));
+    QCOMPARE(file.pointsKept, MAX_POINT_INDEX);
+    // Nothing is rounded away on the way back out as GPX.
+    QVERIFY(!file.roundedForGpx);
     // Nothing of the track held before stays: fixes, codes and scratch are zero.
     const QString difference = trackDifference(*held, *track);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
@@ -481,9 +483,17 @@ void TestGpxFile::badFiles_data()
                                 << 1 << QStringLiteral("XML");
     QTest::newRow("empty") << QByteArray() << 1 << QStringLiteral("GPX ファイルではありません");
     QTest::newRow("other document")
-        << QByteArray("<?xml version=\"1.0\"?>\n\n<kml/>") << 3 << QStringLiteral("「kml」");
+        << QByteArray("<?xml version=\"1.0\"?>\n\n<kml/>") << 3
+        << QStringLiteral("GPX ファイルではありません（最初の要素が「kml」です）。読める形式は "
+                          "GPX（1.1 と 1.0）と航跡ファイルです。");
     QTest::newRow("other namespace")
-        << QByteArray("<gpx xmlns=\"http://example.com/gpx\"/>") << 1 << QStringLiteral("「gpx」");
+        << QByteArray("<gpx xmlns=\"http://example.com/gpx\"/>") << 1
+        << QStringLiteral("GPX の名前空間が「http://example.com/gpx」です。読めるのは"
+                          "「http://www.topografix.com/GPX/1/1」（GPX 1.1）と"
+                          "「http://www.topografix.com/GPX/1/0」（GPX 1.0）です。");
+    QTest::newRow("a later GPX's namespace")
+        << QByteArray("<gpx xmlns=\"http://www.topografix.com/GPX/1/2\"/>") << 1
+        << QStringLiteral("名前空間が「http://www.topografix.com/GPX/1/2」です");
     QTest::newRow("tags crossed") << head + "<trk><trkseg>\n</trk></trkseg></gpx>" << 4
                                   << QStringLiteral("XML として正しくありません");
     QTest::newRow("cut short") << head + "<trk><trkseg><trkpt lat=\"1\" lon=\"2\">\n<ele>3" << 4
@@ -616,27 +626,41 @@ void TestGpxFile::formatByNameAndContent()
         QCOMPARE(f.readAll(), trackBytes);
     }
 
-    // A GPX reads as GPX; a track file under a .gpx name still reads as a track file, and so does
-    // GPX text under another name (refused there, as the track file it is not).
+    // A read goes by what the file holds, whatever its name: a track file under a .gpx name reads
+    // as a track file, a GPX under any other name as GPX, and a KML file is refused as the XML
+    // it is, with its root and the formats read.
     auto held = filledTrack();
     const auto before = filledTrack();
-    QVERIFY2(openTrack(dir.filePath(QStringLiteral("b.GPX")), *held, &error, &notice),
-        qPrintable(error));
-    QCOMPARE(held->coordMode, qint16(0));
-    QCOMPARE(held->auxCode, qint16(0));
-    QCOMPARE(held->sampleInterval, track->sampleInterval);
-    QCOMPARE(held->pointCount, track->pointCount);
+    const QByteArray gpx = gpxOf(*track);
+    for (const char *name : { "b.GPX", "gpx.txt", "walk.trk", "walk" }) {
+        const QString path = writeFile(dir, QLatin1String(name), gpx);
+        *held = *before;
+        QVERIFY2(openTrack(path, *held, &error, &notice), qPrintable(error));
+        QCOMPARE(held->coordMode, qint16(0));
+        QCOMPARE(held->auxCode, qint16(0));
+        QCOMPARE(held->sampleInterval, track->sampleInterval);
+        QCOMPARE(held->pointCount, track->pointCount);
+        QCOMPARE(notice, QString());
+    }
     const QString asTrackFile = writeFile(dir, QStringLiteral("saved-as.gpx"), trackBytes);
     *held = *before;
     QVERIFY2(openTrack(asTrackFile, *held, &error, &notice), qPrintable(error));
     QByteArray reread;
     QVERIFY(trackFileBytes(*held, &reread, &error));
     QCOMPARE(reread, trackBytes);
-    const QString gpxElsewhere = writeFile(dir, QStringLiteral("gpx.txt"), gpxOf(*track));
+    const QString kml = writeFile(dir, QStringLiteral("walk.kml"),
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+        "<Document/></kml>\n");
     *held = *before;
-    QVERIFY(!openTrack(gpxElsewhere, *held, &error, &notice));
-    QVERIFY2(error.contains(QStringLiteral("数値ではありません")), qPrintable(error));
+    QVERIFY(!openTrack(kml, *held, &error, &notice));
+    QVERIFY2(error.contains(QStringLiteral("walk.kml」")) && error.contains(QStringLiteral("3行目"))
+            && error.contains(QStringLiteral("最初の要素が「kml」です"))
+            && error.contains(QStringLiteral("読める形式は GPX（1.1 と 1.0）と航跡ファイルです")),
+        qPrintable(error));
     QVERIFY(trackDifference(*held, *before).isEmpty());
+    QCOMPARE(formatForContents("\xEF\xBB\xBF\t<gpx"), TrackFormat::Gpx);
+    QCOMPARE(formatForContents(trackBytes), TrackFormat::TrackFile);
+    QCOMPARE(formatForContents(QByteArray()), TrackFormat::TrackFile);
 
     QVERIFY(beginsAsXml("\xEF\xBB\xBF \r\n<?xml"));
     QVERIFY(beginsAsXml(QByteArray("\xFF\xFE \0<\0?\0", 8)));
