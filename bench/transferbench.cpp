@@ -225,11 +225,15 @@ int main(int argc, char *argv[])
         parser.addOption(option);
     if (const std::optional<int> status = parser.read(argc, argv))
         return *status;
+    const QStringList timedPaths = parser.value(paths).split(QLatin1Char(','));
+    // Without the window nothing is shown: no display is needed.
+    if (!timedPaths.contains(QStringLiteral("window")) && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QApplication> app = openWindowSystem(program, argc, argv);
     makeApplicationJapanese();
 
     const int timedPoints = parser.value(points).toInt();
-    const QStringList timedPaths = parser.value(paths).split(QLatin1Char(','));
     if (timedPaths.contains(QStringLiteral("transfer")))
         printTimed("TrackTransfer", timedPoints, receiveWithTransfer(timedPoints));
     if (timedPaths.contains(QStringLiteral("window"))) {
