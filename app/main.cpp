@@ -19,7 +19,8 @@ int main(int argc, char *argv[])
     if (const std::optional<int> status = commandLine.read(argc, argv))
         return *status;
 
-    const std::unique_ptr<QApplication> app = openWindowSystem(program, argc, argv);
+    const std::unique_ptr<QApplication> app
+        = openWindowSystem(program, commandLine.toolkitArgc(), commandLine.toolkitArgv());
     QCoreApplication::setApplicationName(program);
     QCoreApplication::setApplicationVersion(QStringLiteral(QELVO_VERSION));
     // No display name: the window system would append it to every caption, and the window's

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -110,6 +112,26 @@ std::optional<int> WindowCommandLine::read(int argc, char *argv[])
         print(stdout, QStringLiteral("%1 %2\n").arg(m_program, m_version));
         return 0;
     }
+    const qsizetype end = arguments.indexOf(QStringLiteral("--"));
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray given(argv[i]);
+        const qsizetype equals = given.indexOf('=');
+        const QString name = optionName(arguments[i]);
+        const bool toolkitValue = std::any_of(std::begin(TOOLKIT_OPTIONS),
+            std::end(TOOLKIT_OPTIONS), [&name](const ToolkitOption &t) {
+                return t.valueName && name == QLatin1String(t.name);
+            });
+        if (i > 0 && (end < 0 || i < end) && given.startsWith('-') && equals > 0 && toolkitValue) {
+            m_toolkitArguments.append(given.left(equals));
+            m_toolkitArguments.append(given.mid(equals + 1));
+        } else {
+            m_toolkitArguments.append(given);
+        }
+    }
+    for (QByteArray &a : m_toolkitArguments)
+        m_toolkitArgv.push_back(a.data());
+    m_toolkitArgc = int(m_toolkitArgv.size());
+    m_toolkitArgv.push_back(nullptr);
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QList>
@@ -7,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The command line of a program with a window, read before any window system is reached, so
 // that help, the version and a wrong option are answered on a terminal without a display too.
@@ -30,6 +32,12 @@ public:
     QString value(const QCommandLineOption &option) const;
     bool isSet(const QCommandLineOption &option) const;
 
+    // The arguments for QApplication once read() let the program go on: argv as given, but for a
+    // toolkit option written with "=" ("--platform=xcb"), which is handed on as two arguments,
+    // the form Qt reads. They live as long as this object.
+    int &toolkitArgc() { return m_toolkitArgc; }
+    char **toolkitArgv() { return m_toolkitArgv.data(); }
+
 private:
     void setUp(QCommandLineParser &parser, bool listToolkitOptions) const;
     bool takesValue(const QString &name) const;
@@ -41,4 +49,7 @@ private:
     QString m_version;
     QList<QCommandLineOption> m_options;
     std::unique_ptr<QCommandLineParser> m_parser;
+    QByteArrayList m_toolkitArguments;
+    std::vector<char *> m_toolkitArgv;
+    int m_toolkitArgc = 0;
 };

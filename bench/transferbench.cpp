@@ -230,7 +230,8 @@ int main(int argc, char *argv[])
     if (!timedPaths.contains(QStringLiteral("window")) && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const std::unique_ptr<QApplication> app = openWindowSystem(program, argc, argv);
+    const std::unique_ptr<QApplication> app
+        = openWindowSystem(program, parser.toolkitArgc(), parser.toolkitArgv());
     makeApplicationJapanese();
 
     const int timedPoints = parser.value(points).toInt();

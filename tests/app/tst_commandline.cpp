@@ -152,6 +152,12 @@ void TestCommandLine::answers_data()
     QTest::newRow("qelvo, an X display named by the toolkit's option")
         << qelvo << QStringList { "-platform", "xcb", "-display", ABSENT_X_DISPLAY } << Screen::None
         << 1 << QString() << noDisplay;
+    // Qt reads its options only as two arguments; they reach it even when written with "=", and
+    // override the platform the environment names.
+    QTest::newRow("qelvo, the toolkit's options written with =")
+        << qelvo
+        << QStringList { "--platform=xcb", QStringLiteral("--display=") + ABSENT_X_DISPLAY }
+        << Screen::Offscreen << 1 << QString() << noDisplay;
     QTest::newRow("qelvo, Wayland with no compositor")
         << qelvo << QStringList {} << Screen::WaylandAbsent << 1 << QString() << noDisplay;
 
@@ -183,7 +189,7 @@ void TestCommandLine::answers()
     QFETCH(QString, err);
     if (!QFile::exists(program))
         QSKIP(qPrintable(program + QStringLiteral(" has not been built")));
-    if (screen == Screen::XServerAbsent || arguments.contains(ABSENT_X_DISPLAY)) {
+    if (screen == Screen::XServerAbsent || !arguments.filter(ABSENT_X_DISPLAY).isEmpty()) {
         if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X") + ABSENT_X_DISPLAY.mid(1)))
             QSKIP("an X server runs on the display meant to have none");
     }
