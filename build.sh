@@ -11,7 +11,8 @@ packages=(
     qt6-base-dev qt6-serialport-dev libgl-dev libcups2-dev
     libgeographiclib-dev
     fonts-ipafont-gothic fonts-noto-cjk
-    xvfb xdotool x11-utils twm imagemagick
+    xvfb xdotool x11-utils twm openbox imagemagick
+    weston qt6-wayland dbus at-spi2-core python3-dbus
     poppler-utils cups cups-client printer-driver-cups-pdf ghostscript
     util-linux strace
     clang libclang-rt-14-dev clang-format

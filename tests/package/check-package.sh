@@ -37,7 +37,7 @@ fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 # What no library scan finds, and the libraries the scan must have found.
-for package in fonts-ipafont-gothic fonts-noto-cjk qt6-qpa-plugins libqt6widgets6 \
+for package in fonts-ipafont-gothic fonts-noto-cjk qt6-qpa-plugins qt6-wayland libqt6widgets6 \
     libqt6printsupport6 libqt6gui6 libqt6core6 libgeographiclib23; do
     if ! grep -qE "(^|, )$package( |,|$)" <<<"$depends"; then
         echo "Depends lacks $package: $depends" >&2
