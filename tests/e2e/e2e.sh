@@ -487,6 +487,13 @@ logger_path() {
     expect_exit "$program_pid"
 }
 
+# Runs a command where the program is: in its mount namespace, and also at its root and in its
+# working folder. Entering the namespace alone puts the command at the namespace's own root,
+# which in a chroot or a container is the machine's real one.
+in_program_namespace() {
+    nsenter --target "$program_pid" --mount --root --wd "$@"
+}
+
 # --- serial port 1 found when the button is pressed --------------------------------------------
 # The program starts in a mount namespace of its own where no serial port exists: /dev holds only
 # what a program needs, and the lock directory is private too (a lock file names a device, not
@@ -511,10 +518,10 @@ default_port() {
         [ -d '$work/hostdev/shm' ] && mount --bind '$work/hostdev/shm' /dev/shm
         exec '$qelvo'"
     wait_window Form1
-    nsenter --mount="/proc/$program_pid/ns/mnt" sh -c 'ls /dev/ttyUSB0 /dev/ttyACM0 /dev/ttyS0' 2>/dev/null \
+    in_program_namespace sh -c 'ls /dev/ttyUSB0 /dev/ttyACM0 /dev/ttyS0' 2>/dev/null \
         && fail "a serial port exists in the program's namespace before the logger appears"
     step "fake logger on $device, appearing as /dev/ttyUSB0 after the start"
-    nsenter --mount="/proc/$program_pid/ns/mnt" sh -c "touch /dev/ttyUSB0 && mount --bind '$device' /dev/ttyUSB0" \
+    in_program_namespace sh -c "touch /dev/ttyUSB0 && mount --bind '$device' /dev/ttyUSB0" \
         || fail "could not bind $device over /dev/ttyUSB0"
     receive_and_save
     click_twips 10200 11640 975 375 # 終了
