@@ -17,7 +17,7 @@ packages=(
     util-linux strace
     clang libclang-rt-14-dev clang-format
     gpsbabel libxml2-utils python3-pyproj
-    dpkg-dev debootstrap desktop-file-utils
+    dpkg-dev debootstrap desktop-file-utils help2man lintian
 )
 
 as_root() {
