@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a Debian machine for the ＱＥＬＶＯ desktop companion, builds it, and then starts the
-# program (./build.sh start) or runs every test (./build.sh test).
+# Sets up a Debian machine for the ＱＥＬＶＯ desktop companion, builds every program, and then
+# starts the window (./build.sh start) or runs every test (./build.sh test).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -45,16 +45,16 @@ install_missing() {
     fi
 }
 
-# Builds the given targets, or everything.
+# Builds every program: the window, the companion, the fake logger and the tests.
 build() {
     cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build "$build_dir" -j"$(nproc)" ${1:+--target "$@"}
+    cmake --build "$build_dir" -j"$(nproc)"
 }
 
 case "${1:-}" in
 start)
     install_missing
-    build qelvo
+    build
     exec "$build_dir/app/qelvo"
     ;;
 test)
