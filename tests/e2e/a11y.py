@@ -7,7 +7,6 @@ outside (weston's headless back-end has none), this is how a test presses a butt
                                          named NAME that is showing, within ANCESTOR if given
     a11y.py wait NAME                    waits until a control named NAME is showing
     a11y.py size NAME                    prints "WIDTH HEIGHT" of the one showing control NAME
-    a11y.py gone NAME                    waits until no control named NAME is showing
 
 Each waits up to --timeout seconds (default 20) for what it needs and exits 1 with the reason
 when it does not come.
@@ -50,13 +49,17 @@ class Bus:
         found = []
 
         def walk(ref, inside):
-            for child in self.children(ref):
+            try:
+                children = self.children(ref)
+            except dbus.DBusException:
+                return  # gone while we looked
+            for child in children:
                 try:
                     if not self.showing(child):
                         continue
                     child_name = self.name(child)
                 except dbus.DBusException:
-                    continue  # gone while we looked
+                    continue
                 if child_name == name and inside:
                     found.append(child)
                 walk(child, inside or child_name == ancestor)
@@ -90,13 +93,13 @@ def one(bus, name, ancestor, timeout):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("command", choices=["press", "wait", "size", "gone"])
+    parser.add_argument("command", choices=["press", "wait", "size"])
     parser.add_argument("name")
     parser.add_argument("--in", dest="ancestor")
     parser.add_argument("--timeout", type=float, default=20)
     args = parser.parse_args()
 
-    bus = until(args.timeout, "no accessibility bus", lambda: connect())
+    bus = until(args.timeout, "no accessibility bus", connect)
     if args.command == "press":
         control = one(bus, args.name, args.ancestor, args.timeout)
         if not control.DoAction(0, dbus_interface="org.a11y.atspi.Action"):
@@ -109,9 +112,6 @@ def main():
         extents = control.GetExtents(dbus.UInt32(COORDS_WINDOW),
                                      dbus_interface="org.a11y.atspi.Component")
         print(int(extents[2]), int(extents[3]))
-    elif args.command == "gone":
-        until(args.timeout, f"{args.name} is still showing",
-              lambda: None if bus.find(args.name, args.ancestor) else True)
 
 
 def connect():

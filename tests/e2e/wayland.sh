@@ -103,10 +103,16 @@ expect_exit() {
 # The start screen: the window's outer size, frame included, is 13000 twips square; the title and
 # "開始" are its only ink. Leaves the background colour of the window in $background.
 start_screen_checks() {
-    shot "$out_dir/wayland-start-screen-full.png"
+    # The frame comes with the window's first picture; give the program a moment to fit into it.
+    local size=""
+    for _ in $(seq 25); do
+        shot "$out_dir/wayland-start-screen-full.png"
+        size=$(convert "$out_dir/wayland-start-screen-full.png" -fuzz 2% -trim -format '%wx%h' info:)
+        [ "$size" = "867x867" ] && break
+        sleep 0.2
+    done
+    [ "$size" = "867x867" ] || fail "outer size $size px, expected 867x867 (13000 twips)"
     locate_window "$out_dir/wayland-start-screen-full.png"
-    [ "$outer_width" -eq 867 ] && [ "$outer_height" -eq 867 ] \
-        || fail "outer size ${outer_width}x$outer_height px, expected 867x867 (13000 twips)"
     [ "$client_x" -ge "$outer_x" ] && [ "$client_y" -ge "$outer_y" ] \
         && [ $((client_x + client_width)) -le $((outer_x + outer_width)) ] \
         && [ $((client_y + client_height)) -le $((outer_y + outer_height)) ] \
