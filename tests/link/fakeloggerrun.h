@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 
@@ -73,4 +74,19 @@ inline bool deviceClosedHere(const QString &device)
             return false;
     }
     return true;
+}
+
+// Waits (at most 5 s) until process pid has device open, as a program just started opens it.
+inline bool waitUntilHeld(qint64 pid, const QString &device)
+{
+    for (int tries = 0; tries < 500; ++tries) {
+        const QFileInfoList fds
+            = QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryInfoList(QDir::System);
+        for (const QFileInfo &fd : fds) {
+            if (fd.symLinkTarget() == device)
+                return true;
+        }
+        QTest::qWait(10);
+    }
+    return false;
 }
