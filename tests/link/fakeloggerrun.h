@@ -14,12 +14,16 @@ class FakeLoggerRun
 public:
     static QString program() { return QStringLiteral(QELVO_BINARY_DIR "/tools/fakelogger"); }
 
-    // Starts it and waits (at most 10 s) for the device name it prints; empty on failure.
-    QString start(const QStringList &arguments)
+    // Starts it (through the command runAs when given, as "setpriv --reuid=…") and waits (at most
+    // 10 s) for the device name it prints; empty on failure.
+    QString start(const QStringList &arguments, const QStringList &runAs = {})
     {
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::SeparateChannels);
-        m_process->start(program(), arguments);
+        if (runAs.isEmpty())
+            m_process->start(program(), arguments);
+        else
+            m_process->start(runAs.first(), runAs.mid(1) + QStringList { program() } + arguments);
         if (!m_process->waitForStarted(10000))
             return {};
         while (!m_process->canReadLine()) {
