@@ -33,7 +33,7 @@ InterruptCatcher::InterruptCatcher()
         catcher.sa_flags = SA_RESTART;
         sigemptyset(&catcher.sa_mask);
         ::sigaction(SIGNALS[k], nullptr, &before[k]);
-        if (before[k].sa_handler != SIG_IGN)
+        if (SIGNALS[k] != SIGHUP || before[k].sa_handler != SIG_IGN)
             ::sigaction(SIGNALS[k], &catcher, nullptr);
     }
 #else
