@@ -2,11 +2,13 @@
 
 #include "arguments.h"
 #include "fieldtexts.h"
+#include "gpxmessages.h"
 #include "interruptcatcher.h"
 #include "progressline.h"
 #include "reportpdf.h"
 #include "serialport1.h"
 #include "standardoutput.h"
+#include "trackchoice.h"
 #include "trackfile.h"
 #include "trackformat.h"
 #include "tracksummary.h"
@@ -77,15 +79,24 @@ bool parseCommand(const QString &command, const QStringList &arguments, Argument
     return false;
 }
 
-bool readInput(const QString &path, TrackRecord &track)
+// Reads the input of a command, its track chosen by --track; false (*status EXIT_USAGE or
+// EXIT_FAILED) after telling why not.
+bool readInput(const QString &command, const Arguments &parsed, const QString &path,
+    TrackRecord &track, OpenedTrack *opened, int *status)
 {
-    QString error, notice;
-    if (!openTrack(path, track, &error, &notice)) {
-        printError(error);
+    QString error;
+    int wanted = 1;
+    if (!chosenTrack(parsed, &wanted, &error)) {
+        *status = usageError(command, error);
         return false;
     }
-    if (!notice.isEmpty())
-        printError(notice);
+    if (!openTrack(path, track, &error, opened, wanted)) {
+        printError(error);
+        *status = EXIT_FAILED;
+        return false;
+    }
+    for (const QString &line : opened->notice.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        printError(line);
     return true;
 }
 
@@ -276,13 +287,20 @@ QString programHelp()
         "コマンド:\n"
         "  receive [--port 装置] [-o ファイル] [--keep-partial]\n"
         "                                         ＱＥＬＶＯ から航跡を一つ受信する\n"
-        "  convert 入力 出力                      航跡ファイルと GPX を相互に変換する\n"
-        "  info ファイル                          点の数、間隔、所要時間、広がり、長さを表示する\n"
-        "  page ファイル -o ページ.pdf [--note 文]  印刷するページを PDF に書く\n"
+        "  convert [--track 番号] 入力 出力       航跡ファイルと GPX を相互に変換する\n"
+        "  info [--track 番号] ファイル           点の数、間隔、所要時間、広がり、長さを表示する\n"
+        "  page [--track 番号] ファイル -o ページ.pdf [--note 文]\n"
+        "                                         印刷するページを PDF に書く\n"
         "\n"
-        "名前が .gpx（大文字小文字を問わない）で終わるファイルは GPX 1.1 として書きます。\n"
-        "読むときは、.gpx で終わり XML で始まるファイルを GPX として、ほかは航跡ファイルとして\n"
-        "読みます。\n"
+        "書くときは名前で形式を決めます。\n"
+        "名前の終わりが .gpx（大文字小文字を問わない）なら GPX 1.1、\n"
+        "ほかは航跡ファイルです。\n"
+        "読むときは名前によらず、中身で決めます。\n"
+        "最初の文字が < なら（バイト順マークと空白は除きます）\n"
+        "GPX（1.1 と 1.0）、ほかは航跡ファイルです。\n"
+        "GPX からは点のあるトラックの 1 本目を（--track で選べます）、\n"
+        "トラックがなければ最初のルートを、\n"
+        "それもなければウェイポイントを読みます。\n"
         "\n"
         "  -h, --help     この説明を表示する（コマンドのあとに付けるとそのコマンドの説明）\n"
         "  --version      版を表示する\n"
@@ -317,61 +335,78 @@ QString commandHelp(const QString &command)
             "レコードや、最後のデータのあとの余分なバイトが届いたとき）は、受信したとおりの航跡を\n"
             "書き、終了状態 3 で終わります（保存にも失敗したときは 1 です）。\n");
     if (command == QLatin1String("convert"))
-        return QStringLiteral("使い方: qelvo-track convert 入力 出力\n"
-                              "航跡ファイルと GPX を相互に変換します。入力の形式は名前と中身で、\n"
-                              "出力の形式は名前（.gpx で終われば GPX）で決まります。\n"
-                              "GPX から読んだ航跡は経度・緯度（度）の航跡になり、点が 3000 を"
-                              "超えるときは\n等間隔に間引きます。\n"
-                              "\n"
-                              "  -h, --help      この説明を表示する\n");
+        return QStringLiteral(
+            "使い方: qelvo-track convert [--track 番号] 入力 出力\n"
+            "航跡ファイルと GPX を相互に変換します。入力の形式は中身（最初の文字が「<」なら\n"
+            "GPX）で、出力の形式は名前（.gpx で終われば GPX）で決まります。\n"
+            "GPX から読んだ航跡は経度・緯度（度）の航跡になり、点が 3000 を超えるときは\n"
+            "等間隔に間引きます。点の時刻からはサンプリング間隔だけが残ります。GPX から\n"
+            "変換したときは、残らなかったもの（座標の細かい桁、名前、時刻、拡張、ほかの\n"
+            "トラック、セグメントの区切りなど）を一度だけ標準エラーに書きます。\n"
+            "\n"
+            "  --track 番号    GPX の点のあるトラックのうち何本目を読むか（既定: 1）\n"
+            "  -h, --help      この説明を表示する\n");
     if (command == QLatin1String("info"))
         return QStringLiteral(
-            "使い方: qelvo-track info ファイル\n"
+            "使い方: qelvo-track info [--track 番号] ファイル\n"
             "航跡の点の数、サンプリング間隔、座標モード、所要時間（(点の数 − 1) × 間隔）、\n"
             "東西と南北の広がり（m）、WGS84 楕円体上の長さ（隣り合う点の間の測地線の和、m）を\n"
             "表示します。メートルの航跡は、GPX と同じく原点を基準に緯度・経度に直してから\n"
-            "長さを測ります。\n"
+            "長さを測ります。GPX では、長さにセグメントの間の飛びを含めず、読んだもの、\n"
+            "セグメントの数、ファイルのトラック・ルート・ウェイポイントの数も表示します。\n"
             "\n"
+            "  --track 番号    GPX の点のあるトラックのうち何本目を読むか（既定: 1）\n"
             "  -h, --help      この説明を表示する\n");
     if (command == QLatin1String("page"))
-        return QStringLiteral("使い方: qelvo-track page ファイル -o ページ.pdf [--note 文]\n"
-                              "ウィンドウが印刷するのと同じページを PDF ファイルに書きます。\n"
-                              "画面（ウィンドウシステム）は要りません。\n"
-                              "\n"
-                              "  -o ページ.pdf   書き出す PDF ファイル（必須）\n"
-                              "  --note 文       ページに印刷する注記\n"
-                              "  -h, --help      この説明を表示する\n");
+        return QStringLiteral(
+            "使い方: qelvo-track page [--track 番号] ファイル -o ページ.pdf [--note 文]\n"
+            "ウィンドウが印刷するのと同じページを PDF ファイルに書きます。\n"
+            "画面（ウィンドウシステム）は要りません。\n"
+            "\n"
+            "  -o ページ.pdf   書き出す PDF ファイル（必須）\n"
+            "  --note 文       ページに印刷する注記\n"
+            "  --track 番号    GPX の点のあるトラックのうち何本目を読むか（既定: 1）\n"
+            "  -h, --help      この説明を表示する\n");
     return programHelp();
 }
 
 int runConvert(const QStringList &arguments)
 {
-    Arguments parsed({}, { QStringLiteral("--help"), QStringLiteral("-h") });
+    Arguments parsed({ TRACK_OPTION }, { QStringLiteral("--help"), QStringLiteral("-h") });
     int status = EXIT_OK;
     if (parseCommand(QStringLiteral("convert"), arguments, parsed, 2, 2, &status))
         return status;
     const QString in = parsed.positional()[0], out = parsed.positional()[1];
     auto track = std::make_unique<TrackRecord>();
-    if (!readInput(in, *track))
-        return EXIT_FAILED;
+    OpenedTrack opened;
+    if (!readInput(QStringLiteral("convert"), parsed, in, *track, &opened, &status))
+        return status;
     QString error;
     if (!saveTrack(out, *track, &error)) {
         printError(error);
         return EXIT_FAILED;
+    }
+    if (opened.format == TrackFormat::Gpx) {
+        if (const QString dropped = gpxDroppedNotice(opened.gpx, formatForName(out));
+            !dropped.isEmpty())
+            printError(dropped);
     }
     return EXIT_OK;
 }
 
 int runInfo(const QStringList &arguments)
 {
-    Arguments parsed({}, { QStringLiteral("--help"), QStringLiteral("-h") });
+    Arguments parsed({ TRACK_OPTION }, { QStringLiteral("--help"), QStringLiteral("-h") });
     int status = EXIT_OK;
     if (parseCommand(QStringLiteral("info"), arguments, parsed, 1, 1, &status))
         return status;
     auto track = std::make_unique<TrackRecord>();
-    if (!readInput(parsed.positional()[0], *track))
-        return EXIT_FAILED;
-    const TrackSummary s = summarizeTrack(*track);
+    OpenedTrack opened;
+    if (!readInput(
+            QStringLiteral("info"), parsed, parsed.positional()[0], *track, &opened, &status))
+        return status;
+    const bool gpx = opened.format == TrackFormat::Gpx;
+    const TrackSummary s = summarizeTrack(*track, opened.gpx.segmentStarts);
     auto metres = [](double m) { return QStringLiteral("%1 m").arg(m, 0, 'f', 1); };
     return printOutput(
         QStringLiteral("ファイル: %1\n"
@@ -390,12 +425,13 @@ int runInfo(const QStringList &arguments)
             .arg(s.durationSeconds < 0 ? QStringLiteral("-") + clockText(-s.durationSeconds)
                                        : clockText(s.durationSeconds))
             .arg(metres(s.eastWestMetres), metres(s.northSouthMetres))
-        + QStringLiteral("長さ（WGS84 楕円体上）: %1\n").arg(metres(s.lengthMetres)));
+        + QStringLiteral("長さ（WGS84 楕円体上）: %1\n").arg(metres(s.lengthMetres))
+        + (gpx ? gpxInfoLines(opened.gpx) : QString()));
 }
 
 int runPage(const QStringList &arguments)
 {
-    Arguments parsed({ QStringLiteral("-o"), QStringLiteral("--note") },
+    Arguments parsed({ QStringLiteral("-o"), QStringLiteral("--note"), TRACK_OPTION },
         { QStringLiteral("--help"), QStringLiteral("-h") });
     int status = EXIT_OK;
     if (parseCommand(QStringLiteral("page"), arguments, parsed, 1, 1, &status))
@@ -406,8 +442,9 @@ int runPage(const QStringList &arguments)
             QStringLiteral("書き出す PDF ファイルを「-o ページ.pdf」で指定してください。"));
     const QString in = parsed.positional()[0];
     auto track = std::make_unique<TrackRecord>();
-    if (!readInput(in, *track))
-        return EXIT_FAILED;
+    OpenedTrack opened;
+    if (!readInput(QStringLiteral("page"), parsed, in, *track, &opened, &status))
+        return status;
 
     ReportTexts texts;
     texts.fileName = QFileInfo(in).fileName();
