@@ -54,6 +54,7 @@ private:
     void createControls();
     void load();
     void applyOuterSize();
+    void fitIntoFrame();
     void printLine(const QString &line);
 
     void startClicked();

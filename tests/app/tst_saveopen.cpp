@@ -10,6 +10,7 @@
 #include "modalwatcher.h"
 #include "trackfile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -351,20 +352,53 @@ void TestSaveOpen::openGpxNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<int>("pointCount");
+    QTest::addColumn<int>("interval");
     QTest::addColumn<QString>("message");
     QByteArray longTrack = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" "
                            "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
     for (int i = 0; i < MAX_POINT_INDEX + 1; ++i)
         longTrack += "<trkpt lat=\"35\" lon=\"" + QByteArray::number(135 + i / 10000.0) + "\"/>\n";
     longTrack += "</trkseg></trk></gpx>\n";
-    QTest::newRow("long gpx, thinned")
-        << QStringLiteral("long.gpx") << longTrack << MAX_POINT_INDEX << QStringLiteral("3001個");
+    QTest::newRow("long gpx, thinned") << QStringLiteral("long.gpx") << longTrack << MAX_POINT_INDEX
+                                       << 0 << QStringLiteral("3001個");
     QTest::newRow("track file under a gpx name")
-        << QStringLiteral("old.GPX") << QByteArray("2 7 0 0\r\n10 20 30\r\n11 21 31\r\n") << 2
+        << QStringLiteral("old.GPX") << QByteArray("2 7 0 0\r\n10 20 30\r\n11 21 31\r\n") << 2 << 7
         << QString();
     QTest::newRow("broken gpx") << QStringLiteral("broken.gpx")
                                 << QByteArray("<?xml version=\"1.0\"?>\n<gpx>\n<trk>\n</gpx>") << -1
-                                << QStringLiteral("4行目");
+                                << 0 << QStringLiteral("4行目");
+    // Points 5 s apart, the track of the given times (seconds) and latitude.
+    auto timedTrack = [](const QList<int> &seconds, int latitude) {
+        QByteArray gpx = "<trk><trkseg>";
+        for (int t : seconds)
+            gpx += QStringLiteral("<trkpt lat=\"%1.%2\" lon=\"135\"><time>%3</time></trkpt>")
+                       .arg(latitude)
+                       .arg(t)
+                       .arg(QDateTime::fromSecsSinceEpoch(1714521600 + t, Qt::UTC)
+                                .toString(Qt::ISODate))
+                       .toUtf8();
+        return gpx + "</trkseg></trk>\n";
+    };
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" "
+                            "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+    QTest::newRow("two tracks, the first read and told")
+        << QStringLiteral("two.gpx")
+        << head + timedTrack({ 0, 5, 10 }, 35) + timedTrack({ 0, 5 }, 36) + "</gpx>\n"
+        << 3 << 5
+        << QStringLiteral("点のあるトラックが 2 本（セグメントは計 2）あり、1 本目（セグメント 1、"
+                          "点 3 個）を読みました。ほかのトラックは読んでいません。");
+    QTest::newRow("irregular times told")
+        << QStringLiteral("steps.gpx") << head + timedTrack({ 0, 5, 10, 15, 60 }, 35) + "</gpx>\n"
+        << 5 << 5 << QStringLiteral("時刻の間隔が一定ではありません");
+    QTest::newRow("gpx under a track file's name")
+        << QStringLiteral("walk.trk") << head + timedTrack({ 0, 2, 4 }, 35) + "</gpx>\n"
+        << 3 << 2 << QString();
+    QTest::newRow("kml") << QStringLiteral("walk.kml")
+                         << QByteArray("<?xml version=\"1.0\"?>\n<kml "
+                                       "xmlns=\"http://www.opengis.net/kml/2.2\"/>\n")
+                         << -1 << 0
+                         << QStringLiteral("最初の要素が「kml」です）。読める形式は GPX（1.1 と "
+                                           "1.0）と航跡ファイルです。");
 }
 
 void TestSaveOpen::openGpxNames()
@@ -372,6 +406,7 @@ void TestSaveOpen::openGpxNames()
     QFETCH(QString, name);
     QFETCH(QByteArray, contents);
     QFETCH(int, pointCount);
+    QFETCH(int, interval);
     QFETCH(QString, message);
     QVERIFY(writeFile(m_dir.filePath(name), contents));
     ModalWatcher messages;
@@ -391,6 +426,7 @@ void TestSaveOpen::openGpxNames()
         QVERIFY(seen(window, "Frame3"));
     } else {
         QCOMPARE(window.track().pointCount, pointCount);
+        QCOMPARE(window.track().sampleInterval, qint16(interval));
         QVERIFY(!seen(window, "Frame3"));
         QVERIFY(seen(window, "graph_disp"));
     }
