@@ -356,16 +356,19 @@ void Form1::receiveTrack()
 void Form1::saveClicked()
 {
     const QString path = joinPath(m_savePanel->directory(), Text1->text());
-    QString error;
-    if (!saveTrack(path, m_track, &error)) {
+    QString error, warning;
+    if (!saveTrack(path, m_track, &error, &warning)) {
         showMessage(this, error);
         return;
     }
+    // Saved: the file is in place even where the disk then reported an error, which is told.
     Text3->setText(Text1->text());
     m_savePanel->refresh();
     m_openPanel->refresh();
     frame1->hide();
     graph_disp->show();
+    if (!warning.isEmpty())
+        showMessage(this, warning);
 }
 
 void Form1::openClicked()

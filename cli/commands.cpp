@@ -237,8 +237,14 @@ int writeReceived(const TrackRecord &track, const QString &out, int status)
     QString error;
     const bool rescue = !out.isEmpty();
     if (rescue) {
-        if (saveTrack(out, track, &error))
-            return status;
+        QString warning;
+        if (saveTrack(out, track, &error, &warning)) {
+            if (warning.isEmpty())
+                return status;
+            // The track is in the file: a copy on standard output would say it was not saved.
+            printError(warning);
+            return EXIT_FAILED;
+        }
         // The logger sends a track once: one that cannot be saved goes where it can still be kept.
         printError(error);
         status = EXIT_FAILED;
@@ -331,6 +337,8 @@ QString commandHelp(const QString &command)
             "あれば届いた点だけの航跡を書きます（それでも終了状態は 1 です）。\n"
             "-o のファイルに保存できないときは、航跡を失わないよう航跡ファイルとして標準出力に\n"
             "書き、終了状態 1 で終わります。\n"
+            "-o のファイルに保存できても、ディスクがそれを確実に残す処理でエラーを報告した\n"
+            "ときは、そう伝えて終了状態 1 で終わります（標準出力には書きません）。\n"
             "受信が終わっても、ＱＥＬＶＯの送信とずれている可能性があるとき（数字が 0〜9 でない\n"
             "レコードや、最後のデータのあとの余分なバイトが届いたとき）は、受信したとおりの航跡を\n"
             "書き、終了状態 3 で終わります（保存にも失敗したときは 1 です）。\n");
@@ -381,8 +389,8 @@ int runConvert(const QStringList &arguments)
     OpenedTrack opened;
     if (!readInput(QStringLiteral("convert"), parsed, in, *track, &opened, &status))
         return status;
-    QString error;
-    if (!saveTrack(out, *track, &error)) {
+    QString error, warning;
+    if (!saveTrack(out, *track, &error, &warning)) {
         printError(error);
         return EXIT_FAILED;
     }
@@ -390,6 +398,10 @@ int runConvert(const QStringList &arguments)
         if (const QString dropped = gpxDroppedNotice(opened.gpx, formatForName(out));
             !dropped.isEmpty())
             printError(dropped);
+    }
+    if (!warning.isEmpty()) {
+        printError(warning);
+        return EXIT_FAILED;
     }
     return EXIT_OK;
 }

@@ -27,11 +27,12 @@ bool beginsAsXml(const QByteArray &head)
     return i < text.size() && text[i] == u'<';
 }
 
-bool saveTrack(const QString &path, const TrackRecord &track, QString *errorMessage)
+bool saveTrack(
+    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning)
 {
     if (formatForName(path) == TrackFormat::Gpx)
-        return writeGpxFile(path, track, errorMessage);
-    return writeTrackFile(path, track, errorMessage);
+        return writeGpxFile(path, track, errorMessage, warning);
+    return writeTrackFile(path, track, errorMessage, warning);
 }
 
 TrackFormat formatForContents(const QByteArray &head)

@@ -20,8 +20,9 @@ bool beginsAsXml(const QByteArray &head);
 // The reader for a file that begins with head: GPX for what begins as XML, else the track file.
 TrackFormat formatForContents(const QByteArray &head);
 
-// Saves track to path in the format its name calls for.
-bool saveTrack(const QString &path, const TrackRecord &track, QString *errorMessage);
+// Saves track to path in the format its name calls for. *warning as writeTrackFile sets it.
+bool saveTrack(
+    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning);
 
 // What a read found beside the track.
 struct OpenedTrack
