@@ -347,7 +347,7 @@ void Form1::receiveTrack()
 
 void Form1::saveClicked()
 {
-    const QString path = joinPath(m_savePanel->directory(), Text1->text());
+    const QString path = typedNamePath(m_savePanel->directory(), Text1->text());
     QString error;
     if (!saveTrack(path, m_track, &error)) {
         showMessage(this, error);
