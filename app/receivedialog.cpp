@@ -1,5 +1,6 @@
 #include "receivedialog.h"
 
+#include "frontwindow.h"
 #include "messagebox.h"
 #include "tracktransfer.h"
 
@@ -132,9 +133,15 @@ ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRec
     transfer.setStallTimeout(stallTimeout);
     if (printLine)
         QObject::connect(&transfer, &TrackTransfer::linePrinted, printLine);
+    // The waiting window comes only once the port is open: a refusal's message stands alone, with
+    // no window of waiting for nothing over it.
+    if (!transfer.start())
+        return takeReceived(window, transfer, track);
 
     ReceiveProgress progress(window, portName);
     QProgressDialog &dialog = progress.dialog();
+    // Escape is its "中止" only while it has the keyboard.
+    comeToFront(&dialog);
     QTimer progressTimer;
     progressTimer.setInterval(PROGRESS_PERIOD);
     QObject::connect(&progressTimer, &QTimer::timeout, &dialog,
@@ -142,10 +149,8 @@ ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRec
     QObject::connect(&dialog, &QProgressDialog::canceled, &transfer, &TrackTransfer::cancel);
     QObject::connect(&transfer, &TrackTransfer::finished, &dialog, [&dialog] { dialog.done(0); });
 
-    if (transfer.start()) {
-        progressTimer.start();
-        dialog.exec();
-    }
+    progressTimer.start();
+    dialog.exec();
     progressTimer.stop();
     // The dialog closed by other means (window closing) ends the transfer too.
     transfer.cancel();
