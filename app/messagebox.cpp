@@ -1,6 +1,6 @@
 #include "messagebox.h"
 
-#include "frontwindow.h"
+#include "dialogwindow.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,7 +10,7 @@ void showMessage(QWidget *parent, const QString &text)
     QMessageBox box(
         QMessageBox::NoIcon, QStringLiteral("ＱＥＬＶＯ"), text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("qelvoMessage"));
-    comeToFront(&box);
+    setUpDialogWindow(&box);
     box.exec();
 }
 
@@ -23,6 +23,6 @@ bool askYesNo(QWidget *parent, const QString &text, const char *objectName)
     box.button(QMessageBox::No)->setText(QStringLiteral("いいえ"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
-    comeToFront(&box);
+    setUpDialogWindow(&box);
     return box.exec() == QMessageBox::Yes;
 }

@@ -1,6 +1,6 @@
 #include "receivedialog.h"
 
-#include "frontwindow.h"
+#include "dialogwindow.h"
 #include "messagebox.h"
 #include "tracktransfer.h"
 
@@ -54,9 +54,10 @@ public:
         // A fixed empty bar while waiting: a busy indicator would repaint without end.
         m_dialog.setRange(0, 1);
         m_dialog.setValue(0);
-        auto *cancelButton = new QPushButton(QStringLiteral("中止"), &m_dialog);
-        cancelButton->setObjectName(QStringLiteral("receiveCancel"));
-        m_dialog.setCancelButton(cancelButton);
+        // The dialog's own button takes the caption: a button set in its place leaves the first
+        // one's Escape shortcut beside its own, and Escape, claimed twice, then does nothing.
+        m_dialog.setCancelButtonText(QStringLiteral("中止"));
+        m_dialog.findChild<QPushButton *>()->setObjectName(QStringLiteral("receiveCancel"));
     }
 
     static bool runsOver(QWidget *window)
@@ -140,8 +141,7 @@ ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRec
 
     ReceiveProgress progress(window, portName);
     QProgressDialog &dialog = progress.dialog();
-    // Escape is its "中止" only while it has the keyboard.
-    comeToFront(&dialog);
+    setUpDialogWindow(&dialog);
     QTimer progressTimer;
     progressTimer.setInterval(PROGRESS_PERIOD);
     QObject::connect(&progressTimer, &QTimer::timeout, &dialog,
