@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a Debian machine for the ＱＥＬＶＯ desktop companion, builds it, and then starts the
-# program (./build.sh start) or runs every test (./build.sh test).
+# Sets up a Debian machine for the ＱＥＬＶＯ desktop companion, builds every program, and then
+# starts the window (./build.sh start) or runs every test (./build.sh test).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -11,13 +11,18 @@ packages=(
     qt6-base-dev qt6-serialport-dev libgl-dev libcups2-dev
     libgeographiclib-dev
     fonts-ipafont-gothic fonts-noto-cjk
-    xvfb xdotool x11-utils twm imagemagick
+    xvfb xdotool x11-utils twm openbox imagemagick
+    weston qt6-wayland dbus at-spi2-core python3-dbus
     poppler-utils cups cups-client printer-driver-cups-pdf ghostscript
     util-linux strace
     clang libclang-rt-14-dev clang-format
     gpsbabel libxml2-utils python3-pyproj
-    dpkg-dev debootstrap desktop-file-utils
+    dpkg-dev debootstrap desktop-file-utils help2man lintian
+    locales fontconfig qt6-translations-l10n
 )
+
+# The locales the tests run the window and the page under, beside C.UTF-8.
+test_locales=(ja_JP en_US)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
@@ -44,20 +49,33 @@ install_missing() {
     fi
 }
 
-# Builds the given targets, or everything.
+# Adds each test locale the machine lacks to its locale archive; the others stay as they are.
+generate_locales() {
+    local have
+    have=$(locale -a 2>/dev/null)
+    for l in "${test_locales[@]}"; do
+        if ! grep -qx "$l.utf8" <<<"$have"; then
+            echo "build.sh: generating the locale $l.UTF-8"
+            as_root localedef -i "$l" -f UTF-8 "$l.UTF-8"
+        fi
+    done
+}
+
+# Builds every program: the window, the companion, the fake logger and the tests.
 build() {
     cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build "$build_dir" -j"$(nproc)" ${1:+--target "$@"}
+    cmake --build "$build_dir" -j"$(nproc)"
 }
 
 case "${1:-}" in
 start)
     install_missing
-    build qelvo
+    build
     exec "$build_dir/app/qelvo"
     ;;
 test)
     install_missing
+    generate_locales
     build
     cd "$build_dir"
     exec ctest --output-on-failure -j"$(nproc)" --timeout 600

@@ -283,14 +283,22 @@ void Form1::showEvent(QShowEvent *event)
     if (!m_shown) {
         m_shown = true;
         applyOuterSize();
+        // Under Wayland the window draws its own frame, whose margins are known only once the
+        // shown window has its surface, and no move follows.
+        QMetaObject::invokeMethod(this, &Form1::fitIntoFrame, Qt::QueuedConnection);
     }
 }
 
 void Form1::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    // A window manager frames the window after it is shown and moves it into its frame: the
-    // client size is then made smaller by the frame, once, while the user has not resized it.
+    // A window manager frames the window after it is shown and moves it into its frame.
+    fitIntoFrame();
+}
+
+void Form1::fitIntoFrame()
+{
+    // The client size is made smaller by the frame, once, while the user has not resized it.
     if (m_shown && size() == m_appliedClientSize
         && frameGeometry().size() != twipsToPixels(m_outerTwips))
         applyOuterSize();

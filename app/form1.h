@@ -55,6 +55,7 @@ private:
     void connectEnterKeys();
     void load();
     void applyOuterSize();
+    void fitIntoFrame();
     void printLine(const QString &line);
 
     void startClicked();

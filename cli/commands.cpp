@@ -2,9 +2,11 @@
 
 #include "arguments.h"
 #include "fieldtexts.h"
+#include "interruptcatcher.h"
 #include "progressline.h"
 #include "reportpdf.h"
 #include "serialport1.h"
+#include "standardoutput.h"
 #include "trackfile.h"
 #include "trackformat.h"
 #include "tracksummary.h"
@@ -18,7 +20,6 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -30,20 +31,15 @@ namespace {
 
 constexpr int BAR_WIDTH = 30;
 
-void toStderr(const QString &text)
+// False when the text did not arrive (the terminal is gone, say); nothing more can be told then.
+bool toStderr(const QString &text)
 {
-    std::fputs(text.toUtf8().constData(), stderr);
-    std::fflush(stderr);
+    return std::fputs(text.toUtf8().constData(), stderr) >= 0 && std::fflush(stderr) == 0;
 }
 
 void printError(const QString &text)
 {
     toStderr(QStringLiteral("qelvo-track: %1\n").arg(text));
-}
-
-void printOut(const QString &text)
-{
-    std::fputs(text.toUtf8().constData(), stdout);
 }
 
 int usageError(const QString &command, const QString &reason)
@@ -65,8 +61,7 @@ bool parseCommand(const QString &command, const QStringList &arguments, Argument
         return true;
     }
     if (parsed.isSet(QStringLiteral("--help")) || parsed.isSet(QStringLiteral("-h"))) {
-        printOut(commandHelp(command));
-        *status = EXIT_OK;
+        *status = printOutput(commandHelp(command));
         return true;
     }
     const qsizetype n = parsed.positional().size();
@@ -100,15 +95,9 @@ QString modeName(int coordMode)
                           : QStringLiteral("経度・緯度（度）");
 }
 
-volatile std::sig_atomic_t interrupted = 0;
-
-void onInterrupt(int)
-{
-    interrupted = 1;
-}
-
 // Shows the progress of a transfer on standard error: a bar redrawn in place on a terminal,
-// otherwise a plain line at most once a second and once the last point has come.
+// otherwise a plain line at most once a second and once the last point has come. Once a line
+// does not arrive (the terminal is gone) it shows no more; the transfer goes on.
 class ProgressPrinter
 {
 public:
@@ -127,6 +116,8 @@ public:
 
     void update(int received, int expected)
     {
+        if (m_lost)
+            return;
         if (!m_clock.isValid())
             m_clock.start();
         const TransferProgress progress { received, expected, m_clock.elapsed() / 1000.0 };
@@ -134,15 +125,14 @@ public:
         if (m_terminal) {
             if (!last && m_sincePrint.isValid() && m_sincePrint.elapsed() < 100)
                 return;
-            toStderr(QStringLiteral("\r%1\x1b[K").arg(progressBar(progress, BAR_WIDTH)));
+            m_lost = !toStderr(QStringLiteral("\r%1\x1b[K").arg(progressBar(progress, BAR_WIDTH)));
             m_open = true;
         } else {
             if (last ? m_lastPrinted : m_sincePrint.isValid() && m_sincePrint.elapsed() < 1000)
                 return;
-            toStderr(progressLine(progress) + QLatin1Char('\n'));
+            m_lost = !toStderr(progressLine(progress) + QLatin1Char('\n'));
             m_lastPrinted = last;
         }
-        std::fflush(stderr);
         m_sincePrint.start();
     }
 
@@ -158,12 +148,13 @@ private:
     bool m_terminal = false;
     bool m_open = false;
     bool m_lastPrinted = false;
+    bool m_lost = false;
     QElapsedTimer m_clock; // from the header
     QElapsedTimer m_sincePrint;
 };
 
-// Runs the transfer to its end, its lines and progress on standard error; SIGINT and SIGTERM
-// cancel it.
+// Runs the transfer to its end, its lines and progress on standard error; SIGINT, SIGTERM and
+// SIGHUP cancel it.
 void receiveWithProgress(TrackTransfer &transfer)
 {
     ProgressPrinter progress;
@@ -178,12 +169,10 @@ void receiveWithProgress(TrackTransfer &transfer)
     QObject::connect(
         &transfer, &TrackTransfer::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
 
-    interrupted = 0;
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
+    const InterruptCatcher catcher;
     QTimer interruptCheck;
     QObject::connect(&interruptCheck, &QTimer::timeout, [&] {
-        if (interrupted)
+        if (catcher.interrupted())
             transfer.cancel();
     });
     interruptCheck.start(100);
@@ -194,14 +183,13 @@ void receiveWithProgress(TrackTransfer &transfer)
         loop.exec();
     }
     interruptCheck.stop();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
     progress.endLine();
 }
 
 // Says how the transfer ended and puts what is to be written into track; false (*status
-// EXIT_FAILED) when nothing is. Nobody is asked: the complete points of a transfer that ended
-// early are written only with --keep-partial, and the run fails either way.
+// EXIT_FAILED) when nothing is. A track that came whole but may be out of step is written and
+// gives EXIT_OUT_OF_STEP. Nobody is asked: the complete points of a transfer that ended early
+// are written only with --keep-partial, and the run fails either way.
 bool takeReceived(const TrackTransfer &transfer, bool keepPartial, TrackRecord &track, int *status)
 {
     const QString message = transfer.message(Speaker::Companion);
@@ -210,7 +198,7 @@ bool takeReceived(const TrackTransfer &transfer, bool keepPartial, TrackRecord &
             printError(message);
         track = transfer.receivedTrack();
         toStderr(QStringLiteral("受信完了: %1 点\n").arg(track.pointCount));
-        *status = EXIT_OK;
+        *status = transfer.end().mayBeOutOfStep() ? EXIT_OUT_OF_STEP : EXIT_OK;
         return true;
     }
     printError(message);
@@ -231,7 +219,8 @@ bool takeReceived(const TrackTransfer &transfer, bool keepPartial, TrackRecord &
 }
 
 // Writes the received track to out, or to standard output when out is empty or cannot be saved;
-// returns status, or EXIT_FAILED when the track went elsewhere or nowhere.
+// returns status, or EXIT_FAILED (before any other status) when the track went elsewhere or
+// nowhere.
 int writeReceived(const TrackRecord &track, const QString &out, int status)
 {
     QString error;
@@ -248,10 +237,8 @@ int writeReceived(const TrackRecord &track, const QString &out, int status)
         printError(QStringLiteral("航跡を書き出せません。%1").arg(error));
         return EXIT_FAILED;
     }
-    if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout)
-            != std::size_t(bytes.size())
-        || std::fflush(stdout) != 0) {
-        printError(QStringLiteral("標準出力に書き込めません。"));
+    if (!writeStandardOutput(bytes, &error)) {
+        printError(error);
         return EXIT_FAILED;
     }
     if (rescue)
@@ -261,6 +248,24 @@ int writeReceived(const TrackRecord &track, const QString &out, int status)
 }
 
 } // namespace
+
+int printOutput(const QString &text)
+{
+    QString error;
+    if (writeStandardOutput(text.toUtf8(), &error))
+        return EXIT_OK;
+    printError(error);
+    return EXIT_FAILED;
+}
+
+int endOutput(int status)
+{
+    QString error;
+    if (closeStandardOutput(&error))
+        return status;
+    printError(error);
+    return EXIT_FAILED;
+}
 
 QString programHelp()
 {
@@ -282,7 +287,8 @@ QString programHelp()
         "  -h, --help     この説明を表示する（コマンドのあとに付けるとそのコマンドの説明）\n"
         "  --version      版を表示する\n"
         "\n"
-        "終了状態: 0 成功、1 失敗（ファイル、受信、ページ）、2 引数の誤り。\n");
+        "終了状態: 0 成功、1 失敗（ファイル、受信、ページ、標準出力への書き込み）、2 引数の誤り、\n"
+        "3 受信して書いたが、ＱＥＬＶＯの送信とずれている可能性がある（receive）。\n");
 }
 
 QString commandHelp(const QString &command)
@@ -292,7 +298,8 @@ QString commandHelp(const QString &command)
             "使い方: qelvo-track receive [--port 装置] [-o ファイル] [--keep-partial]\n"
             "ＱＥＬＶＯ から航跡を一つ受信します。ＱＥＬＶＯ で送信を始めてください。\n"
             "受信中は標準エラーに進み具合（受信した点の数 / 見出しの点の数、速さ、残り時間）を\n"
-            "表示します（端末でなければ一行ずつ）。Ctrl+C で中止します。\n"
+            "表示します（端末でなければ一行ずつ）。Ctrl+C で中止します（SIGTERM と、端末が\n"
+            "閉じられたときの SIGHUP も同じです）。\n"
             "\n"
             "  --port 装置     シリアルポートの装置（既定: /dev/ttyUSB0、/dev/ttyACM0、\n"
             "                  /dev/ttyS0 のうち最初にあるもの）\n"
@@ -305,7 +312,10 @@ QString commandHelp(const QString &command)
             "受信が失敗すると、終了状態 1 で終わります。--keep-partial がなければ何も書かず、\n"
             "あれば届いた点だけの航跡を書きます（それでも終了状態は 1 です）。\n"
             "-o のファイルに保存できないときは、航跡を失わないよう航跡ファイルとして標準出力に\n"
-            "書き、終了状態 1 で終わります。\n");
+            "書き、終了状態 1 で終わります。\n"
+            "受信が終わっても、ＱＥＬＶＯの送信とずれている可能性があるとき（数字が 0〜9 でない\n"
+            "レコードや、最後のデータのあとの余分なバイトが届いたとき）は、受信したとおりの航跡を\n"
+            "書き、終了状態 3 で終わります（保存にも失敗したときは 1 です）。\n");
     if (command == QLatin1String("convert"))
         return QStringLiteral("使い方: qelvo-track convert 入力 出力\n"
                               "航跡ファイルと GPX を相互に変換します。入力の形式は名前と中身で、\n"
@@ -363,24 +373,24 @@ int runInfo(const QStringList &arguments)
         return EXIT_FAILED;
     const TrackSummary s = summarizeTrack(*track);
     auto metres = [](double m) { return QStringLiteral("%1 m").arg(m, 0, 'f', 1); };
-    printOut(QStringLiteral("ファイル: %1\n"
-                            "点の数: %2\n"
-                            "サンプリング間隔: %3 秒\n"
-                            "座標モード: %4（%5）\n"
-                            "所要時間: %6 秒（%7）\n"
-                            "東西の広がり: %8\n"
-                            "南北の広がり: %9\n")
-                 .arg(visiblePath(parsed.positional()[0]))
-                 .arg(s.pointCount)
-                 .arg(s.sampleInterval)
-                 .arg(s.coordMode)
-                 .arg(modeName(s.coordMode))
-                 .arg(s.durationSeconds)
-                 .arg(s.durationSeconds < 0 ? QStringLiteral("-") + clockText(-s.durationSeconds)
-                                            : clockText(s.durationSeconds))
-                 .arg(metres(s.eastWestMetres), metres(s.northSouthMetres))
+    return printOutput(
+        QStringLiteral("ファイル: %1\n"
+                       "点の数: %2\n"
+                       "サンプリング間隔: %3 秒\n"
+                       "座標モード: %4（%5）\n"
+                       "所要時間: %6 秒（%7）\n"
+                       "東西の広がり: %8\n"
+                       "南北の広がり: %9\n")
+            .arg(visiblePath(parsed.positional()[0]))
+            .arg(s.pointCount)
+            .arg(s.sampleInterval)
+            .arg(s.coordMode)
+            .arg(modeName(s.coordMode))
+            .arg(s.durationSeconds)
+            .arg(s.durationSeconds < 0 ? QStringLiteral("-") + clockText(-s.durationSeconds)
+                                       : clockText(s.durationSeconds))
+            .arg(metres(s.eastWestMetres), metres(s.northSouthMetres))
         + QStringLiteral("長さ（WGS84 楕円体上）: %1\n").arg(metres(s.lengthMetres)));
-    return EXIT_OK;
 }
 
 int runPage(const QStringList &arguments)

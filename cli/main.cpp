@@ -1,4 +1,6 @@
 #include "commands.h"
+#include "japaneseapplication.h"
+#include "standardoutput.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -24,41 +26,38 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
 
 int main(int argc, char *argv[])
 {
+    prepareStandardStreams();
     defaultHandler = qInstallMessageHandler(quietHandler);
     const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    // The page is painted with the fonts of a QGuiApplication; it needs no window system, so
-    // the offscreen platform serves with or without a display.
+    // The page is painted with the fonts of a QGuiApplication; it needs no window system, so it
+    // is made on the offscreen platform whatever platform the session names.
     std::unique_ptr<QCoreApplication> app;
     if (command == QLatin1String("page")) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("qelvo-track"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QELVO_VERSION));
+    // The page is the window's page: the same fonts, whatever the locale.
+    makeApplicationJapanese();
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString name = arguments.isEmpty() ? QString() : arguments.takeFirst();
     if (name == QLatin1String("receive"))
-        return runReceive(arguments);
+        return endOutput(runReceive(arguments));
     if (name == QLatin1String("convert"))
-        return runConvert(arguments);
+        return endOutput(runConvert(arguments));
     if (name == QLatin1String("info"))
-        return runInfo(arguments);
+        return endOutput(runInfo(arguments));
     if (name == QLatin1String("page"))
-        return runPage(arguments);
-    if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
-        std::fputs(programHelp().toUtf8().constData(), stdout);
-        return EXIT_OK;
-    }
-    if (name == QLatin1String("--version")) {
-        std::fputs(
-            qPrintable(QStringLiteral("qelvo-track %1\n").arg(QStringLiteral(QELVO_VERSION))),
-            stdout);
-        return EXIT_OK;
-    }
+        return endOutput(runPage(arguments));
+    if (name == QLatin1String("--help") || name == QLatin1String("-h"))
+        return endOutput(printOutput(programHelp()));
+    if (name == QLatin1String("--version"))
+        return endOutput(
+            printOutput(QStringLiteral("qelvo-track %1\n").arg(QStringLiteral(QELVO_VERSION))));
     const QString reason = name.isEmpty()
         ? QStringLiteral("コマンドを指定してください。")
         : QStringLiteral("「%1」というコマンドはありません。").arg(name);

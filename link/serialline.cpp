@@ -62,6 +62,7 @@ struct Refusal
     OpenError error = OpenError::None;
     QString text;
     QString group; // after NoPermission: the group that owns the device, when known
+    QList<DeviceHolder> holders; // after HeldOpen
 
     explicit operator bool() const { return error != OpenError::None; }
 };
@@ -84,6 +85,21 @@ Refusal accessRefusal(const QByteArray &native)
         return refusal;
     }
     return {};
+}
+
+// A program that reads the device without taking its lock file (a cat, a terminal program)
+// would take bytes from the transfer.
+Refusal holderRefusal(const QString &path)
+{
+    const QList<DeviceHolder> holders = deviceHolders(path);
+    if (holders.isEmpty())
+        return {};
+    QStringList names;
+    for (const DeviceHolder &holder : holders)
+        names.append(QStringLiteral("%1 (%2)").arg(holder.program).arg(holder.pid));
+    Refusal refusal { OpenError::HeldOpen, names.join(QStringLiteral(", ")) };
+    refusal.holders = holders;
+    return refusal;
 }
 
 Refusal openRefusal(int error)
@@ -132,12 +148,15 @@ struct SerialLine::Handle
     Refusal takeLock(const QString &path);
 };
 
-// In order: what can be told without opening, the lock file, the device, its exclusive use, the
-// line's settings. What was taken before a refusal is given up with the handle.
+// In order: what can be told without opening, other processes that have the device open, the
+// lock file, the device, its exclusive use, the line's settings. What was taken before a refusal
+// is given up with the handle.
 Refusal SerialLine::Handle::open(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
     if (Refusal refusal = accessRefusal(native))
+        return refusal;
+    if (Refusal refusal = holderRefusal(path))
         return refusal;
     if (Refusal refusal = takeLock(path))
         return refusal;
@@ -190,6 +209,7 @@ bool SerialLine::open(const QString &device)
     m_openError = refusal.error;
     m_errorText = refusal.text;
     m_group = refusal.group;
+    m_holders = refusal.holders;
     if (refusal)
         return false;
     m_handle = std::move(handle);
@@ -259,6 +279,7 @@ bool SerialLine::open(const QString &device)
     m_openError = OpenError::None;
     m_errorText.clear();
     m_group.clear();
+    m_holders.clear();
     m_handle = std::make_unique<Handle>();
     QSerialPort &port = m_handle->port;
     port.setPortName(device);
