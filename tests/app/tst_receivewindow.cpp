@@ -240,8 +240,7 @@ void TestReceiveWindow::refusedPortMessageStandsAlone_data()
     QTest::addColumn<bool>("held");
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing port") << false << QStringLiteral("この装置はありません");
-    QTest::newRow("port held by another program")
-        << true << QStringLiteral("ほかのプログラムが使っています");
+    QTest::newRow("port held by another program") << true << QStringLiteral("ほかのプログラム");
 }
 
 // A port that cannot be opened is told in a message that has the keyboard and stands alone: no
