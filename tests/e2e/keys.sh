@@ -5,8 +5,25 @@
 #
 #   keys.sh BUILD_DIR SOURCE_DIR bare|openbox [OUTPUT_DIR]
 #
-# Each case starts the program afresh and checks by pixels and by the window system what follows a
-# key, a double-click or a refused port: the table in cases below. Exit status 77 means skipped
+# Each case starts the program afresh and checks, by pixels and by what the window system holds,
+# what follows:
+#
+#   key or click                   control                       what must follow
+#   Return                         開始, focused at the start     the process choice
+#   Tab, Return                    決定 of the process choice     the open panel
+#   End, Return                    Dir2                          the folder below entered
+#   Return                         the file chosen in File2      the file opened, グラフ処理
+#   Return                         the width field (Text21)      the plot redrawn at that width
+#   double-click                   a file in File2               the file opened
+#   Return                         Text3, a file chosen          the file opened
+#   Return                         Text1 after a receive         the track saved under that name
+#   Escape                         the waiting window            the receive cancelled, its message
+#                                                                on top, Return closes it
+#   the receive button (a missing  Form1                         the message alone and on top, no
+#   port, a port another program                                 waiting window; Return closes it
+#   holds)                                                       and Return again tries again
+#
+# Keys are pressed with the pointer away from the program's windows. Exit status 77 means skipped
 # (the reason is printed). Screenshots of failures are left in OUTPUT_DIR.
 set -euo pipefail
 
@@ -17,6 +34,7 @@ out_dir=${4:-$(mktemp -d)}
 mkdir -p "$out_dir"
 out_dir=$(cd "$out_dir" && pwd)
 
+case_name=setup
 qelvo="$build_dir/app/qelvo"
 companion="$build_dir/cli/qelvo-track"
 fakelogger="$build_dir/tools/fakelogger"
@@ -61,7 +79,6 @@ openbox)
     XDG_CONFIG_HOME="$work/wm" XDG_CACHE_HOME="$work/wm" XDG_DATA_HOME="$work/wm" HOME="$work/wm" \
         openbox --sm-disable >"$work/wm/log" 2>&1 &
     pids+=($!)
-    wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK || skip "openbox did not start"
     wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
         || skip "openbox did not start"
     ;;
@@ -145,11 +162,11 @@ click_in() {
     sleep 0.3
 }
 
-# Keys go to the window that has the keyboard wherever the pointer is: with no window manager and
-# no window focused, X gives them to the window under the pointer instead.
-away() { xdotool mousemove --sync 1270 1015; }
-
+# Keys are pressed with the pointer away from the program's windows, as they must reach the window
+# that has the keyboard wherever the pointer is: with no window manager and no window focused, X
+# gives them to the window under the pointer instead.
 key() {
+    xdotool mousemove --sync 1270 1015
     xdotool key --delay 50 "$@"
     sleep 0.4
 }
@@ -307,13 +324,11 @@ case_escape() {
     wait_for 10 has_window receiveProgress || fail "no waiting window came"
     sleep 0.5
     expect_windows "- receiveProgress" "while waiting"
-    away
     key Escape
     wait_for 5 has_window qelvoMessage || fail "Escape did not end the wait with its message"
     sleep 1
     expect_windows "- qelvoMessage" "after Escape"
     wait_for 10 sh -c "! kill -0 $logger_pid" || fail "the port was not closed after Escape"
-    away
     key Return
     expect_windows "-" "after Return on the message"
     stop_program
@@ -325,7 +340,6 @@ expect_message_alone() {
     wait_for 10 has_window qelvoMessage || fail "no message came for $1"
     sleep 1.5
     expect_windows "- qelvoMessage" "with the message for $1"
-    away
     key Return
     expect_windows "-" "after Return on the message for $1"
 }
@@ -337,7 +351,6 @@ case_missing_port() {
     click_twips 2760 2760 2535 735 # the receive button
     expect_message_alone "a missing port"
     # The keyboard is back in the window, on the receive button the click left it on.
-    away
     key Return
     expect_message_alone "a missing port, tried again by Return"
     stop_program
@@ -346,10 +359,10 @@ case_missing_port() {
 # The companion waits on the port and holds it by its lock file, in a lock directory private to
 # the two programs' mount namespace.
 case_held_port() {
-    [ "$(id -u)" -eq 0 ] || { step "skipped: a private lock directory needs root"; return; }
+    [ "$(id -u)" -eq 0 ] || { skipped+=("$case_name: a private lock directory needs root"); return; }
     [ -x "$companion" ] || fail "qelvo-track has not been built"
     unshare --mount --propagation private sh -c 'mount -t tmpfs qelvo-probe /run/lock' 2>/dev/null \
-        || { step "skipped: no private mount namespace here"; return; }
+        || { skipped+=("$case_name: no private mount namespace here"); return; }
     mkdir -p "$work/h"
     start_logger --generate 20 --stall-after 0
     start_program "$work/h" unshare --mount --propagation private sh -c "
@@ -366,10 +379,14 @@ case_held_port() {
     stop_program
 }
 
+# A case that cannot run here is told at the end, after the others have run, and the test counts as
+# skipped.
+skipped=()
 cases="buttons_and_lists double_click text3 save_name_box escape missing_port held_port"
 for case_name in ${QELVO_KEYS_CASES:-$cases}; do
     step "$mode: $case_name"
     "case_$case_name"
 done
 case_name=all
+[ ${#skipped[@]} -eq 0 ] || skip "the other cases passed; ${skipped[*]}"
 echo "PASS: keys ($mode)"
