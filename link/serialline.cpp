@@ -2,8 +2,9 @@
 
 #ifdef Q_OS_UNIX
 
+#include "seriallock.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QLockFile>
 #include <QStringList>
 
@@ -24,23 +25,6 @@ namespace {
 QString devicePath(const QString &device)
 {
     return device.contains(QLatin1Char('/')) ? device : QStringLiteral("/dev/") + device;
-}
-
-// The lock file other serial programs use for the same device (the same rule, so that each sees
-// the other): LCK.. and the name under /dev with its slashes as underscores, in the first lock
-// directory that can take it.
-QString lockFilePath(const QString &path)
-{
-    QString name = path.startsWith(QLatin1String("/dev/")) ? path.mid(5) : path;
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    for (const char *directory : { "/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp",
-             "/tmp", "/var/tmp", "/var/lock/lockdev", "/run/lock" }) {
-        const QFileInfo info { QLatin1String(directory) };
-        const QString file = QLatin1String(directory) + QStringLiteral("/LCK..") + name;
-        if (info.isDir() && info.isReadable() && (QFile::exists(file) || info.isWritable()))
-            return file;
-    }
-    return {};
 }
 
 QString errnoText(int error)
@@ -178,9 +162,13 @@ Refusal SerialLine::Handle::open(const QString &path)
 
 Refusal SerialLine::Handle::takeLock(const QString &path)
 {
-    const QString lockPath = lockFilePath(path);
+    const QString lockPath = serialLockFilePath(path);
     if (lockPath.isEmpty())
         return {};
+    // The toolkit's lock takes a lock file that names no program, as other serial programs write
+    // them, for a stale one whatever its process, and would remove it.
+    if (serialLockOwner(path).held)
+        return { OpenError::InUse, QStringLiteral("%1 が使用中です").arg(lockPath) };
     lock = std::make_unique<QLockFile>(lockPath);
     if (lock->tryLock(0))
         return {};
@@ -190,6 +178,8 @@ Refusal SerialLine::Handle::takeLock(const QString &path)
 }
 
 SerialLine::SerialLine() = default;
+SerialLine::SerialLine(SerialLine &&other) noexcept = default;
+SerialLine &SerialLine::operator=(SerialLine &&other) noexcept = default;
 
 SerialLine::~SerialLine()
 {
@@ -262,6 +252,8 @@ struct SerialLine::Handle
 };
 
 SerialLine::SerialLine() = default;
+SerialLine::SerialLine(SerialLine &&other) noexcept = default;
+SerialLine &SerialLine::operator=(SerialLine &&other) noexcept = default;
 
 SerialLine::~SerialLine()
 {
