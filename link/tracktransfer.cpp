@@ -1,6 +1,8 @@
 #include "tracktransfer.h"
 
+#include "portlistener.h"
 #include "printitems.h"
+#include "serialports.h"
 
 TrackTransfer::TrackTransfer(const QString &portName, const TrackRecord &heldTrack, QObject *parent)
     : QObject(parent)
@@ -18,7 +20,7 @@ bool TrackTransfer::start()
     if (m_started)
         return outcome() == Outcome::Running;
     m_started = true;
-    if (!m_line.open(m_portName)) {
+    if (!(isAutoPort(m_portName) ? startListening() : m_line.open(m_portName))) {
         finish(Outcome::OpenFailed);
         return false;
     }
@@ -27,6 +29,19 @@ bool TrackTransfer::start()
         return false;
     m_sinceActivity.start();
     m_tick.start();
+    return true;
+}
+
+// Opens every serial port there for listening; false when none could be opened.
+bool TrackTransfer::startListening()
+{
+    QStringList ports;
+    for (const SerialPortEntry &port : serialPorts())
+        ports.append(port.device);
+    m_listener = std::make_unique<PortListener>();
+    if (!m_listener->open(ports))
+        return false;
+    m_portName = m_listener->ports().join(QStringLiteral("、"));
     return true;
 }
 
@@ -42,6 +57,8 @@ void TrackTransfer::tick()
 {
     if (outcome() != Outcome::Running)
         return;
+    if (m_listener && !listenTick())
+        return;
     // Asked first: a line that hangs up right after its last bytes still gives them to the read.
     const bool hungUp = m_line.hungUp();
     const bool readOk = readWaiting();
@@ -50,6 +67,29 @@ void TrackTransfer::tick()
     const Outcome reached = endReached(hungUp, readOk);
     if (reached != Outcome::Running)
         finish(reached);
+}
+
+// Reads every port listened on; true once one has begun the transfer and become its line, with
+// the bytes read from it in the stream. The transfer ends as hung up when no port is left.
+bool TrackTransfer::listenTick()
+{
+    if (!m_listener->listen()) {
+        if (m_listener->isEmpty())
+            finish(Outcome::HungUp);
+        return false;
+    }
+    QByteArray bytes;
+    m_listener->takeChosen(&m_line, &bytes);
+    m_portName = m_listener->chosenPort();
+    m_listener.reset();
+    emit portChosen(m_portName);
+    if (outcome() != Outcome::Running)
+        return false;
+    m_sinceActivity.restart();
+    m_reader.feed(bytes);
+    if (m_reader.state() == TrackStreamReader::State::Complete)
+        m_sinceComplete.start();
+    return true;
 }
 
 // Reads what waits on the line into the stream; false on a read error.
@@ -133,7 +173,11 @@ void TrackTransfer::finish(Outcome how)
     m_end.holders = m_line.holders();
     m_end.detail = m_line.errorText();
     m_end.stallTimeout = m_stallTimeout;
+    m_end.listening = bool(m_listener);
+    if (m_listener)
+        m_end.refusedPorts = m_listener->refusals();
     m_tick.stop();
+    m_listener.reset();
     m_line.close();
     emit finished(how);
 }
