@@ -1,5 +1,6 @@
 #pragma once
 
+#include "receivedialog.h"
 #include "trackrecord.h"
 
 #include <QSizeF>
@@ -29,8 +30,9 @@ class Form1 : public QWidget
 {
     Q_OBJECT
 public:
-    // portOverride is the device to receive from; empty: serial port 1, found anew each time the
-    // receive button is pressed.
+    // portOverride is the device to receive from (auto: every serial port at once); empty: serial
+    // port 1, found anew each time the receive button is pressed, and when it is not there or
+    // cannot be opened, a port the user chooses among those there.
     explicit Form1(const QString &portOverride = QString(), QWidget *parent = nullptr);
     ~Form1() override;
 
@@ -57,6 +59,8 @@ private:
     void applyOuterSize();
     void fitIntoFrame();
     void printLine(const QString &line);
+    ReceiveResult receiveWithoutPort();
+    void received(const ReceiveResult &result);
 
     void startClicked();
     void command3Clicked();
@@ -66,6 +70,8 @@ private:
     void fillSettingsPanel();
 
     QString m_portOverride;
+    // The port the user chose when serial port 1 was not there, used at each press while it opens.
+    QString m_chosenPort;
     TrackRecord m_track;
     QStringList m_surfaceLines;
     QSizeF m_outerTwips;
