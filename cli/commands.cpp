@@ -175,6 +175,11 @@ void receiveWithProgress(TrackTransfer &transfer)
         toStderr(line + QLatin1Char('\n'));
         progress.startClock();
     });
+    QObject::connect(&transfer, &TrackTransfer::portChosen, [&](const QString &port) {
+        progress.endLine();
+        toStderr(
+            QStringLiteral("シリアルポート %1 で ＱＥＬＶＯ の送信が始まりました。\n").arg(port));
+    });
     QObject::connect(&transfer, &TrackTransfer::progressChanged,
         [&](int received, int expected) { progress.update(received, expected); });
     QObject::connect(
@@ -297,6 +302,7 @@ QString programHelp()
         "  info [--track 番号] ファイル           点の数、間隔、所要時間、広がり、長さを表示する\n"
         "  page [--track 番号] ファイル -o ページ.pdf [--note 文]\n"
         "                                         印刷するページを PDF に書く\n"
+        "  ports                                  いまあるシリアルポートを表示する\n"
         "\n"
         "書くときは名前で形式を決めます。\n"
         "名前の終わりが .gpx（大文字小文字を問わない）なら GPX 1.1、\n"
@@ -326,7 +332,8 @@ QString commandHelp(const QString &command)
             "閉じられたときの SIGHUP も同じです）。\n"
             "\n"
             "  --port 装置     シリアルポートの装置（既定: /dev/ttyUSB0、/dev/ttyACM0、\n"
-            "                  /dev/ttyS0 のうち最初にあるもの）\n"
+            "                  /dev/ttyS0 のうち最初にあるもの）。ports が表示する装置か\n"
+            "                  /dev/serial/by-id の名前。auto なら、すべてのポートで待つ\n"
             "  -o ファイル     航跡をこのファイルに書く（.gpx で終われば "
             "GPX、ほかは航跡ファイル）。\n"
             "                  省略すると航跡ファイルを標準出力に書く\n"
@@ -341,7 +348,13 @@ QString commandHelp(const QString &command)
             "ときは、そう伝えて終了状態 1 で終わります（標準出力には書きません）。\n"
             "受信が終わっても、ＱＥＬＶＯの送信とずれている可能性があるとき（数字が 0〜9 でない\n"
             "レコードや、最後のデータのあとの余分なバイトが届いたとき）は、受信したとおりの航跡を\n"
-            "書き、終了状態 3 で終わります（保存にも失敗したときは 1 です）。\n");
+            "書き、終了状態 3 で終わります（保存にも失敗したときは 1 です）。\n"
+            "\n"
+            "--port auto は、ほかのプログラムが使っていないシリアルポートをすべて開いて\n"
+            "同時に待ち、ＱＥＬＶＯ の送信の始まりらしいバイトが届いたポートから受信します\n"
+            "（ほかのポートはすぐ閉じます）。ポートを開くとモデム制御線（DTR、RTS）が\n"
+            "上がり、つながった機器によってはリセットされたり乱れたりするので、既定では\n"
+            "ありません。auto という名前の装置は、./auto か完全なパスで指定します。\n");
     if (command == QLatin1String("convert"))
         return QStringLiteral(
             "使い方: qelvo-track convert [--track 番号] 入力 出力\n"
@@ -365,6 +378,8 @@ QString commandHelp(const QString &command)
             "\n"
             "  --track 番号    GPX の点のあるトラックのうち何本目を読むか（既定: 1）\n"
             "  -h, --help      この説明を表示する\n");
+    if (command == QLatin1String("ports"))
+        return portsHelp();
     if (command == QLatin1String("page"))
         return QStringLiteral(
             "使い方: qelvo-track page [--track 番号] ファイル -o ページ.pdf [--note 文]\n"

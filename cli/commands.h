@@ -23,6 +23,9 @@ int runPage(const QStringList &arguments);
 // (SIGINT, SIGTERM); before the first byte only an interrupt ends the wait.
 int runReceive(const QStringList &arguments);
 
+// Lists the serial ports that are there, one a line, with who holds each.
+int runPorts(const QStringList &arguments);
+
 // Writes text to standard output: EXIT_OK, or EXIT_FAILED once the failure has been told.
 int printOutput(const QString &text);
 // Closes standard output once the command is done: status, or EXIT_FAILED once a failure the
@@ -32,3 +35,4 @@ int endOutput(int status);
 // The help of the program and of each command.
 QString programHelp();
 QString commandHelp(const QString &command);
+QString portsHelp();

@@ -53,6 +53,8 @@ int main(int argc, char *argv[])
         return endOutput(runInfo(arguments));
     if (name == QLatin1String("page"))
         return endOutput(runPage(arguments));
+    if (name == QLatin1String("ports"))
+        return endOutput(runPorts(arguments));
     if (name == QLatin1String("--help") || name == QLatin1String("-h"))
         return endOutput(printOutput(programHelp()));
     if (name == QLatin1String("--version"))
