@@ -202,7 +202,7 @@ void TestQelvoTrack::help_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("usage");
     QTest::newRow("program") << QStringList { "--help" } << QStringLiteral("qelvo-track コマンド");
-    for (const char *command : { "receive", "convert", "info", "page" }) {
+    for (const char *command : { "receive", "convert", "info", "page", "ports" }) {
         QTest::addRow("%s --help", command)
             << QStringList { command, "--help" } << QStringLiteral("qelvo-track %1").arg(command);
         QTest::addRow("%s -h", command)
