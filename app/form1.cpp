@@ -8,11 +8,9 @@
 #include "messagebox.h"
 #include "plotsurface.h"
 #include "plotviewpanel.h"
-#include "portchoicebox.h"
 #include "report.h"
 #include "reportprinting.h"
 #include "screenplot.h"
-#include "serialport1.h"
 #include "serialports.h"
 #include "trackformat.h"
 #include "tracktransfer.h"
@@ -90,7 +88,7 @@ QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, int 
 
 Form1::Form1(const QString &portOverride, QWidget *parent)
     : QWidget(parent)
-    , m_portOverride(portOverride)
+    , m_ports(portOverride)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
@@ -351,53 +349,7 @@ void Form1::receiveTrack()
     // runs, and after a completed transfer the button stays disabled.
     if (!rs_start->isEnabled())
         return;
-    if (m_portOverride.isEmpty()) {
-        received(receiveWithoutPort());
-        return;
-    }
-    received(runTrackReceive(
-        this, m_portOverride, m_track, [this](const QString &line) { printLine(line); }));
-}
-
-// The port chosen at an earlier press while it opens, else serial port 1, resolved at each press
-// so that an adapter plugged in after the start is found; when that is not there or cannot be
-// opened for a reason other than permission, the ports that are there are offered.
-ReceiveResult Form1::receiveWithoutPort()
-{
-    const auto print = [this](const QString &line) { printLine(line); };
-    const QString port1 = serialPort1Name();
-    QStringList failures;
-    QStringList tried;
-    for (const QString &port : { m_chosenPort, port1 }) {
-        if (port.isEmpty() || tried.contains(port))
-            continue;
-        tried.append(port);
-        const ReceiveResult result = runTrackReceive(
-            this, port, m_track, print, TrackTransfer::STALL_TIMEOUT, OpenFailureMessage::Return);
-        if (!result.openFailed)
-            return result;
-        if (port == m_chosenPort)
-            m_chosenPort.clear();
-        failures.append(result.openFailure);
-        // The group advice is what helps then; another port would not.
-        if (result.openError == SerialLine::OpenError::NoPermission && port == port1) {
-            showMessage(this, failures.join(QStringLiteral("\n\n")));
-            return {};
-        }
-    }
-    const QString why = failures.join(QStringLiteral("\n\n"));
-    const QList<SerialPortEntry> ports = serialPorts();
-    if (ports.isEmpty()) {
-        showMessage(this, why + QStringLiteral("\n\n") + noSerialPortMessage());
-        return {};
-    }
-    const QString chosen = choosePort(this, why, ports);
-    if (chosen.isEmpty())
-        return {};
-    const ReceiveResult result = runTrackReceive(this, chosen, m_track, print);
-    if (!result.openFailed)
-        m_chosenPort = chosen;
-    return result;
+    received(m_ports.receive(this, m_track, [this](const QString &line) { printLine(line); }));
 }
 
 // What a receive leaves in the window: after a transfer that ended with a track, the save panel.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "receivedialog.h"
+#include "receiveports.h"
 #include "trackrecord.h"
 
 #include <QSizeF>
@@ -59,7 +59,6 @@ private:
     void applyOuterSize();
     void fitIntoFrame();
     void printLine(const QString &line);
-    ReceiveResult receiveWithoutPort();
     void received(const ReceiveResult &result);
 
     void startClicked();
@@ -69,9 +68,7 @@ private:
     void graphDispClicked();
     void fillSettingsPanel();
 
-    QString m_portOverride;
-    // The port the user chose when serial port 1 was not there, used at each press while it opens.
-    QString m_chosenPort;
+    ReceivePorts m_ports;
     TrackRecord m_track;
     QStringList m_surfaceLines;
     QSizeF m_outerTwips;
