@@ -131,6 +131,7 @@ private slots:
     void noPortAtAll();
     void choiceAfterAMissingPort1();
     void choiceAfterAHeldPort1();
+    void port1ThatMayNotBeUsed();
     void everyPortAtOnce();
     void cleanup();
 
@@ -357,6 +358,29 @@ void TestPortChoice::choiceAfterAHeldPort1()
     QVERIFY(user.waitingTexts.value(0).contains(QStringLiteral("/dev/ttyUSB1")));
     QCOMPARE(user.messages, QStringList());
     QCOMPARE(window.track().pointCount, 10);
+}
+
+// Serial port 1 that the user may not use: the message with its advice alone, as ever, though
+// another port is there.
+void TestPortChoice::port1ThatMayNotBeUsed()
+{
+    if (const QString problem = setUpDevices(); !problem.isEmpty())
+        QSKIP(qPrintable(problem));
+    QVERIFY(
+        !plug(QStringLiteral("ttyUSB0"), FakeLoggerRun::fakeDevice(), { "--silent" }).isEmpty());
+    QVERIFY(
+        !plug(QStringLiteral("ttyUSB1"), FakeLoggerRun::fakeDevice(), { "--silent" }).isEmpty());
+    QCOMPARE(PrivateDevices::forbid(QStringLiteral("ttyUSB0")), QString());
+    Form1 window;
+    toReceiveButton(window);
+    User user;
+    pressReceive(window);
+    QCOMPARE(user.boxTexts, QStringList());
+    QCOMPARE(user.waitingTexts, QStringList());
+    QCOMPARE(user.messages.size(), 1);
+    QVERIFY2(user.messages[0].startsWith(QStringLiteral(
+                 "シリアルポート /dev/ttyUSB0 を開けません。この装置を使う権限がありません。")),
+        qPrintable(user.messages[0]));
 }
 
 // --port auto: the waiting window names every port listened on, then the one taken; the track

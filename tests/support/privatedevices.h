@@ -94,6 +94,19 @@ public:
         return bindNew(source, QStringLiteral("/dev/") + name);
     }
 
+    // Makes /dev/name a device that may not be opened, whoever opens it (even root): its bind is
+    // remounted with device files forbidden, so that opening it is refused for want of
+    // permission.
+    static QString forbid(const QString &name)
+    {
+        const QByteArray path = QFile::encodeName(QStringLiteral("/dev/") + name);
+        if (::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_NODEV, nullptr)
+            != 0)
+            return QStringLiteral("cannot forbid /dev/%1: %2")
+                .arg(name, QString::fromLocal8Bit(strerror(errno)));
+        return {};
+    }
+
     // Takes /dev/name away again, as an adapter that is unplugged.
     QString remove(const QString &name)
     {
