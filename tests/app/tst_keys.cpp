@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -374,15 +375,22 @@ void TestKeys::escapeCancelsTheReceive()
     click(window, "Command3");
     bool pressed = false;
     QString problem = QStringLiteral("no waiting window came");
+    QElapsedTimer shown;
     QTimer escape;
     connect(&escape, &QTimer::timeout, this, [&] {
         auto *dialog = window.findChild<QProgressDialog *>(QStringLiteral("receiveProgress"));
         if (pressed || !dialog || !dialog->isVisible())
             return;
+        // The window system activates it a moment after it is shown.
+        if (!shown.isValid())
+            shown.start();
+        QWindow *target = QGuiApplication::focusWindow();
+        const bool focused = target && target == dialog->windowHandle();
+        if (!focused && shown.elapsed() < 3000)
+            return;
         pressed = true;
         escape.stop();
-        QWindow *target = QGuiApplication::focusWindow();
-        if (!target || target != dialog->windowHandle()) {
+        if (!focused) {
             problem = QStringLiteral("the waiting window does not have the keyboard");
             dialog->cancel();
             return;
