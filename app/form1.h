@@ -57,6 +57,7 @@ private:
     void applyOuterSize();
     void fitIntoFrame();
     void printLine(const QString &line);
+    void keyboardTo(QWidget *control);
 
     void startClicked();
     void command3Clicked();
