@@ -1,5 +1,7 @@
 #include "serialline.h"
 
+#include "systemerror.h"
+
 #ifdef Q_OS_UNIX
 
 #include <QFile>
@@ -45,7 +47,7 @@ QString lockFilePath(const QString &path)
 
 QString errnoText(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return systemErrorText(error);
 }
 
 using OpenError = SerialLine::OpenError;
