@@ -238,7 +238,12 @@ int writeReceived(const TrackRecord &track, const QString &out, int status)
     const bool rescue = !out.isEmpty();
     if (rescue) {
         QString warning;
-        if (saveTrack(out, track, &error, &warning)) {
+        bool saved = false;
+        {
+            const SignalsHeld held;
+            saved = saveTrack(out, track, &error, &warning);
+        }
+        if (saved) {
             if (warning.isEmpty())
                 return status;
             // The track is in the file: a copy on standard output would say it was not saved.

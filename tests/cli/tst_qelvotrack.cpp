@@ -183,6 +183,8 @@ private slots:
     void interruptCancelsTheWait();
     void terminalClosedDuringReceive_data();
     void terminalClosedDuringReceive();
+    void signalDuringTheSaveKeepsTheTrack_data();
+    void signalDuringTheSaveKeepsTheTrack();
     void anotherProgramOnThePort_data();
     void anotherProgramOnThePort();
     void progressTexts_data();
@@ -829,6 +831,54 @@ void TestQelvoTrack::terminalClosedDuringReceive()
     QString error;
     QVERIFY2(readTrackFile(out, kept, &error), qPrintable(error));
     QCOMPARE(kept.pointCount, points);
+}
+
+void TestQelvoTrack::signalDuringTheSaveKeepsTheTrack_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("the terminal closed") << int(SIGHUP);
+    QTest::newRow("Ctrl+C") << int(SIGINT);
+    QTest::newRow("terminated") << int(SIGTERM);
+}
+
+// A signal that comes once the track is in while it is being saved ends the program only after
+// the save: the logger sends a track once, and the user has it in the file.
+void TestQelvoTrack::signalDuringTheSaveKeepsTheTrack()
+{
+    QFETCH(int, signal);
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        QSKIP("strace is not installed");
+    FakeLoggerRun fake;
+    const QString device = fake.start({ "--lockstep", "--generate", "12" });
+    QVERIFY(!device.isEmpty());
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("received.trk"));
+    // The save is held at the sync of its new contents, before the file gets its name.
+    QProcess p;
+    p.start(strace,
+        { "-f", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:delay_enter=2s",
+            PROGRAM, "receive", "--port", device, "-o", out });
+    QVERIFY(p.waitForStarted());
+    p.setReadChannel(QProcess::StandardError);
+    QByteArray said;
+    while (!said.contains("受信完了") && p.waitForReadyRead(10000))
+        said += p.readAllStandardError();
+    QVERIFY2(said.contains("受信完了"), said.constData());
+    QTest::qWait(300);
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(p.processId()));
+    QVERIFY(children.open(QIODevice::ReadOnly));
+    const qint64 companion = children.readAll().trimmed().toLongLong();
+    QVERIFY(companion > 0);
+    QVERIFY(!QFile::exists(out));
+    QCOMPARE(::kill(pid_t(companion), signal), 0);
+
+    QVERIFY(p.waitForFinished(20000));
+    QVERIFY(fake.finish());
+    TrackRecord kept;
+    QString error;
+    QVERIFY2(readTrackFile(out, kept, &error), qPrintable(error));
+    QCOMPARE(kept.pointCount, 12);
 }
 
 void TestQelvoTrack::anotherProgramOnThePort_data()
