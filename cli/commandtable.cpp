@@ -100,7 +100,8 @@ QString convertHelp()
         "出力の名前の終わりがほかのツールの形式（%1）なら、\n"
         "--to がなければ何も書かず、終了状態 2 で終わります。\n"
         "ほかの形式には gpsbabel で変換します。例:\n"
-        "  qelvo-track convert walk.trk - --to gpx | gpsbabel -t -i gpx -f - -o kml -F walk.kml\n")
+        "  qelvo-track convert 散歩.trk - --to gpx |\n"
+        "    gpsbabel -t -i gpx -f - -o kml -F 散歩.kml\n")
         .arg(foreignEndings());
 }
 
@@ -249,8 +250,8 @@ QString programHelp()
                          "（%1）、\n"
                          "--to がなければ書きません。\n"
                          "ほかの形式には gpsbabel で変換します。例:\n"
-                         "  qelvo-track convert walk.trk - --to gpx |\n"
-                         "    gpsbabel -t -i gpx -f - -o kml -F walk.kml\n"
+                         "  qelvo-track convert 散歩.trk - --to gpx |\n"
+                         "    gpsbabel -t -i gpx -f - -o kml -F 散歩.kml\n"
                          "読む形式は --from で決めます。\n"
                          "--from がなければ名前によらず、中身で決めます。\n"
                          "最初の文字が < なら（バイト順マークと空白は除きます）\n"

@@ -221,7 +221,7 @@ void TestQelvoTrack::help_data()
         { "convert",
             { "\n        qelvo-track convert [--track 番号] [--from 形式] [--force] --to 形式",
                 "\n  -d フォルダー ", "\n  --force ", "\n  --from 形式 ",
-                "| gpsbabel -t -i gpx -f - -o kml" } },
+                "\n    gpsbabel -t -i gpx -f - -o kml -F 散歩.kml\n" } },
         { "info", { "ファイル...\n", "\n  --from 形式 " } },
         { "page", { "\n  --from 形式 ", "-o の「-」は標準出力" } },
     };
