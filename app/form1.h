@@ -52,6 +52,7 @@ protected:
 
 private:
     void createControls();
+    void connectEnterKeys();
     void load();
     void applyOuterSize();
     void fitIntoFrame();

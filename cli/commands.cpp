@@ -147,14 +147,18 @@ bool convertOne(const InputChoice &choice, const QString &in, const QString &out
     OpenedTrack opened;
     if (!readInput(choice, in, *track, &opened))
         return false;
-    QString error;
-    if (!writeTrackOutput(out, format, *track, &error)) {
+    QString error, warning;
+    if (!writeTrackOutput(out, format, *track, &error, &warning)) {
         printError(error);
         return false;
     }
     if (opened.format == TrackFormat::Gpx) {
         if (const QString dropped = gpxDroppedNotice(opened.gpx, format); !dropped.isEmpty())
             printError(named ? QStringLiteral("「%1」: %2").arg(shownInput(in), dropped) : dropped);
+    }
+    if (!warning.isEmpty()) {
+        printError(warning);
+        return false;
     }
     return true;
 }
@@ -320,8 +324,14 @@ int writeReceived(const TrackRecord &track, const QString &out, TrackFormat form
     QString error;
     const bool rescue = !out.isEmpty();
     if (rescue) {
-        if (saveTrack(out, track, format, &error))
-            return status;
+        QString warning;
+        if (saveTrack(out, track, format, &error, &warning)) {
+            if (warning.isEmpty())
+                return status;
+            // The track is in the file: a copy on standard output would say it was not saved.
+            printError(warning);
+            return EXIT_FAILED;
+        }
         // The logger sends a track once: one that cannot be saved goes where it can still be kept.
         printError(error);
         status = EXIT_FAILED;

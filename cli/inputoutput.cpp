@@ -26,11 +26,12 @@ bool readTrackInput(const QString &path, std::optional<TrackFormat> from, int wa
     return readTrackBytes(bytes, STANDARD_INPUT, track, message, opened, wanted, from);
 }
 
-bool writeTrackOutput(
-    const QString &path, TrackFormat format, const TrackRecord &track, QString *message)
+bool writeTrackOutput(const QString &path, TrackFormat format, const TrackRecord &track,
+    QString *message, QString *warning)
 {
+    warning->clear();
     if (!isStandardStream(path))
-        return saveTrack(path, track, format, message);
+        return saveTrack(path, track, format, message, warning);
     QByteArray bytes;
     QString reason;
     if (!trackBytes(track, format, &bytes, &reason)) {

@@ -660,15 +660,20 @@ bool gpxBytes(const TrackRecord &track, QByteArray *bytes, QString *reason)
     return true;
 }
 
-bool writeGpxFile(const QString &path, const TrackRecord &track, QString *errorMessage)
+bool writeGpxFile(
+    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning)
 {
     QByteArray bytes;
     QString reason;
-    if (!gpxBytes(track, &bytes, &reason) || !saveFileContents(path, bytes, &reason)) {
+    warning->clear();
+    if (!gpxBytes(track, &bytes, &reason) || !saveFileContents(path, bytes, &reason, warning)) {
         *errorMessage
             = QStringLiteral("ファイル「%1」に保存できません。%2").arg(visiblePath(path), reason);
         return false;
     }
+    if (!warning->isEmpty())
+        *warning
+            = QStringLiteral("ファイル「%1」を保存しましたが、%2").arg(visiblePath(path), *warning);
     return true;
 }
 

@@ -21,8 +21,10 @@ class QIODevice;
 bool gpxBytes(const TrackRecord &track, QByteArray *bytes, QString *reason);
 
 // Writes the GPX for track to path through saveFileContents. On failure returns false and puts a
-// Japanese message naming the file and the reason into *errorMessage.
-bool writeGpxFile(const QString &path, const TrackRecord &track, QString *errorMessage);
+// Japanese message naming the file and the reason into *errorMessage; on success *warning is set
+// as writeTrackFile sets it.
+bool writeGpxFile(
+    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning);
 
 // Reads a GPX 1.0 or 1.1 document into a coordMode 0 track: its track number wantedTrack (from 1,
 // counting the root's tracks that have points, in file order), or when the file has no such

@@ -29,17 +29,18 @@ bool beginsAsXml(const QByteArray &head)
     return i < text.size() && text[i] == u'<';
 }
 
-bool saveTrack(const QString &path, const TrackRecord &track, QString *errorMessage)
+bool saveTrack(
+    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning)
 {
-    return saveTrack(path, track, formatForName(path), errorMessage);
+    return saveTrack(path, track, formatForName(path), errorMessage, warning);
 }
 
-bool saveTrack(
-    const QString &path, const TrackRecord &track, TrackFormat format, QString *errorMessage)
+bool saveTrack(const QString &path, const TrackRecord &track, TrackFormat format,
+    QString *errorMessage, QString *warning)
 {
     if (format == TrackFormat::Gpx)
-        return writeGpxFile(path, track, errorMessage);
-    return writeTrackFile(path, track, errorMessage);
+        return writeGpxFile(path, track, errorMessage, warning);
+    return writeTrackFile(path, track, errorMessage, warning);
 }
 
 bool trackBytes(const TrackRecord &track, TrackFormat format, QByteArray *bytes, QString *reason)

@@ -22,11 +22,12 @@ bool beginsAsXml(const QByteArray &head);
 // The reader for a file that begins with head: GPX for what begins as XML, else the track file.
 TrackFormat formatForContents(const QByteArray &head);
 
-// Saves track to path in the format its name calls for.
-bool saveTrack(const QString &path, const TrackRecord &track, QString *errorMessage);
-// Saves track to path in the given format, whatever the name.
+// Saves track to path in the format its name calls for. *warning as writeTrackFile sets it.
 bool saveTrack(
-    const QString &path, const TrackRecord &track, TrackFormat format, QString *errorMessage);
+    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning);
+// Saves track to path in the given format, whatever the name.
+bool saveTrack(const QString &path, const TrackRecord &track, TrackFormat format,
+    QString *errorMessage, QString *warning);
 
 // The bytes of track in format; false, with a Japanese reason, when the track cannot be written
 // (see trackFileBytes and gpxBytes).

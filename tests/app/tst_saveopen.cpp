@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -73,6 +74,8 @@ private slots:
     void droppedBytesAreReportedAfterCompletion();
     void saveFormatFollowsTheName_data();
     void saveFormatFollowsTheName();
+    void typedNameLeadsWhereItSays_data();
+    void typedNameLeadsWhereItSays();
     void openGpxNames_data();
     void openGpxNames();
 
@@ -345,6 +348,79 @@ void TestSaveOpen::saveFormatFollowsTheName()
     QFile saved(m_dir.filePath(name));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), expected);
+}
+
+void TestSaveOpen::typedNameLeadsWhereItSays_data()
+{
+    // Where the file lands: "panel/", "home/" and "elsewhere/" stand for the panel's folder, the
+    // home folder and a folder apart from both; "elsewhere/" in a typed name too.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("plain name") << "a.trk"
+                                << "panel/a.trk";
+    QTest::newRow("relative folder part") << "sub/a.trk"
+                                          << "panel/sub/a.trk";
+    QTest::newRow("absolute name") << "elsewhere/a.trk"
+                                   << "elsewhere/a.trk";
+    QTest::newRow("home folder") << "~/a.trk"
+                                 << "home/a.trk";
+    QTest::newRow("home folder's subfolder") << "~/sub/a.trk"
+                                             << "home/sub/a.trk";
+    QTest::newRow("folder named ~") << "./~/a.trk"
+                                    << "panel/~/a.trk";
+    QTest::newRow("name beginning with ~") << "~a.trk"
+                                           << "panel/~a.trk";
+}
+
+void TestSaveOpen::typedNameLeadsWhereItSays()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    // Folders of this row's own, the panel's made current so the panel starts there.
+    QTemporaryDir panel, home, elsewhere;
+    QVERIFY(panel.isValid() && home.isValid() && elsewhere.isValid());
+    QVERIFY(QDir::setCurrent(panel.path()));
+    const QStringList folders { panel.path(), home.path(), elsewhere.path() };
+    for (const QString &folder : folders) {
+        for (const char *sub : { "sub", "~" })
+            QVERIFY(QDir(folder).mkpath(QLatin1String(sub)));
+    }
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+    const auto place = [&](QString path) {
+        return path.replace(QLatin1String("panel/"), panel.path() + QLatin1Char('/'))
+            .replace(QLatin1String("home/"), home.path() + QLatin1Char('/'))
+            .replace(QLatin1String("elsewhere/"), elsewhere.path() + QLatin1Char('/'));
+    };
+    typed = place(typed);
+
+    const QString device = m_logger->start({ "--lockstep", "--generate", "4", "--mode", "0" });
+    QVERIFY(!device.isEmpty());
+    ModalWatcher messages;
+    Form1 window(device);
+    receive(window);
+    window.findChild<QLineEdit *>("Text1")->setText(typed);
+    click(window, "Command1");
+
+    QCOMPARE(messages.texts(), QStringList());
+    QVERIFY2(QFileInfo(place(saved)).isFile(), qPrintable(place(saved)));
+    QByteArray expected;
+    QString reason;
+    QVERIFY(trackFileBytes(window.track(), &expected, &reason));
+    QFile file(place(saved));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), expected);
+    // Nothing else was written into any of the folders.
+    for (const QString &folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString found = it.next();
+            QVERIFY2(found == place(saved), qPrintable(found));
+        }
+    }
+    QCOMPARE(text(window, "Text3"), typed);
+    QVERIFY(seen(window, "graph_disp"));
 }
 
 void TestSaveOpen::openGpxNames_data()

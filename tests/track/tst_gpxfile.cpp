@@ -270,9 +270,9 @@ void TestGpxFile::readByGpsbabel()
     const auto track = sampleTrack(sample);
     QVERIFY(track->pointCount > 1);
     QTemporaryDir dir;
-    QString error;
+    QString error, warning;
     const QString path = dir.filePath(QStringLiteral("out.gpx"));
-    QVERIFY2(writeGpxFile(path, *track, &error), qPrintable(error));
+    QVERIFY2(writeGpxFile(path, *track, &error, &warning), qPrintable(error));
     QVERIFY(!run(QStringLiteral("xmllint"), { QStringLiteral("--noout"), path }).isNull());
 
     const QList<QList<double>> rows = gpsbabelRows(path);
@@ -971,8 +971,8 @@ void TestGpxFile::refusesTracksGpxCannotHold()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kept.gpx"));
     writeFile(dir, QStringLiteral("kept.gpx"), "old");
-    QString error;
-    QVERIFY(!writeGpxFile(path, *track, &error));
+    QString error, warning;
+    QVERIFY(!writeGpxFile(path, *track, &error, &warning));
     QVERIFY2(error.contains(path) && error.contains(reason), qPrintable(error));
     QFile kept(path);
     QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -983,20 +983,20 @@ void TestGpxFile::formatByNameAndContent()
 {
     const auto track = sampleTrack(QStringLiteral("walk-degrees.trk"));
     QByteArray trackBytes;
-    QString error, notice;
+    QString error, notice, warning;
     QVERIFY(trackFileBytes(*track, &trackBytes, &error));
     QTemporaryDir dir;
     // Any case of ".gpx" writes GPX; every other name the track file, byte for byte.
     for (const char *name : { "a.gpx", "b.GPX", "c.Gpx" }) {
         const QString path = dir.filePath(QLatin1String(name));
-        QVERIFY2(saveTrack(path, *track, &error), qPrintable(error));
+        QVERIFY2(saveTrack(path, *track, &error, &warning), qPrintable(error));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), gpxOf(*track));
     }
     for (const char *name : { "walk", "walk.trk", "walk.gpx.txt", "walkgpx" }) {
         const QString path = dir.filePath(QLatin1String(name));
-        QVERIFY2(saveTrack(path, *track, &error), qPrintable(error));
+        QVERIFY2(saveTrack(path, *track, &error, &warning), qPrintable(error));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), trackBytes);
