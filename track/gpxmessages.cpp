@@ -85,6 +85,11 @@ QString noSuchTrackReason(int wanted, int tracks)
 
 QString gpxReadNotice(const QString &shownPath, const GpxFileDescription &file)
 {
+    return gpxReadNoticeOf(QStringLiteral("ファイル「%1」").arg(shownPath), file);
+}
+
+QString gpxReadNoticeOf(const QString &subject, const GpxFileDescription &file)
+{
     QStringList lines;
     if (file.source == GpxFileDescription::Source::Track
         && (file.tracks() > 1 || file.segmentsRead() > 1))
@@ -102,7 +107,7 @@ QString gpxReadNotice(const QString &shownPath, const GpxFileDescription &file)
                          .arg(file.pointsKept));
     if (lines.isEmpty())
         return {};
-    lines.prepend(QStringLiteral("ファイル「%1」を GPX として読みました。").arg(shownPath));
+    lines.prepend(QStringLiteral("%1を GPX として読みました。").arg(subject));
     return lines.join(QLatin1Char('\n'));
 }
 

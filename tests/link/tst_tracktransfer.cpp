@@ -262,14 +262,17 @@ void TestTrackTransfer::transfer()
     QCOMPARE(int(transfer.outcome()), outcome);
     QCOMPARE(finished.at(0).at(0).value<Outcome>(), transfer.outcome());
     const QString message = transfer.message(Speaker::Window);
-    // The companion words every end as the window does; to a script that looks for the record
-    // where an out-of-step track went wrong, it also says when none can be pointed to.
+    // The companion tells the same end, its advice naming its command instead of the window's
+    // button (the words: tst_transferend); to a script that looks for the record where an
+    // out-of-step track went wrong, it also says when none can be pointed to.
     const QString noRecord = QStringLiteral("どのレコードからずれたかは分かりません。");
-    QString companions = transfer.message(Speaker::Companion);
+    const QString companions = transfer.message(Speaker::Companion);
     const bool pointless = transfer.end().mayBeOutOfStep() && transfer.end().outOfStepRecords == 0;
     QCOMPARE(companions.count(noRecord), pointless ? 1 : 0);
     QVERIFY(!message.contains(noRecord));
-    QCOMPARE(companions.remove(noRecord), message);
+    QVERIFY2(companions.contains(messagePart) && !companions.contains(QStringLiteral("ボタン")),
+        qPrintable(companions));
+    QCOMPARE(companions.isEmpty(), message.isEmpty());
     QVERIFY2(message.contains(messagePart), qPrintable(message));
     QCOMPARE(message.isEmpty(), messagePart.isEmpty());
     QCOMPARE(printed, lines);
