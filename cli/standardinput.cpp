@@ -1,5 +1,7 @@
 #include "standardinput.h"
 
+#include "standardoutput.h"
+
 #include <cerrno>
 #include <cstdio>
 
@@ -11,19 +13,8 @@ namespace {
 
 QString failureMessage(int error)
 {
-    QString reason;
-    switch (error) {
-    case EISDIR:
-        reason = QStringLiteral("標準入力がフォルダーです。");
-        break;
-    case EIO:
-        reason = QStringLiteral("入出力エラーが発生しました（端末が閉じられたのかもしれません）。");
-        break;
-    default:
-        reason = QStringLiteral("エラー%1が発生しました。").arg(error);
-        break;
-    }
-    return QStringLiteral("標準入力を読み出せません。") + reason;
+    return QStringLiteral("標準入力を読み出せません。")
+        + standardStreamReason(QStringLiteral("標準入力"), error);
 }
 
 } // namespace
