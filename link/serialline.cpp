@@ -1,6 +1,16 @@
 #include "serialline.h"
 
-#ifdef Q_OS_UNIX
+namespace {
+
+// A name without a folder is a device under /dev.
+QString devicePath(const QString &device)
+{
+    return device.contains(QLatin1Char('/')) ? device : QStringLiteral("/dev/") + device;
+}
+
+} // namespace
+
+#if defined(Q_OS_UNIX) && !defined(QELVO_QT_SERIAL_PORT)
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,11 +30,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString devicePath(const QString &device)
-{
-    return device.contains(QLatin1Char('/')) ? device : QStringLiteral("/dev/") + device;
-}
 
 // The lock file other serial programs use for the same device (the same rule, so that each sees
 // the other): LCK.. and the name under /dev with its slashes as underscores, in the first lock
@@ -232,13 +237,21 @@ bool SerialLine::hungUp()
     return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
-#else // a platform without POSIX terminals: the serial port module behind the same calls
+#else
+// A platform without POSIX terminals: the serial port module behind the same calls. The module
+// keeps a read notifier on the port while it is open, so here the program is woken at each
+// delivery of bytes, and it sets the line back as it found it when it closes.
 
+#include <QFileInfo>
 #include <QSerialPort>
 
 struct SerialLine::Handle
 {
     QSerialPort port;
+    // Kept as they come: a later call on the port replaces its error.
+    bool gone = false;
+    bool readFailed = false;
+    QString readErrorText;
 };
 
 SerialLine::SerialLine() = default;
@@ -259,21 +272,53 @@ bool SerialLine::open(const QString &device)
     m_openError = OpenError::None;
     m_errorText.clear();
     m_group.clear();
-    m_handle = std::make_unique<Handle>();
-    QSerialPort &port = m_handle->port;
+    auto handle = std::make_unique<Handle>();
+    QSerialPort &port = handle->port;
     port.setPortName(device);
     port.setBaudRate(19200);
     port.setDataBits(QSerialPort::Data8);
     port.setParity(QSerialPort::NoParity);
     port.setStopBits(QSerialPort::OneStop);
     port.setFlowControl(QSerialPort::NoFlowControl);
-    if (port.open(QIODevice::ReadOnly))
+    if (port.open(QIODevice::ReadOnly)) {
+        Handle *kept = handle.get();
+        QObject::connect(
+            &port, &QSerialPort::errorOccurred, [kept](QSerialPort::SerialPortError error) {
+                if (error == QSerialPort::ResourceError) {
+                    kept->gone = true;
+                } else if (error == QSerialPort::ReadError && !kept->readFailed) {
+                    kept->readFailed = true;
+                    kept->readErrorText = kept->port.errorString();
+                }
+            });
+        m_handle = std::move(handle);
         return true;
-    m_openError = port.error() == QSerialPort::DeviceNotFoundError ? OpenError::NotFound
-        : port.error() == QSerialPort::PermissionError             ? OpenError::InUse
-                                                                   : OpenError::Other;
+    }
     m_errorText = port.errorString();
-    close();
+    switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        m_openError = OpenError::NotFound;
+        break;
+    case QSerialPort::PermissionError: {
+        // The module says the same of a device the user may not read and of one that another
+        // program holds (its lock file, its exclusive use; on some platforms any open of it).
+        const QFileInfo file(devicePath(device));
+        if (file.exists() && !file.isReadable()) {
+            m_openError = OpenError::NoPermission;
+            m_group = file.group().isEmpty() ? QString::number(file.groupId()) : file.group();
+        } else {
+            m_openError = OpenError::InUse;
+        }
+        break;
+    }
+    case QSerialPort::UnsupportedOperationError:
+        m_openError = OpenError::Other;
+        m_errorText = QStringLiteral("シリアル装置ではありません");
+        break;
+    default:
+        m_openError = OpenError::Other;
+        break;
+    }
     return false;
 }
 
@@ -289,8 +334,8 @@ bool SerialLine::readWaiting(QByteArray *bytes)
     if (!isOpen())
         return false;
     bytes->append(m_handle->port.readAll());
-    if (m_handle->port.error() == QSerialPort::ReadError) {
-        m_errorText = m_handle->port.errorString();
+    if (m_handle->readFailed) {
+        m_errorText = m_handle->readErrorText;
         return false;
     }
     return true;
@@ -298,7 +343,14 @@ bool SerialLine::readWaiting(QByteArray *bytes)
 
 bool SerialLine::hungUp()
 {
-    return !isOpen() || m_handle->port.error() == QSerialPort::ResourceError;
+    if (!isOpen() || m_handle->gone)
+        return true;
+    // A line that has gone can read as a read error whose reason is stale (a hung-up terminal
+    // reads as nothing at all). Asking for the modem lines then fails with a resource error,
+    // which a line that is there does not.
+    if (m_handle->readFailed)
+        m_handle->port.pinoutSignals();
+    return m_handle->gone;
 }
 
 #endif

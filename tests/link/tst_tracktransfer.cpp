@@ -407,6 +407,8 @@ void TestTrackTransfer::refusesDeviceInUse()
     TrackTransfer first(device, heldTrack());
     QVERIFY(first.start());
     QVERIFY(QFileInfo::exists(lockPath));
+    // The logger has seen the line set up: only then does it wait for the close to end.
+    QVERIFY2(logger.waitForReport(QStringLiteral("止まりました")), qPrintable(logger.errors()));
     TrackTransfer second(device, heldTrack());
     QVERIFY(!second.start());
     const QString secondMessage = second.message(Speaker::Window);
