@@ -17,7 +17,11 @@ packages=(
     clang libclang-rt-14-dev clang-format
     gpsbabel libxml2-utils python3-pyproj
     dpkg-dev debootstrap desktop-file-utils
+    locales fontconfig qt6-translations-l10n
 )
+
+# The locales the tests run the window and the page under, beside C.UTF-8.
+test_locales=(ja_JP en_US)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
@@ -44,6 +48,18 @@ install_missing() {
     fi
 }
 
+# Adds each test locale the machine lacks to its locale archive; the others stay as they are.
+generate_locales() {
+    local have
+    have=$(locale -a 2>/dev/null)
+    for l in "${test_locales[@]}"; do
+        if ! grep -qx "$l.utf8" <<<"$have"; then
+            echo "build.sh: generating the locale $l.UTF-8"
+            as_root localedef -i "$l" -f UTF-8 "$l.UTF-8"
+        fi
+    done
+}
+
 # Builds the given targets, or everything.
 build() {
     cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -58,6 +74,7 @@ start)
     ;;
 test)
     install_missing
+    generate_locales
     build
     cd "$build_dir"
     exec ctest --output-on-failure -j"$(nproc)" --timeout 600

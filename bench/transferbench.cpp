@@ -6,10 +6,12 @@
 #include "../tests/support/trackcompare.h"
 #include "fakeloggerwire.h"
 #include "form1.h"
+#include "japaneseapplication.h"
 #include "tracktransfer.h"
+#include "windowcommandline.h"
+#include "windowsystem.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QList>
 #include <QProcess>
@@ -199,33 +201,40 @@ int main(int argc, char *argv[])
         }
     }
 
-    QApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Track transfer benchmark. The window's path needs a display: run it under "
-                       "tests/e2e/with-xvfb.sh."));
-    parser.addHelpOption();
+    const QString program = QStringLiteral("transferbench");
+    WindowCommandLine parser(program,
+        QStringLiteral("航跡の受信の速さと負荷を測ります。ウィンドウでの受信には画面が要ります"
+                       "（tests/e2e/with-xvfb.sh の下で動かしてください）。"),
+        QString());
     const QCommandLineOption points(QStringLiteral("points"),
-        QStringLiteral("Points of the timed track (default 3000)."), QStringLiteral("n"),
+        QStringLiteral("時間を測る航跡の点の数（既定 3000）。"), QStringLiteral("n"),
         QStringLiteral("3000"));
     const QCommandLineOption paths(QStringLiteral("paths"),
-        QStringLiteral("Receive paths to time: transfer, window or both (default both)."),
+        QStringLiteral("時間を測る受信の道筋: transfer、window またはその両方（既定は両方）。"),
         QStringLiteral("list"), QStringLiteral("transfer,window"));
     const QCommandLineOption loadPoints(QStringLiteral("load-points"),
-        QStringLiteral("Points of each track received under load (default 300)."),
-        QStringLiteral("n"), QStringLiteral("300"));
+        QStringLiteral("負荷の下で受信する航跡それぞれの点の数（既定 300）。"), QStringLiteral("n"),
+        QStringLiteral("300"));
     const QCommandLineOption runs(QStringLiteral("runs"),
-        QStringLiteral("Transfers under load (default 20; 0 skips them)."), QStringLiteral("n"),
+        QStringLiteral("負荷の下での受信の回数（既定 20、0 で行わない）。"), QStringLiteral("n"),
         QStringLiteral("20"));
     const QCommandLineOption cpus(QStringLiteral("cpus"),
-        QStringLiteral("CPUs the receiver, the logger and two busy processes share under load "
-                       "(default 0)."),
+        QStringLiteral("負荷の下で受信側、送信器と二つの忙しいプロセスが分け合う CPU（既定 0）。"),
         QStringLiteral("list"), QStringLiteral("0"));
-    parser.addOptions({ points, paths, loadPoints, runs, cpus });
-    parser.process(app);
+    for (const QCommandLineOption &option : { points, paths, loadPoints, runs, cpus })
+        parser.addOption(option);
+    if (const std::optional<int> status = parser.read(argc, argv))
+        return *status;
+    const QStringList timedPaths = parser.value(paths).split(QLatin1Char(','));
+    // Without the window nothing is shown: no display is needed.
+    if (!timedPaths.contains(QStringLiteral("window")) && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QApplication> app
+        = openWindowSystem(program, parser.toolkitArgc(), parser.toolkitArgv());
+    makeApplicationJapanese();
 
     const int timedPoints = parser.value(points).toInt();
-    const QStringList timedPaths = parser.value(paths).split(QLatin1Char(','));
     if (timedPaths.contains(QStringLiteral("transfer")))
         printTimed("TrackTransfer", timedPoints, receiveWithTransfer(timedPoints));
     if (timedPaths.contains(QStringLiteral("window"))) {

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "japaneseapplication.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -26,18 +27,19 @@ int main(int argc, char *argv[])
 {
     defaultHandler = qInstallMessageHandler(quietHandler);
     const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    // The page is painted with the fonts of a QGuiApplication; it needs no window system, so
-    // the offscreen platform serves with or without a display.
+    // The page is painted with the fonts of a QGuiApplication; it needs no window system, so it
+    // is made on the offscreen platform whatever platform the session names.
     std::unique_ptr<QCoreApplication> app;
     if (command == QLatin1String("page")) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("qelvo-track"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QELVO_VERSION));
+    // The page is the window's page: the same fonts, whatever the locale.
+    makeApplicationJapanese();
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString name = arguments.isEmpty() ? QString() : arguments.takeFirst();

@@ -5,23 +5,25 @@
 
 namespace {
 
-// Stand-ins in order of preference: proportional Japanese gothics that cover every character of
-// the window and the page, though with metrics of their own, so a caption may need more room.
-const QStringList FALLBACK_FAMILIES { QStringLiteral("IPAexGothic"),
-    QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans JP") };
+// The design's face and then the stand-ins in order of preference, each by all its names: the
+// stand-ins are proportional Japanese gothics that cover every character of the window and the
+// page, though with metrics of their own, so a caption may need more room.
+const QList<QStringList> FACES {
+    { DESIGN_UI_FAMILY, QStringLiteral("IPA Pゴシック") },
+    { QStringLiteral("IPAexGothic"), QStringLiteral("IPAexゴシック") },
+    { QStringLiteral("Noto Sans CJK JP") },
+    { QStringLiteral("Noto Sans JP") },
+};
 
 } // namespace
 
 QString uiFontFamily(const QStringList &installedFamilies)
 {
-    const auto installed = [&](const QString &family) {
-        return installedFamilies.contains(family, Qt::CaseInsensitive);
-    };
-    if (installed(DESIGN_UI_FAMILY))
-        return DESIGN_UI_FAMILY;
-    for (const QString &family : FALLBACK_FAMILIES) {
-        if (installed(family))
-            return family;
+    for (const QStringList &names : FACES) {
+        for (const QString &installed : installedFamilies) {
+            if (names.contains(installed, Qt::CaseInsensitive))
+                return installed;
+        }
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "gpxfile.h"
 
 #include "geodesy.h"
+#include "libraryreasons.h"
 #include "readablefile.h"
 #include "savefile.h"
 #include "visibletext.h"
@@ -294,17 +295,11 @@ private:
 
 bool GpxReader::xmlFailure()
 {
-    const QString detail = visibleText(m_xml.errorString());
-    switch (m_xml.error()) {
-    case QXmlStreamReader::PrematureEndOfDocumentError:
-        return fail(QStringLiteral("XML の途中でファイルが終わっています。"));
-    case QXmlStreamReader::NotWellFormedError:
-        return fail(QStringLiteral("XML として正しくありません（%1）。").arg(detail));
-    case QXmlStreamReader::UnexpectedElementError:
-        return fail(QStringLiteral("ここに要素は書けません（%1）。").arg(detail));
-    default:
-        return fail(QStringLiteral("読み込みエラーが発生しました（%1）。").arg(detail));
-    }
+    m_reason = QStringLiteral("%1行目、%2文字目：%3")
+                   .arg(m_xml.lineNumber())
+                   .arg(m_xml.columnNumber())
+                   .arg(xmlReaderReason(m_xml));
+    return false;
 }
 
 bool GpxReader::read(QString *reason)

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include "../link/fakeloggerrun.h"
+#include "../support/testlocale.h"
 #include "designfonts.h"
 #include "dirlist.h"
 #include "twips.h"
@@ -90,6 +91,8 @@ QString TestWorkflow::loggerFor(const QStringList &steps, const QStringList &tra
 
 void TestWorkflow::initTestCase()
 {
+    if (const QString problem = missingLocale(); !problem.isEmpty())
+        QSKIP(qPrintable(problem));
     QVERIFY(m_dir.isValid());
     QFile file(m_dir.filePath(QStringLiteral("three.trk")));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -304,10 +307,14 @@ void TestWorkflow::textsFit_data()
 }
 
 // Every control is set in the design's face, at 9 pt but for the title, and its caption or text
-// lies whole inside where the control draws it, at that size.
+// lies whole inside where the control draws it, at that size. The face goes by another name in
+// some locales.
 void TestWorkflow::textsFit()
 {
     QFETCH(QString, caption);
+    static const QStringList designFace = designFaceNames();
+    if (designFace.isEmpty())
+        QSKIP("fc-list (fontconfig) does not know IPAPGothic (fonts-ipafont-gothic)");
     Form1 window(QStringLiteral("/dev/null"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -318,7 +325,7 @@ void TestWorkflow::textsFit()
     if (title)
         QCOMPARE(control->font().family(), DESIGN_TITLE_FAMILY);
     const QFontInfo info(control->font());
-    QCOMPARE(info.family(), DESIGN_UI_FAMILY);
+    QVERIFY2(designFace.contains(info.family()), qPrintable(info.family()));
     QCOMPARE(info.pointSizeF(), title ? TITLE_FONT_POINTS : UI_FONT_POINTS);
 
     if (auto *text2 = qobject_cast<QPlainTextEdit *>(control)) {

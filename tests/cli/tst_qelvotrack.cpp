@@ -1,8 +1,11 @@
 // The companion as a user runs it: the real binary, with no display in its environment.
 
 #include "../link/fakeloggerrun.h"
+#include "../support/testlocale.h"
 #include "../support/trackcompare.h"
+#include "designfonts.h"
 #include "gpxfile.h"
+#include "japaneseapplication.h"
 #include "progressline.h"
 #include "reportpdf.h"
 #include "screenplot.h"
@@ -93,6 +96,25 @@ QString pdfText(const QString &pdf)
     return QString::fromUtf8(p.readAllStandardOutput()).replace(dateTime, QStringLiteral("(date)"));
 }
 
+// The fonts a PDF names, without the prefix of an embedded subset, or the reason pdffonts failed.
+QStringList pdfFonts(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdffonts"), { pdf });
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return { QStringLiteral("pdffonts failed") };
+    QStringList fonts;
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    static const QRegularExpression subset(QStringLiteral("^[A-Z]{6}\\+"));
+    for (const QString &line : lines.mid(2)) {
+        if (!line.isEmpty())
+            fonts.append(line.section(QLatin1Char(' '), 0, 0).remove(subset));
+    }
+    fonts.sort();
+    fonts.removeDuplicates();
+    return fonts;
+}
+
 } // namespace
 
 class TestQelvoTrack : public QObject
@@ -100,6 +122,7 @@ class TestQelvoTrack : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void help_data();
     void help();
     void refusals_data();
@@ -120,6 +143,14 @@ private slots:
     void progressTexts_data();
     void progressTexts();
 };
+
+void TestQelvoTrack::initTestCase()
+{
+    if (const QString problem = missingLocale(); !problem.isEmpty())
+        QSKIP(qPrintable(problem));
+    // The window's page below is painted in what the window program sets up at its start.
+    QVERIFY(makeApplicationJapanese());
+}
 
 void TestQelvoTrack::help_data()
 {
@@ -330,6 +361,9 @@ void TestQelvoTrack::pageIsTheWindowsPage()
             && page.contains(texts.scaleText.trimmed()),
         qPrintable(page));
     QCOMPARE(page, pdfText(windows));
+    // In the same faces, the design's, whatever the locale.
+    QCOMPARE(pdfFonts(pdf), pdfFonts(windows));
+    QCOMPARE(pdfFonts(pdf), QStringList { DESIGN_UI_FAMILY });
 }
 
 void TestQelvoTrack::receiveToStandardOutput()

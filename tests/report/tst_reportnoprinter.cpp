@@ -1,16 +1,26 @@
+#include "../support/englishtext.h"
+#include "../support/testlocale.h"
 #include "dialogdriver.h"
+#include "japaneseapplication.h"
 #include "reportprinting.h"
 #include "reportsample.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -59,6 +69,8 @@ private slots:
     void declined_data();
     void declined();
     void unwritablePdfReported();
+    void pdfDialogInJapanese_data();
+    void pdfDialogInJapanese();
 
 private:
     QTemporaryDir m_dir;
@@ -66,6 +78,8 @@ private:
 
 void TestReportNoPrinter::initTestCase()
 {
+    if (const QString problem = missingLocale(); !problem.isEmpty())
+        QSKIP(qPrintable(problem));
     QVERIFY(m_dir.isValid());
     if (!QPrinterInfo::defaultPrinter().isNull())
         QSKIP("a default printer is still visible although CUPS_SERVER points nowhere");
@@ -150,6 +164,128 @@ void TestReportNoPrinter::unwritablePdfReported()
         qPrintable(driver.messages().first()));
 }
 
+namespace {
+
+// What the PDF file dialog shows, by where it shows it, collected from one dialog: in a folder that
+// holds a folder and a PDF file, and with the name of that file typed, the question whether to
+// replace it.
+QHash<QString, QString> pdfDialogTexts(QString *problem)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    QFile existing(dir.filePath(QStringLiteral("old.pdf")));
+    if (!existing.open(QIODevice::WriteOnly) || existing.write("%PDF-1.4\n") < 0) {
+        *problem = QStringLiteral("no file can be made in a temporary folder");
+        return {};
+    }
+    existing.close();
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QHash<QString, QString> texts;
+    auto collect = [&texts, problem, &existing](QWidget *dialog) {
+        const auto child = [dialog](const char *name) {
+            return dialog->findChild<QWidget *>(QLatin1String(name));
+        };
+        for (const char *label : { "lookInLabel", "fileNameLabel", "fileTypeLabel" }) {
+            if (auto *l = qobject_cast<QLabel *>(child(label)))
+                texts.insert(QLatin1String(label), l->text());
+        }
+        for (const char *button : { "backButton", "forwardButton", "toParentButton",
+                 "newFolderButton", "listModeButton", "detailModeButton" }) {
+            if (QWidget *b = child(button))
+                texts.insert(QLatin1String(button), b->toolTip());
+        }
+        if (auto *box = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))) {
+            for (QAbstractButton *b : box->buttons()) {
+                const auto role = box->buttonRole(b);
+                texts.insert(role == QDialogButtonBox::AcceptRole ? QStringLiteral("accept")
+                                                                  : QStringLiteral("reject"),
+                    b->text());
+            }
+        }
+        for (QAction *a : dialog->findChildren<QAction *>()) {
+            if (a->objectName().startsWith(QLatin1String("qt_")) && !a->text().isEmpty())
+                texts.insert(a->objectName(), a->text());
+        }
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        if (!view) {
+            *problem = QStringLiteral("the dialog has no detail view");
+            return static_cast<QDialog *>(dialog)->reject();
+        }
+        QAbstractItemModel *model = view->model();
+        for (int column = 0; column < model->columnCount(); ++column)
+            texts.insert(QStringLiteral("column %1").arg(column),
+                model->headerData(column, Qt::Horizontal).toString());
+        // The folder is read in the background.
+        QElapsedTimer waited;
+        waited.start();
+        while (model->rowCount(view->rootIndex()) < 2 && waited.elapsed() < 10000)
+            QTest::qWait(20);
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+            const QString name = model->index(row, 0, view->rootIndex()).data().toString();
+            texts.insert(QStringLiteral("type of ") + name,
+                model->index(row, 2, view->rootIndex()).data().toString());
+        }
+        // Asked whether to replace the existing file: the question is read and declined.
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QTimer::singleShot(200, [&texts] {
+            if (auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                texts.insert(QStringLiteral("replace question"), question->text());
+                for (QAbstractButton *b : question->buttons())
+                    texts.insert(QStringLiteral("replace question: ") + b->text(), b->text());
+                question->reject();
+            }
+        });
+        edit->setText(QFileInfo(existing).fileName());
+        QTest::keyClick(edit, Qt::Key_Return);
+        static_cast<QDialog *>(dialog)->reject();
+    };
+    auto track = sampleTrack();
+    QWidget window;
+    DialogDriver driver;
+    driver.expect(QLatin1String(REPORT_PDF_QUESTION_NAME), clickButton(QStringLiteral("はい")));
+    driver.expect(QLatin1String(REPORT_PDF_DIALOG_NAME), collect);
+    printReport(&window, *track, sampleTexts());
+    QDir::setCurrent(before);
+    if (!driver.allAnswered())
+        *problem = QStringLiteral("the PDF file dialog did not come");
+    return texts;
+}
+
+} // namespace
+
+void TestReportNoPrinter::pdfDialogInJapanese_data()
+{
+    QTest::addColumn<QString>("place");
+    for (const char *place : { "lookInLabel", "fileNameLabel", "fileTypeLabel", "backButton",
+             "forwardButton", "toParentButton", "newFolderButton", "listModeButton",
+             "detailModeButton", "accept", "reject", "qt_rename_action", "qt_delete_action",
+             "qt_show_hidden_action", "qt_new_folder_action", "column 0", "column 1", "column 2",
+             "column 3", "type of sub", "type of old.pdf", "replace question" })
+        QTest::newRow(place) << QString::fromLatin1(place);
+}
+
+// Qt's own dialog speaks Japanese whatever the locale: every label, button, tip, menu entry,
+// column and type it shows, and its question before a file is replaced.
+void TestReportNoPrinter::pdfDialogInJapanese()
+{
+    QFETCH(QString, place);
+    static QString problem;
+    static const QHash<QString, QString> texts = pdfDialogTexts(&problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY2(
+        texts.contains(place), qPrintable(QStringList(texts.keys()).join(QLatin1String(", "))));
+    const QString text = texts.value(place);
+    QVERIFY2(hasJapanese(text) && englishLine(text).isEmpty(), qPrintable(text));
+    if (place == QLatin1String("replace question")) {
+        const QStringList buttons
+            = QStringList(texts.keys()).filter(QStringLiteral("replace question: "));
+        QCOMPARE(buttons.size(), 2);
+        for (const QString &b : buttons)
+            QVERIFY2(hasJapanese(texts.value(b)), qPrintable(texts.value(b)));
+    }
+}
+
 int main(int argc, char **argv)
 {
     // Qt asks CUPS for its printers: with the server's socket missing there is none.
@@ -157,6 +293,8 @@ int main(int argc, char **argv)
     qunsetenv("PRINTER");
     qunsetenv("LPDEST");
     QApplication app(argc, argv);
+    // As the program starts.
+    makeApplicationJapanese();
     TestReportNoPrinter test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,4 +1,5 @@
 #include "../support/smalltmpfs.h"
+#include "../support/testlocale.h"
 #include "designfonts.h"
 #include "formatpattern.h"
 #include "reportpdf.h"
@@ -133,12 +134,15 @@ private:
 
 void TestReportPdf::initTestCase()
 {
+    if (const QString problem = missingLocale(); !problem.isEmpty())
+        QSKIP(qPrintable(problem));
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
     QVERIFY(m_dir.isValid());
     // The page is drawn in the default font, which the program makes the design's face at start.
     installDesignFonts();
-    QCOMPARE(QFontInfo(QFont()).family(), DESIGN_UI_FAMILY);
+    QVERIFY2(designFaceNames().contains(QFontInfo(QFont()).family()),
+        qPrintable(QFontInfo(QFont()).family()));
     m_pdf = m_dir.filePath(QStringLiteral("report.pdf"));
     auto track = sampleTrack();
     QCOMPARE(printReportToPdf(m_pdf, *track, sampleTexts()), QString());

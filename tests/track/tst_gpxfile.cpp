@@ -7,12 +7,14 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <charconv>
 #include <cmath>
@@ -192,6 +194,8 @@ private slots:
     void thinsLongTrack();
     void badFiles_data();
     void badFiles();
+    void xmlReasonsInOurWords_data();
+    void xmlReasonsInOurWords();
     void refusesTracksGpxCannotHold_data();
     void refusesTracksGpxCannotHold();
     void formatByNameAndContent();
@@ -542,6 +546,72 @@ void TestGpxFile::badFiles()
     QVERIFY(notice.isEmpty());
     QVERIFY2(
         trackDifference(*held, *before).isEmpty(), qPrintable(trackDifference(*held, *before)));
+}
+
+void TestGpxFile::xmlReasonsInOurWords_data()
+{
+    QTest::addColumn<bool>("qtTranslated");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("reason");
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" "
+                            "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+    const struct
+    {
+        const char *name;
+        QByteArray contents;
+        QString reason;
+    } cases[] = {
+        { "tags crossed", head + "<trk><trkseg>\n</trk></trkseg></gpx>",
+            u"4行目、6文字目：XML として正しくありません（開始タグと終了タグが対応していません）。"_qs },
+        { "attribute twice", head + "<wpt lat=\"1\" lat=\"2\"/></gpx>",
+            u"3行目、22文字目：XML として正しくありません（属性「lat」が二度書かれています）。"_qs },
+        { "undeclared entity, named with a steering character",
+            head
+                + "<wpt lat=\"1\" lon=\"2\">&a\xE2\x80\xAE"
+                  "b;</wpt></gpx>",
+            u"3行目、26文字目：XML "
+            u"として正しくありません（実体「a\\xE2\\x80\\xAEb」が宣言されていま"
+            "せん）。"_qs },
+        { "value without quotes", head + "<wpt lat=1 lon=\"2\"/></gpx>",
+            u"3行目、10文字目：XML として正しくありません（ここに「[0-9]」は書けません）。"_qs },
+        { "text after the root", head + "</gpx>\nx",
+            u"4行目、1文字目：XML として正しくありません（文書の終わりのあとに続きがあります）。"_qs },
+        { "encoding unknown", "<?xml version=\"1.0\" encoding=\"x-none\"?>\n<gpx/>",
+            u"1行目、39文字目：XML として正しくありません（文字コード「x-none」は読めません）。"_qs },
+        { "cut short", head + "<wpt lat=\"1\" lon=\"2\">",
+            u"3行目、21文字目：XML の途中でファイルが終わっています。"_qs },
+    };
+    for (bool translated : { false, true }) {
+        for (const auto &c : cases) {
+            QTest::addRow("%s, Qt's texts %s", c.name, translated ? "in Japanese" : "as built")
+                << translated << c.contents << c.reason;
+        }
+    }
+}
+
+// The reader's reason is said in the program's words whether or not Qt's own translation is
+// installed, with the line and column where the reader stopped.
+void TestGpxFile::xmlReasonsInOurWords()
+{
+    QFETCH(bool, qtTranslated);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, reason);
+    QTranslator qt;
+    if (qtTranslated) {
+        if (!qt.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qt"),
+                QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QSKIP("Qt's Japanese translation (qt6-translations-l10n) is not installed");
+        QVERIFY(QCoreApplication::installTranslator(&qt));
+        // Qt's own words for a crossed tag, to be sure the reader speaks Japanese now.
+        QVERIFY(!QCoreApplication::translate("QXmlStream", "Opening and ending tag mismatch.")
+                     .startsWith(QLatin1String("Opening")));
+    }
+    QBuffer buffer(&contents);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    auto track = std::make_unique<TrackRecord>();
+    QString why;
+    QVERIFY(!readGpx(buffer, *track, &why, nullptr));
+    QCOMPARE(why, reason);
 }
 
 void TestGpxFile::refusesTracksGpxCannotHold_data()
