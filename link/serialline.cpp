@@ -100,6 +100,33 @@ Refusal openRefusal(int error)
         errnoText(error) };
 }
 
+constexpr short LINE_GONE = POLLHUP | POLLERR | POLLNVAL;
+
+// What the line holds, asked without waiting: POLLIN, LINE_GONE or nothing.
+short lineEvents(int fd)
+{
+    pollfd pfd { fd, POLLIN, 0 };
+    return ::poll(&pfd, 1, 0) > 0 ? pfd.revents : 0;
+}
+
+// Appends what the driver holds straight to the end of bytes; 0 or the errno of a failed read.
+// The driver hands over all it holds up to the size offered, so a read that fills less has
+// emptied it: no further read to hear that nothing is left.
+int readAll(int fd, QByteArray *bytes)
+{
+    constexpr qsizetype CHUNK = 4096;
+    for (;;) {
+        const qsizetype start = bytes->size();
+        bytes->resize(start + CHUNK);
+        const ssize_t got = ::read(fd, bytes->data() + start, CHUNK);
+        const int error = errno;
+        bytes->resize(start + std::max<qsizetype>(got, 0));
+        if (got == CHUNK)
+            continue;
+        return got >= 0 || error == EAGAIN || error == EINTR ? 0 : error;
+    }
+}
+
 // 19200 bit/s, 8 data bits, no parity, 1 stop bit, no flow control, raw; 0 or the errno.
 int setUpLine(int fd)
 {
@@ -190,6 +217,7 @@ bool SerialLine::isOpen() const
 bool SerialLine::open(const QString &device)
 {
     close();
+    m_flowing = false;
     auto handle = std::make_unique<Handle>();
     const Refusal refusal = handle->open(devicePath(device));
     m_openError = refusal.error;
@@ -206,35 +234,30 @@ void SerialLine::close()
     m_handle.reset();
 }
 
-bool SerialLine::readWaiting(QByteArray *bytes)
+// One call a tick while bytes come, and one while none do: while they come the line is read at
+// once, and only a read that brings nothing asks whether the line has gone; while none come it
+// is asked first and read only when it holds bytes.
+SerialLine::ReadResult SerialLine::readWaiting(QByteArray *bytes)
 {
     if (!isOpen())
-        return false;
-    // Read straight into the end of bytes. The driver hands over all it holds up to the size
-    // offered, so a read that fills less has emptied it: one read a tick, not one more to hear
-    // that nothing is left.
-    constexpr qsizetype CHUNK = 4096;
-    for (;;) {
-        const qsizetype start = bytes->size();
-        bytes->resize(start + CHUNK);
-        const ssize_t got = ::read(m_handle->fd, bytes->data() + start, CHUNK);
-        const int error = errno;
-        bytes->resize(start + std::max<qsizetype>(got, 0));
-        if (got == CHUNK)
-            continue;
-        if (got >= 0 || error == EAGAIN || error == EINTR)
-            return true;
-        m_errorText = errnoText(error);
-        return false;
+        return ReadResult::HungUp;
+    const bool askedFirst = !m_flowing;
+    if (askedFirst) {
+        const short events = lineEvents(m_handle->fd);
+        if (!(events & (POLLIN | LINE_GONE)))
+            return ReadResult::Read;
     }
-}
-
-bool SerialLine::hungUp()
-{
-    if (!isOpen())
-        return true;
-    pollfd pfd { m_handle->fd, POLLIN, 0 };
-    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL));
+    const qsizetype before = bytes->size();
+    const int error = readAll(m_handle->fd, bytes);
+    m_flowing = bytes->size() > before;
+    // A line that has gone reads as nothing or as an error.
+    if ((error != 0 || !m_flowing) && (lineEvents(m_handle->fd) & LINE_GONE))
+        return ReadResult::HungUp;
+    if (error != 0) {
+        m_errorText = errnoText(error);
+        return ReadResult::Failed;
+    }
+    return ReadResult::Read;
 }
 
 #else
@@ -329,28 +352,23 @@ void SerialLine::close()
     m_handle.reset();
 }
 
-bool SerialLine::readWaiting(QByteArray *bytes)
+SerialLine::ReadResult SerialLine::readWaiting(QByteArray *bytes)
 {
     if (!isOpen())
-        return false;
+        return ReadResult::HungUp;
     bytes->append(m_handle->port.readAll());
-    if (m_handle->readFailed) {
-        m_errorText = m_handle->readErrorText;
-        return false;
-    }
-    return true;
-}
-
-bool SerialLine::hungUp()
-{
-    if (!isOpen() || m_handle->gone)
-        return true;
     // A line that has gone can read as a read error whose reason is stale (a hung-up terminal
     // reads as nothing at all). Asking for the modem lines then fails with a resource error,
     // which a line that is there does not.
-    if (m_handle->readFailed)
+    if (m_handle->readFailed && !m_handle->gone)
         m_handle->port.pinoutSignals();
-    return m_handle->gone;
+    if (m_handle->gone)
+        return ReadResult::HungUp;
+    if (m_handle->readFailed) {
+        m_errorText = m_handle->readErrorText;
+        return ReadResult::Failed;
+    }
+    return ReadResult::Read;
 }
 
 #endif

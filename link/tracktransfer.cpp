@@ -42,22 +42,21 @@ void TrackTransfer::tick()
 {
     if (outcome() != Outcome::Running)
         return;
-    // Asked first: a line that hangs up right after its last bytes still gives them to the read.
-    const bool hungUp = m_line.hungUp();
-    const bool readOk = readWaiting();
+    const SerialLine::ReadResult read = readWaiting();
     if (!reportProgress())
         return;
-    const Outcome reached = endReached(hungUp, readOk);
+    const Outcome reached = endReached(
+        read == SerialLine::ReadResult::HungUp, read != SerialLine::ReadResult::Failed);
     if (reached != Outcome::Running)
         finish(reached);
 }
 
-// Reads what waits on the line into the stream; false on a read error.
-bool TrackTransfer::readWaiting()
+// Reads what waits on the line into the stream.
+SerialLine::ReadResult TrackTransfer::readWaiting()
 {
     // Emptied, not freed: the same storage serves every tick.
     m_bytes.resize(0);
-    const bool readOk = m_line.readWaiting(&m_bytes);
+    const SerialLine::ReadResult read = m_line.readWaiting(&m_bytes);
     if (!m_bytes.isEmpty()) {
         m_sinceActivity.restart();
         const bool wasComplete = m_reader.state() == TrackStreamReader::State::Complete;
@@ -65,7 +64,7 @@ bool TrackTransfer::readWaiting()
         if (!wasComplete && m_reader.state() == TrackStreamReader::State::Complete)
             m_sinceComplete.start();
     }
-    return readOk;
+    return read;
 }
 
 // How the transfer ends after this tick; Running while it goes on.

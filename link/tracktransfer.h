@@ -84,7 +84,7 @@ signals:
 
 private:
     void tick();
-    bool readWaiting();
+    SerialLine::ReadResult readWaiting();
     bool reportProgress();
     Outcome endReached(bool hungUp, bool readOk) const;
     void finish(Outcome how);
