@@ -14,9 +14,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -163,11 +161,11 @@ private:
 };
 
 // Runs the transfer to its end, its lines and progress on standard error; SIGINT and SIGTERM
-// cancel it.
+// cancel it. The ticks run here rather than on an event loop: nothing else needs one meanwhile,
+// and a signal is seen at the next tick.
 void receiveWithProgress(TrackTransfer &transfer)
 {
     ProgressPrinter progress;
-    QEventLoop loop;
     QObject::connect(&transfer, &TrackTransfer::linePrinted, [&](const QString &line) {
         progress.endLine();
         toStderr(line + QLatin1Char('\n'));
@@ -175,25 +173,16 @@ void receiveWithProgress(TrackTransfer &transfer)
     });
     QObject::connect(&transfer, &TrackTransfer::progressChanged,
         [&](int received, int expected) { progress.update(received, expected); });
-    QObject::connect(
-        &transfer, &TrackTransfer::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
 
     interrupted = 0;
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
-    QTimer interruptCheck;
-    QObject::connect(&interruptCheck, &QTimer::timeout, [&] {
-        if (interrupted)
-            transfer.cancel();
-    });
-    interruptCheck.start(100);
-    if (transfer.start()) {
+    if (transfer.start(TrackTransfer::Ticks::Caller)) {
         toStderr(QStringLiteral(
             "シリアルポート %1 で受信を待っています。ＱＥＬＶＯ で送信を始めてください。\n")
                      .arg(transfer.portName()));
-        loop.exec();
+        transfer.runTicks([] { return interrupted != 0; });
     }
-    interruptCheck.stop();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     progress.endLine();

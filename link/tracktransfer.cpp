@@ -2,6 +2,9 @@
 
 #include "printitems.h"
 
+#include <algorithm>
+#include <thread>
+
 TrackTransfer::TrackTransfer(const QString &portName, const TrackRecord &heldTrack, QObject *parent)
     : QObject(parent)
     , m_portName(portName)
@@ -13,7 +16,7 @@ TrackTransfer::TrackTransfer(const QString &portName, const TrackRecord &heldTra
 
 TrackTransfer::~TrackTransfer() = default;
 
-bool TrackTransfer::start()
+bool TrackTransfer::start(Ticks ticks)
 {
     if (m_started)
         return outcome() == Outcome::Running;
@@ -26,8 +29,24 @@ bool TrackTransfer::start()
     if (outcome() != Outcome::Running)
         return false;
     m_sinceActivity.start();
-    m_tick.start();
+    if (ticks == Ticks::EventLoop)
+        m_tick.start();
     return true;
+}
+
+void TrackTransfer::runTicks(const std::function<bool()> &cancelRequested)
+{
+    using Clock = std::chrono::steady_clock;
+    auto next = Clock::now();
+    while (isRunning()) {
+        // A tick that comes late is not made up for by ticks in a row, as a timer's is not.
+        next = std::max(next + TICK, Clock::now());
+        std::this_thread::sleep_until(next);
+        if (cancelRequested && cancelRequested())
+            cancel();
+        else
+            tick();
+    }
 }
 
 void TrackTransfer::cancel()

@@ -60,6 +60,7 @@ private slots:
     void transfer_data();
     void transfer();
     void waitsForFirstByteUntilCancelled();
+    void runsItsTicksWithoutEventLoop();
     void refusesUnreadableDevice();
     void refusesDeviceInUse();
     void refusesFileThatIsNoTerminal();
@@ -319,6 +320,49 @@ void TestTrackTransfer::waitsForFirstByteUntilCancelled()
     transfer.cancel();
     QCOMPARE(finished.size(), 1);
     QVERIFY(logger.finish());
+}
+
+// The caller runs the ticks: the transfer completes with no event loop running, and the question
+// asked before each tick cancels it while it waits for the first byte.
+void TestTrackTransfer::runsItsTicksWithoutEventLoop()
+{
+    FakeLoggerRun logger;
+    const QString device = logger.start(generated(40, 1) + QStringList { "--lockstep" });
+    QVERIFY(!device.isEmpty());
+    TrackTransfer transfer(device, heldTrack());
+    int progressSeen = 0;
+    connect(&transfer, &TrackTransfer::progressChanged, this, [&] { ++progressSeen; });
+    QSignalSpy finished(&transfer, &TrackTransfer::finished);
+    QVERIFY(transfer.start(TrackTransfer::Ticks::Caller));
+    int asked = 0;
+    transfer.runTicks([&] { return ++asked > 60 * 20; });
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(transfer.outcome(), Outcome::Completed);
+    QCOMPARE(trackDifference(transfer.receivedTrack(),
+                 trackAsReceived(generateLoggerTrack(40, 1), heldTrack())),
+        QString());
+    QVERIFY(progressSeen > 0);
+    QVERIFY(deviceClosedHere(device));
+    QVERIFY(logger.finish());
+
+    FakeLoggerRun silent;
+    const QString waiting
+        = silent.start(generated(5, 0) + QStringList { "--lockstep", "--stall-after", "0" });
+    QVERIFY(!waiting.isEmpty());
+    TrackTransfer cancelled(waiting, heldTrack());
+    cancelled.setStallTimeout(50ms);
+    QVERIFY(cancelled.start(TrackTransfer::Ticks::Caller));
+    asked = 0;
+    QElapsedTimer clock;
+    clock.start();
+    cancelled.runTicks([&] { return ++asked == 10; });
+    QCOMPARE(cancelled.outcome(), Outcome::Cancelled);
+    QCOMPARE(asked, 10);
+    // Ten ticks, slept between: not spun through.
+    QVERIFY2(clock.elapsed() >= 9 * TrackTransfer::TICK.count(),
+        qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(deviceClosedHere(waiting));
+    QVERIFY(silent.finish());
 }
 
 // The message a user gets for a device that only its group may read: it names the group.
