@@ -356,6 +356,9 @@ SerialLine::ReadResult SerialLine::readWaiting(QByteArray *bytes)
 {
     if (!isOpen())
         return ReadResult::HungUp;
+    // Takes what the driver holds now, as the module's notifier would on an event loop: the
+    // caller may run none (TrackTransfer::runTicks).
+    m_handle->port.waitForReadyRead(0);
     bytes->append(m_handle->port.readAll());
     // A line that has gone can read as a read error whose reason is stale (a hung-up terminal
     // reads as nothing at all). Asking for the modem lines then fails with a resource error,
