@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a Debian machine for the ＱＥＬＶＯ desktop companion, builds it, and then starts the
-# program (./build.sh start) or runs every test (./build.sh test).
+# Sets up a Debian machine for the ＱＥＬＶＯ desktop companion, builds every program, and then
+# starts the window (./build.sh start) or runs every test (./build.sh test).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -11,12 +11,13 @@ packages=(
     qt6-base-dev qt6-serialport-dev libgl-dev libcups2-dev
     libgeographiclib-dev
     fonts-ipafont-gothic fonts-noto-cjk
-    xvfb xdotool x11-utils twm imagemagick
+    xvfb xdotool x11-utils twm openbox imagemagick
+    weston qt6-wayland dbus at-spi2-core python3-dbus
     poppler-utils cups cups-client printer-driver-cups-pdf ghostscript
     util-linux strace
     clang libclang-rt-14-dev clang-format
-    gpsbabel libxml2-utils python3-pyproj
-    dpkg-dev debootstrap desktop-file-utils
+    gpsbabel libxml2-utils python3-pyproj gdal-bin python3-gpxpy
+    dpkg-dev debootstrap desktop-file-utils help2man lintian
     locales fontconfig qt6-translations-l10n
 )
 
@@ -60,16 +61,16 @@ generate_locales() {
     done
 }
 
-# Builds the given targets, or everything.
+# Builds every program: the window, the companion, the fake logger and the tests.
 build() {
     cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build "$build_dir" -j"$(nproc)" ${1:+--target "$@"}
+    cmake --build "$build_dir" -j"$(nproc)"
 }
 
 case "${1:-}" in
 start)
     install_missing
-    build qelvo
+    build
     exec "$build_dir/app/qelvo"
     ;;
 test)

@@ -2,6 +2,7 @@
 
 #include "designfonts.h"
 #include "dirlist.h"
+#include "enterkey.h"
 #include "filepanel.h"
 #include "joinpath.h"
 #include "messagebox.h"
@@ -57,7 +58,8 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, i
     int width, int height)
 {
     auto *b = place(new QPushButton(caption, parent), name, left, top, width, height);
-    b->setAutoDefault(false);
+    // Enter presses a button that has the keyboard, as Space does.
+    b->setAutoDefault(true);
     return b;
 }
 
@@ -134,7 +136,7 @@ void Form1::createControls()
         new WrapButton(
             QStringLiteral("このボタンを押した後、ＱＥＬＶＯからデータを送信してください"), this),
         "rs_start", 2760, 2760, 2535, 735);
-    rs_start->setAutoDefault(false);
+    rs_start->setAutoDefault(true);
     recieve_end = button(this, "recieve_end", QStringLiteral("受信完了"), 5520, 2760, 855, 615);
 
     frame1 = frame(this, "frame1", QStringLiteral("データ保存"), 2880, 3720, 3855, 3735);
@@ -233,6 +235,19 @@ void Form1::createControls()
 
     m_savePanel = new FilePanel(FilePanel::Save, Drive1, Dir1, File1, Text1, this);
     m_openPanel = new FilePanel(FilePanel::Open, Drive2, Dir2, File2, Text3, this);
+    connectEnterKeys();
+}
+
+// Enter in a panel's box or list decides as the panel's "決定" does; in Dir2 it still enters the
+// folder, and a double-click on a file opens it.
+void Form1::connectEnterKeys()
+{
+    connect(Text1, &QLineEdit::returnPressed, Command1, &QAbstractButton::click);
+    connect(Text3, &QLineEdit::returnPressed, Command4, &QAbstractButton::click);
+    clickOnEnter(File2, Command4, [this] { return !m_openPanel->chosenFileName().isEmpty(); });
+    connect(File2, &QListWidget::itemDoubleClicked, Command4, &QAbstractButton::click);
+    for (QLineEdit *field : { Text19, Text20, Text21 })
+        connect(field, &QLineEdit::returnPressed, Command7, &QAbstractButton::click);
 }
 
 void Form1::load()
@@ -268,14 +283,22 @@ void Form1::showEvent(QShowEvent *event)
     if (!m_shown) {
         m_shown = true;
         applyOuterSize();
+        // Under Wayland the window draws its own frame, whose margins are known only once the
+        // shown window has its surface, and no move follows.
+        QMetaObject::invokeMethod(this, &Form1::fitIntoFrame, Qt::QueuedConnection);
     }
 }
 
 void Form1::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    // A window manager frames the window after it is shown and moves it into its frame: the
-    // client size is then made smaller by the frame, once, while the user has not resized it.
+    // A window manager frames the window after it is shown and moves it into its frame.
+    fitIntoFrame();
+}
+
+void Form1::fitIntoFrame()
+{
+    // The client size is made smaller by the frame, once, while the user has not resized it.
     if (m_shown && size() == m_appliedClientSize
         && frameGeometry().size() != twipsToPixels(m_outerTwips))
         applyOuterSize();
@@ -347,17 +370,20 @@ void Form1::receiveTrack()
 
 void Form1::saveClicked()
 {
-    const QString path = joinPath(m_savePanel->directory(), Text1->text());
-    QString error;
-    if (!saveTrack(path, m_track, &error)) {
+    const QString path = typedNamePath(m_savePanel->directory(), Text1->text());
+    QString error, warning;
+    if (!saveTrack(path, m_track, &error, &warning)) {
         showMessage(this, error);
         return;
     }
+    // Saved: the file is in place even where the disk then reported an error, which is told.
     Text3->setText(Text1->text());
     m_savePanel->refresh();
     m_openPanel->refresh();
     frame1->hide();
     graph_disp->show();
+    if (!warning.isEmpty())
+        showMessage(this, warning);
 }
 
 void Form1::openClicked()

@@ -52,8 +52,10 @@ protected:
 
 private:
     void createControls();
+    void connectEnterKeys();
     void load();
     void applyOuterSize();
+    void fitIntoFrame();
     void printLine(const QString &line);
 
     void startClicked();

@@ -1,5 +1,7 @@
 #include "messagebox.h"
 
+#include "dialogwindow.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -8,6 +10,7 @@ void showMessage(QWidget *parent, const QString &text)
     QMessageBox box(
         QMessageBox::NoIcon, QStringLiteral("ＱＥＬＶＯ"), text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("qelvoMessage"));
+    setUpDialogWindow(&box);
     box.exec();
 }
 
@@ -20,5 +23,6 @@ bool askYesNo(QWidget *parent, const QString &text, const char *objectName)
     box.button(QMessageBox::No)->setText(QStringLiteral("いいえ"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
+    setUpDialogWindow(&box);
     return box.exec() == QMessageBox::Yes;
 }

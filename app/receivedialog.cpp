@@ -1,5 +1,6 @@
 #include "receivedialog.h"
 
+#include "dialogwindow.h"
 #include "messagebox.h"
 #include "receivebar.h"
 #include "tracktransfer.h"
@@ -55,9 +56,10 @@ public:
         // A fixed empty bar while waiting: a busy indicator would repaint without end.
         m_dialog.setRange(0, 1);
         m_dialog.setValue(0);
-        auto *cancelButton = new QPushButton(QStringLiteral("中止"), &m_dialog);
-        cancelButton->setObjectName(QStringLiteral("receiveCancel"));
-        m_dialog.setCancelButton(cancelButton);
+        // The dialog's own button takes the caption: a button set in its place leaves the first
+        // one's Escape shortcut beside its own, and Escape, claimed twice, then does nothing.
+        m_dialog.setCancelButtonText(QStringLiteral("中止"));
+        m_dialog.findChild<QPushButton *>()->setObjectName(QStringLiteral("receiveCancel"));
         m_late.setSingleShot(true);
         QObject::connect(&m_late, &QTimer::timeout, &m_dialog, [this] { showCount(); });
     }
@@ -142,16 +144,20 @@ ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRec
     transfer.setStallTimeout(stallTimeout);
     if (printLine)
         QObject::connect(&transfer, &TrackTransfer::linePrinted, printLine);
+    // The waiting window comes only once the port is open: a refusal's message stands alone, with
+    // no window of waiting for nothing over it.
+    if (!transfer.start())
+        return takeReceived(window, transfer, track);
 
     ReceiveProgress progress(window, portName);
     QProgressDialog &dialog = progress.dialog();
+    setUpDialogWindow(&dialog);
     QObject::connect(&transfer, &TrackTransfer::progressChanged, &dialog,
         [&](int received, int expected) { progress.changed(received, expected); });
     QObject::connect(&dialog, &QProgressDialog::canceled, &transfer, &TrackTransfer::cancel);
     QObject::connect(&transfer, &TrackTransfer::finished, &dialog, [&dialog] { dialog.done(0); });
 
-    if (transfer.start())
-        dialog.exec();
+    dialog.exec();
     // The dialog closed by other means (window closing) ends the transfer too.
     transfer.cancel();
     dialog.hide();

@@ -72,8 +72,10 @@ QString writePagePdf(
         track, texts, printer.pageLayout(), printerResolution(info.printerName()));
     if (!document)
         return printerMessage(info.printerName());
-    QString reason;
-    if (!saveFileContents(pdf, *document, &reason))
+    // The file goes to the spooler at once and is removed after: how durable it is does not
+    // matter, so a warning is not told.
+    QString reason, warning;
+    if (!saveFileContents(pdf, *document, &reason, &warning))
         return printerMessage(info.printerName(), reason);
     return {};
 }

@@ -4,8 +4,9 @@
 
 // Exit statuses of the companion.
 inline constexpr int EXIT_OK = 0;
-inline constexpr int EXIT_FAILED = 1; // a file, a page or a transfer failed
+inline constexpr int EXIT_FAILED = 1; // a file, a page, a transfer or standard output failed
 inline constexpr int EXIT_USAGE = 2; // wrong arguments
+inline constexpr int EXIT_OUT_OF_STEP = 3; // received and written, but possibly out of step
 
 // Each command takes the arguments after its name, writes its messages (Japanese) to standard
 // error and returns the exit status. None reads standard input.
@@ -21,6 +22,12 @@ int runPage(const QStringList &arguments);
 // it completes, fails, stalls (10 s without a byte once bytes have come) or is interrupted
 // (SIGINT, SIGTERM); before the first byte only an interrupt ends the wait.
 int runReceive(const QStringList &arguments);
+
+// Writes text to standard output: EXIT_OK, or EXIT_FAILED once the failure has been told.
+int printOutput(const QString &text);
+// Closes standard output once the command is done: status, or EXIT_FAILED once a failure the
+// close reported has been told.
+int endOutput(int status);
 
 // The help of the program and of each command.
 QString programHelp();

@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "japaneseapplication.h"
+#include "standardoutput.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -25,6 +26,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
 
 int main(int argc, char *argv[])
 {
+    prepareStandardStreams();
     defaultHandler = qInstallMessageHandler(quietHandler);
     const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     // The page is painted with the fonts of a QGuiApplication; it needs no window system, so it
@@ -44,23 +46,18 @@ int main(int argc, char *argv[])
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString name = arguments.isEmpty() ? QString() : arguments.takeFirst();
     if (name == QLatin1String("receive"))
-        return runReceive(arguments);
+        return endOutput(runReceive(arguments));
     if (name == QLatin1String("convert"))
-        return runConvert(arguments);
+        return endOutput(runConvert(arguments));
     if (name == QLatin1String("info"))
-        return runInfo(arguments);
+        return endOutput(runInfo(arguments));
     if (name == QLatin1String("page"))
-        return runPage(arguments);
-    if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
-        std::fputs(programHelp().toUtf8().constData(), stdout);
-        return EXIT_OK;
-    }
-    if (name == QLatin1String("--version")) {
-        std::fputs(
-            qPrintable(QStringLiteral("qelvo-track %1\n").arg(QStringLiteral(QELVO_VERSION))),
-            stdout);
-        return EXIT_OK;
-    }
+        return endOutput(runPage(arguments));
+    if (name == QLatin1String("--help") || name == QLatin1String("-h"))
+        return endOutput(printOutput(programHelp()));
+    if (name == QLatin1String("--version"))
+        return endOutput(
+            printOutput(QStringLiteral("qelvo-track %1\n").arg(QStringLiteral(QELVO_VERSION))));
     const QString reason = name.isEmpty()
         ? QStringLiteral("コマンドを指定してください。")
         : QStringLiteral("「%1」というコマンドはありません。").arg(name);

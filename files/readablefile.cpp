@@ -1,5 +1,7 @@
 #include "readablefile.h"
 
+#include "saveplatform.h"
+#include "savereasons.h"
 #include "visibletext.h"
 
 #include <QDir>
@@ -19,6 +21,9 @@ bool openReadableFile(const QString &path, QFile &file, QString *message)
         return fail(QStringLiteral("ファイルが選ばれていません（フォルダ「%"
                                    "1」）。読み出すファイルを一覧から選んでください。")
                         .arg(visiblePath(info.absolutePath())));
+    if (isLinkLoop(path))
+        return fail(
+            QStringLiteral("ファイル「%1」を開けません。%2").arg(shownPath, linkLoopReason()));
     if (!info.exists())
         return fail(QStringLiteral("ファイル「%1」がありません。").arg(shownPath));
     if (info.isDir())

@@ -5,12 +5,29 @@
 
 #include <QFileInfo>
 
-bool saveFileContents(const QString &path, const QByteArray &contents, QString *reason)
+namespace {
+
+// The name a link leads to at the end of its chain, where a link to a link that names nothing
+// leaves it: the file to create there, with every link on the way kept.
+QString lastLinkTarget(const QFileInfo &link)
+{
+    constexpr int MAX_LINKS = 40; // as many as the system follows
+    QFileInfo info(link.symLinkTarget());
+    for (int i = 0; i < MAX_LINKS && info.isSymLink(); ++i)
+        info.setFile(info.symLinkTarget());
+    return info.absoluteFilePath();
+}
+
+} // namespace
+
+bool saveFileContents(
+    const QString &path, const QByteArray &contents, QString *reason, QString *warning)
 {
     auto fail = [&](const QString &why) {
         *reason = why;
         return false;
     };
+    warning->clear();
 
     const QFileInfo info(path);
     if (path.isEmpty() || info.fileName().isEmpty())
@@ -30,10 +47,18 @@ bool saveFileContents(const QString &path, const QByteArray &contents, QString *
                 : createFailureReason(path, 0));
     if (path.contains(QChar(0)))
         return fail(QStringLiteral("ファイル名に使えない文字が含まれています。"));
+    // Refused before anything follows the links, so that no link on the loop is replaced.
+    if (isLinkLoop(path))
+        return fail(linkLoopReason());
 
     // A link is followed: the file it names gets the new contents and the link stays.
     const QString target = !info.isSymLink() ? info.absoluteFilePath()
         : info.exists()                      ? info.canonicalFilePath()
-                                             : info.symLinkTarget();
-    return saveNewContents(target, contents, reason);
+                                             : lastLinkTarget(info);
+    int syncError = 0;
+    if (!saveNewContents(target, contents, reason, &syncError))
+        return false;
+    if (syncError != 0)
+        *warning = notDurableReason(syncError);
+    return true;
 }

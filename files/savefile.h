@@ -10,5 +10,9 @@
 // for the user (why, not which file: a read-only drive, no permission, a full disk, a failed
 // replacement, otherwise the error number), into *reason; any existing file is then left byte for
 // byte as it was and no new or temporary file is left behind. A link is followed: the file it
-// names gets the contents. Waits for the disk (the sync) and nothing else.
-bool saveFileContents(const QString &path, const QByteArray &contents, QString *reason);
+// names gets the contents; links that lead round in a loop are refused. On success *warning is
+// empty, or says why the disk may lose the save at a power cut (it reported an error when the
+// folder was synced after the new name was given): the new contents are in place, and the caller
+// tells it after "saved, but". Waits for the disk (the syncs) and nothing else.
+bool saveFileContents(
+    const QString &path, const QByteArray &contents, QString *reason, QString *warning);

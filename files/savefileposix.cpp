@@ -1,16 +1,19 @@
 #include "saveplatform.h"
 #include "savereasons.h"
 
-#include <QDir>
+#include "temporaryname.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -20,14 +23,40 @@ QByteArray nativePath(const QString &path)
     return QFile::encodeName(path);
 }
 
-// A name beside target that nothing uses, for the complete new file before it replaces target.
-QByteArray temporaryName(const QString &target)
+QByteArray inDirectory(const QByteArray &directory, const QByteArray &name)
 {
-    const QFileInfo info(target);
-    const QString name = QStringLiteral(".%1.%2")
-                             .arg(info.fileName())
-                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-    return nativePath(info.absoluteDir().filePath(name));
+    return directory.endsWith('/') ? directory + name : directory + '/' + name;
+}
+
+bool processRuns(qint64 pid)
+{
+    // A process of another user answers EPERM: it runs.
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
+// Removes what the saves of this user that died (a crash, a kill, a power cut) left in directory
+// between naming their new file and renaming it: regular files of the program's temporary form
+// whose process no longer runs and that nothing has written for ABANDONED_AFTER. A save running
+// in the same folder (in either program) keeps its file: its process runs.
+void removeAbandonedTemporaries(const QByteArray &directory)
+{
+    DIR *list = ::opendir(directory.constData());
+    if (!list)
+        return;
+    const time_t now = ::time(nullptr);
+    const uid_t user = ::geteuid();
+    while (const dirent *entry = ::readdir(list)) {
+        const qint64 owner = temporaryFileOwner(QByteArray(entry->d_name));
+        if (owner <= 0 || processRuns(owner))
+            continue;
+        struct stat status;
+        if (::fstatat(::dirfd(list), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISREG(status.st_mode) || status.st_uid != user
+            || now - status.st_mtime <= ABANDONED_AFTER.count())
+            continue;
+        ::unlinkat(::dirfd(list), entry->d_name, 0);
+    }
+    ::closedir(list);
 }
 
 // The contents in pieces, so that a write that fails after others is seen as such.
@@ -57,14 +86,17 @@ bool linkUnnamed(int fd, const QByteArray &name)
 }
 
 // A new name, or a rename, reaches the disk with its directory. It has been made, whatever the
-// sync says.
-void syncDirectory(const QByteArray &directory)
+// sync says: returns 0, or the error number of a sync the disk refused. A folder this process may
+// not read cannot be synced, and a file system that has no sync for folders says so (EINVAL,
+// EROFS): neither is the disk's error.
+int syncDirectory(const QByteArray &directory)
 {
-    if (const int dir = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    const int dir = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return errno == EACCES || errno == EPERM ? 0 : errno;
+    const int error = ::fsync(dir) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
+    ::close(dir);
+    return error;
 }
 
 // The file that holds the new contents until they are complete on the disk: an unnamed file where
@@ -74,8 +106,9 @@ void syncDirectory(const QByteArray &directory)
 class NewFile
 {
 public:
-    explicit NewFile(const QString &target)
+    NewFile(const QString &target, const QByteArray &directory)
         : m_target(target)
+        , m_directory(directory)
     { }
     ~NewFile()
     {
@@ -87,8 +120,8 @@ public:
     NewFile(const NewFile &) = delete;
     NewFile &operator=(const NewFile &) = delete;
 
-    // Creates the file with mode in directory, the target's; false with *reason set otherwise.
-    bool create(const QByteArray &directory, mode_t mode, QString *reason);
+    // Creates the file with mode in the target's directory; false with *reason set otherwise.
+    bool create(mode_t mode, QString *reason);
     // Gives the unnamed file a temporary name beside the target, for the rename that replaces it.
     bool nameTemporarily(QString *reason);
     // Renames the file from its temporary name to targetName; false with errno set otherwise.
@@ -105,17 +138,18 @@ public:
 
 private:
     const QString m_target;
+    const QByteArray m_directory;
     int m_fd = -1;
     bool m_unnamed = false;
     QByteArray m_temporary;
     bool m_temporaryNamed = false; // whether m_temporary names the file, to be removed with it
 };
 
-bool NewFile::create(const QByteArray &directory, mode_t mode, QString *reason)
+bool NewFile::create(mode_t mode, QString *reason)
 {
 #ifdef O_TMPFILE
     if (::access("/proc/self/fd", X_OK) == 0) {
-        m_fd = ::open(directory.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        m_fd = ::open(m_directory.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         m_unnamed = m_fd >= 0;
         // Some file systems have no unnamed files; the named way below works everywhere.
         if (m_fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
@@ -125,7 +159,7 @@ bool NewFile::create(const QByteArray &directory, mode_t mode, QString *reason)
     }
 #endif
     for (int attempt = 0; m_fd < 0 && attempt < 100; ++attempt) {
-        m_temporary = temporaryName(m_target);
+        m_temporary = inDirectory(m_directory, temporaryFileName());
         m_fd = ::open(m_temporary.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
         if (m_fd < 0 && errno != EEXIST) {
             *reason = createFailureReason(m_target, errno);
@@ -143,7 +177,7 @@ bool NewFile::create(const QByteArray &directory, mode_t mode, QString *reason)
 bool NewFile::nameTemporarily(QString *reason)
 {
     for (int attempt = 0;;) {
-        m_temporary = temporaryName(m_target);
+        m_temporary = inDirectory(m_directory, temporaryFileName());
         if (linkUnnamed(m_fd, m_temporary)) {
             m_temporaryNamed = true;
             return true;
@@ -170,20 +204,23 @@ bool NewFile::rename(const QByteArray &targetName)
 // temporary name) until they are complete on the disk; only then do they get the name, and an
 // existing file is replaced in one rename. A failure leaves no new file behind and the old one
 // as it was.
-bool saveNewContents(const QString &target, const QByteArray &contents, QString *reason)
+bool saveNewContents(
+    const QString &target, const QByteArray &contents, QString *reason, int *syncError)
 {
     auto fail = [&](const QString &why) {
         *reason = why;
         return false;
     };
+    *syncError = 0;
     const QByteArray targetName = nativePath(target);
     const QByteArray directory = nativePath(QFileInfo(target).absolutePath());
     struct stat existing;
     const bool replacing = ::stat(targetName.constData(), &existing) == 0;
     const mode_t mode = replacing ? (existing.st_mode & 07777) : 0666;
+    removeAbandonedTemporaries(directory);
 
-    NewFile file(target);
-    if (!file.create(directory, mode, reason))
+    NewFile file(target, directory);
+    if (!file.create(mode, reason))
         return false;
     if (replacing)
         ::fchmod(file.descriptor(), mode); // the umask may have taken bits the old file had
@@ -197,7 +234,7 @@ bool saveNewContents(const QString &target, const QByteArray &contents, QString 
                 ::unlink(targetName.constData());
                 return fail(why);
             }
-            syncDirectory(directory);
+            *syncError = syncDirectory(directory);
             return true;
         }
         if (errno != EEXIST) // a file of that name came meanwhile: it is replaced below
@@ -209,8 +246,14 @@ bool saveNewContents(const QString &target, const QByteArray &contents, QString 
         return fail(writeFailureReason(target, errno));
     if (!file.rename(targetName))
         return fail(replaceFailureReason(target, errno));
-    syncDirectory(directory);
+    *syncError = syncDirectory(directory);
     return true;
+}
+
+bool isLinkLoop(const QString &path)
+{
+    struct stat status;
+    return ::stat(nativePath(path).constData(), &status) != 0 && errno == ELOOP;
 }
 
 bool mayWriteInto(const QString &directory, int *error)

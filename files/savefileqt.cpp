@@ -3,11 +3,15 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <cerrno>
 
-bool saveNewContents(const QString &target, const QByteArray &contents, QString *reason)
+// QSaveFile chooses its own temporary name and does not say how a sync of the folder went.
+bool saveNewContents(
+    const QString &target, const QByteArray &contents, QString *reason, int *syncError)
 {
+    *syncError = 0;
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) {
         *reason = createFailureReason(target, errno);
@@ -30,4 +34,19 @@ bool saveNewContents(const QString &target, const QByteArray &contents, QString 
 bool mayWriteInto(const QString &directory, int *)
 {
     return QFileInfo(directory).isWritable();
+}
+
+bool isLinkLoop(const QString &path)
+{
+    // Links are followed one at a time, as far as the system would before it gave up.
+    constexpr int MAX_LINKS = 40;
+    QSet<QString> seen;
+    QFileInfo info(path);
+    for (int i = 0; i < MAX_LINKS && info.isSymLink() && !info.exists(); ++i) {
+        if (seen.contains(info.absoluteFilePath()))
+            return true;
+        seen.insert(info.absoluteFilePath());
+        info.setFile(info.symLinkTarget());
+    }
+    return info.isSymLink() && !info.exists();
 }

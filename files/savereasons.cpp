@@ -85,6 +85,30 @@ QString writeFailureReason(const QString &path, int error)
 
 QString replaceFailureReason(const QString &path, int error)
 {
-    const QString common = commonFailureReason(path, error);
-    return common.isEmpty() ? replaceFailureReason() : common;
+    if (const QString common = commonFailureReason(path, error); !common.isEmpty())
+        return common;
+    if (error == ENAMETOOLONG)
+        return createFailureReason(path, error);
+    if (error == 0)
+        return replaceFailureReason();
+    return QStringLiteral("元のファイルを新しい内容で置き換えられませんでした（エラー%1）。")
+        .arg(error);
+}
+
+QString linkLoopReason()
+{
+    return QStringLiteral("リンクがループしていて、ファイルにたどり着けません。");
+}
+
+QString notDurableReason(int error)
+{
+    const QString what = error == ENOSPC
+#ifdef EDQUOT
+            || error == EDQUOT
+#endif
+        ? QStringLiteral("空き容量が足りません")
+        : QStringLiteral("エラー%1").arg(error);
+    return QStringLiteral("内容をディスクに確実に残す処理で、ディスクがエラーを報告しました（%1）。"
+                          "停電などがあると、保存が失われるおそれがあります。")
+        .arg(what);
 }

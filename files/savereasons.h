@@ -18,5 +18,13 @@ QString createFailureReason(const QString &path, int error);
 // Why writing the contents (or syncing or closing the file) failed.
 QString writeFailureReason(const QString &path, int error);
 
-// Why the new file could not take the old one's place.
+// Why the new file could not take the old one's place: a reason the other steps share, a name too
+// long, otherwise the error number.
 QString replaceFailureReason(const QString &path, int error);
+
+// The symbolic links on the way to the file lead round in a loop.
+QString linkLoopReason();
+
+// What follows "saved, but": the disk reported the error number error while the save was being
+// made durable.
+QString notDurableReason(int error);

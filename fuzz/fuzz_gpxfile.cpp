@@ -4,6 +4,7 @@
 #include "fuzzread.h"
 #include "gpxfile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,11 +15,12 @@ namespace {
 
 bool readBytes(const QByteArray &bytes, TrackRecord &track)
 {
-    GpxReadCounts counts;
-    const bool ok = readAsFile(bytes, [&](QIODevice &device, QString *reason) {
-        return readGpx(device, track, reason, &counts);
-    });
-    if (ok && (counts.pointsKept != track.pointCount || counts.pointsRead < counts.pointsKept))
+    GpxFileDescription file;
+    const bool ok = readAsFile(bytes,
+        [&](QIODevice &device, QString *reason) { return readGpx(device, track, reason, &file); });
+    if (ok
+        && (file.pointsKept != track.pointCount || file.pointsRead < file.pointsKept
+            || file.segmentStarts.size() >= std::size_t(std::max(file.pointsKept, 1))))
         std::abort();
     return ok;
 }

@@ -1,11 +1,22 @@
 #include "serialline.h"
 
+#include <QStringList>
+
 namespace {
 
 // A name without a folder is a device under /dev.
 QString devicePath(const QString &device)
 {
     return device.contains(QLatin1Char('/')) ? device : QStringLiteral("/dev/") + device;
+}
+
+// "cat (4321), minicom (98765)"
+QString holderNames(const QList<DeviceHolder> &holders)
+{
+    QStringList names;
+    for (const DeviceHolder &holder : holders)
+        names.append(QStringLiteral("%1 (%2)").arg(holder.program).arg(holder.pid));
+    return names.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -67,6 +78,7 @@ struct Refusal
     OpenError error = OpenError::None;
     QString text;
     QString group; // after NoPermission: the group that owns the device, when known
+    QList<DeviceHolder> holders; // after HeldOpen
 
     explicit operator bool() const { return error != OpenError::None; }
 };
@@ -89,6 +101,18 @@ Refusal accessRefusal(const QByteArray &native)
         return refusal;
     }
     return {};
+}
+
+// A program that reads the device without taking its lock file (a cat, a terminal program)
+// would take bytes from the transfer.
+Refusal holderRefusal(const QString &path)
+{
+    const QList<DeviceHolder> holders = deviceHolders(path);
+    if (holders.isEmpty())
+        return {};
+    Refusal refusal { OpenError::HeldOpen, holderNames(holders) };
+    refusal.holders = holders;
+    return refusal;
 }
 
 Refusal openRefusal(int error)
@@ -164,12 +188,15 @@ struct SerialLine::Handle
     Refusal takeLock(const QString &path);
 };
 
-// In order: what can be told without opening, the lock file, the device, its exclusive use, the
-// line's settings. What was taken before a refusal is given up with the handle.
+// In order: what can be told without opening, other processes that have the device open, the
+// lock file, the device, its exclusive use, the line's settings. What was taken before a refusal
+// is given up with the handle.
 Refusal SerialLine::Handle::open(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
     if (Refusal refusal = accessRefusal(native))
+        return refusal;
+    if (Refusal refusal = holderRefusal(path))
         return refusal;
     if (Refusal refusal = takeLock(path))
         return refusal;
@@ -223,6 +250,7 @@ bool SerialLine::open(const QString &device)
     m_openError = refusal.error;
     m_errorText = refusal.text;
     m_group = refusal.group;
+    m_holders = refusal.holders;
     if (refusal)
         return false;
     m_handle = std::move(handle);
@@ -295,6 +323,15 @@ bool SerialLine::open(const QString &device)
     m_openError = OpenError::None;
     m_errorText.clear();
     m_group.clear();
+    m_holders.clear();
+    // The module's own refusals know nothing of a program that reads the device without its
+    // lock file.
+    if (const QList<DeviceHolder> holders = deviceHolders(devicePath(device)); !holders.isEmpty()) {
+        m_openError = OpenError::HeldOpen;
+        m_errorText = holderNames(holders);
+        m_holders = holders;
+        return false;
+    }
     auto handle = std::make_unique<Handle>();
     QSerialPort &port = handle->port;
     port.setPortName(device);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "deviceholders.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -17,6 +20,7 @@ public:
         NotFound, // no such device
         NoPermission, // the user may not read it; permissionGroup() names the owning group
         InUse, // another program holds it (its lock file or exclusive use)
+        HeldOpen, // other processes have it open without its lock file; holders() names them
         Other,
     };
 
@@ -26,8 +30,9 @@ public:
     SerialLine &operator=(const SerialLine &) = delete;
 
     // Opens the device without waiting for carrier (non-blocking, not as the controlling
-    // terminal), takes its lock file and exclusive use, sets the line up and drops bytes
-    // received before. Returns at once; on failure openError() and errorText() say why.
+    // terminal) once no other process has it open, takes its lock file and exclusive use, sets
+    // the line up and drops bytes received before. Returns at once; on failure openError() and
+    // errorText() say why.
     bool open(const QString &device);
     // Gives up the device and its lock file. Does not wait for output (nothing is sent).
     void close();
@@ -48,6 +53,8 @@ public:
     QString errorText() const { return m_errorText; }
     // The group that owns the device, after NoPermission (empty when unknown).
     QString permissionGroup() const { return m_group; }
+    // The processes that had the device open, after HeldOpen.
+    QList<DeviceHolder> holders() const { return m_holders; }
 
 private:
     struct Handle;
@@ -57,4 +64,5 @@ private:
     OpenError m_openError = OpenError::None;
     QString m_errorText;
     QString m_group;
+    QList<DeviceHolder> m_holders;
 };

@@ -1,6 +1,7 @@
 #include "serialport1.h"
 
-#include <QFileInfo>
+#include "serialdevice.h"
+
 #include <QStringList>
 
 QString serialPort1Name()
@@ -11,7 +12,7 @@ QString serialPort1Name()
     const QStringList candidates { QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyACM0"),
         QStringLiteral("/dev/ttyS0") };
     for (const QString &device : candidates) {
-        if (QFileInfo::exists(device))
+        if (isSerialDevice(device))
             return device;
     }
     return candidates.last();

@@ -148,6 +148,7 @@ void TrackTransfer::finish(Outcome how)
     m_end.stoppedValue = m_reader.stoppedValue();
     m_end.openError = m_line.openError();
     m_end.permissionGroup = m_line.permissionGroup();
+    m_end.holders = m_line.holders();
     m_end.detail = m_line.errorText();
     m_end.stallTimeout = m_stallTimeout;
     m_tick.stop();

@@ -25,9 +25,9 @@ QString restartAdvice(Speaker)
                           "ＱＥＬＶＯで送信をやり直してください。");
 }
 
-QString outOfStepWarning(const TransferEnd &end)
+QString outOfStepWarning(const TransferEnd &end, Speaker speaker)
 {
-    if (end.outOfStepRecords == 0 && end.leftoverBytes == 0)
+    if (!end.mayBeOutOfStep())
         return {};
     QStringList findings;
     if (end.outOfStepRecords > 0) {
@@ -40,6 +40,8 @@ QString outOfStepWarning(const TransferEnd &end)
         findings.append(
             QStringLiteral("最後のデータのあとに余分な %1 バイトが届いたので、捨てました。")
                 .arg(end.leftoverBytes));
+        if (end.outOfStepRecords == 0 && speaker == Speaker::Companion)
+            findings.append(QStringLiteral("どのレコードからずれたかは分かりません。"));
     }
     return findings.join(QString())
         + QStringLiteral("受信したデータは、ＱＥＬＶＯの送信とずれている可能性があります。"
@@ -65,6 +67,17 @@ QString openFailure(const TransferEnd &end)
         return head
             + QStringLiteral("この装置を使う権限がありません。管理者に使用の許可を"
                              "求めてください。");
+    case SerialLine::OpenError::HeldOpen: {
+        QStringList names;
+        for (const DeviceHolder &holder : end.holders)
+            names.append(
+                QStringLiteral("「%1」（プロセス番号 %2）").arg(holder.program).arg(holder.pid));
+        return head
+            + QStringLiteral("ほかのプログラムがこの装置を開いていて、受信するデータを横取りする"
+                             "おそれがあります: %1。そのプログラムを終えてから、もう一度受信して"
+                             "ください。")
+                  .arg(names.join(QStringLiteral("、")));
+    }
     case SerialLine::OpenError::InUse:
         return head
             + QStringLiteral("ほかのプログラムが使っています。そのプログラムを終えてから、"
@@ -137,6 +150,11 @@ QString earlyEnd(const TransferEnd &end, Speaker speaker)
 
 } // namespace
 
+bool TransferEnd::mayBeOutOfStep() const
+{
+    return outcome == Outcome::Completed && (outOfStepRecords > 0 || leftoverBytes > 0);
+}
+
 bool TransferEnd::canKeepPartial() const
 {
     switch (outcome) {
@@ -156,7 +174,7 @@ QString transferMessage(const TransferEnd &end, Speaker speaker)
     case Outcome::Running:
         return {};
     case Outcome::Completed:
-        return outOfStepWarning(end);
+        return outOfStepWarning(end, speaker);
     case Outcome::OpenFailed:
         return openFailure(end);
     case Outcome::TooManyPoints:

@@ -2,6 +2,7 @@
 
 #include "serialline.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -42,6 +43,8 @@ public:
     // OpenFailed: why, and the group that owns the device after NoPermission (empty when unknown).
     SerialLine::OpenError openError = SerialLine::OpenError::None;
     QString permissionGroup;
+    // OpenFailed after HeldOpen: the processes that had the device open.
+    QList<DeviceHolder> holders;
     // The system's own words on why the device could not be opened or read.
     QString detail;
     // Stalled: how long no byte came.
@@ -50,6 +53,9 @@ public:
     // The line or the user ended the transfer (stalled, hung up, failed to read, cancelled), not
     // something found in what arrived, and complete points had come: they can be kept.
     bool canKeepPartial() const;
+    // Completed with signs that the track is out of step: a record with a digit above 9 or bytes
+    // after the last group.
+    bool mayBeOutOfStep() const;
 };
 
 // Who shows a message: the window, whose receive button the advice may name, or the companion.
@@ -59,6 +65,7 @@ enum class Speaker {
 };
 
 // The message for the end of a transfer, in Japanese, with advice; on Completed the warning that
-// the track may be out of step, empty when it came in step. When the points can be kept it does
-// not say what becomes of the held track: the speaker asks or decides. Empty while Running.
+// the track may be out of step, empty when it came in step (to the companion, whose script may
+// look for the record, it also says when none can be pointed to). When the points can be kept it
+// does not say what becomes of the held track: the speaker asks or decides. Empty while Running.
 QString transferMessage(const TransferEnd &end, Speaker speaker);

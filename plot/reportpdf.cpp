@@ -46,8 +46,10 @@ QString printReportToPdf(const QString &path, TrackRecord &track, const ReportTe
     const QString shownPath = visiblePath(path);
     if (!document)
         return QStringLiteral("PDFファイル「%1」を書けませんでした。").arg(shownPath);
-    QString reason;
-    if (!saveFileContents(path, *document, &reason))
+    QString reason, warning;
+    if (!saveFileContents(path, *document, &reason, &warning))
         return QStringLiteral("PDFファイル「%1」に保存できません。%2").arg(shownPath, reason);
+    if (!warning.isEmpty())
+        return QStringLiteral("PDFファイル「%1」を保存しましたが、%2").arg(shownPath, warning);
     return {};
 }

@@ -21,5 +21,6 @@ std::optional<QByteArray> reportPdfDocument(
 // Writes the page as a PDF file at path: A4 landscape, 5 mm margins, 600 dots per inch. An
 // existing file is replaced only once the new one is complete. Needs a QGuiApplication (for the
 // fonts), not a window system. Returns an empty text on success, otherwise the message for the
-// user.
+// user: why it failed, or that the file was saved but the disk reported an error while making it
+// durable (which counts as a failure to a script).
 QString printReportToPdf(const QString &path, TrackRecord &track, const ReportTexts &texts);

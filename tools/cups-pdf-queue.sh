@@ -3,6 +3,7 @@
 #
 #   eval "$(tools/cups-pdf-queue.sh start)"   starts it; prints shell assignments:
 #       CUPS_SERVER=<socket>  QELVO_CUPS_DIR=<dir>  QELVO_CUPS_PDF_OUT=<dir of printed PDFs>
+#       and the client settings of the tests' own (below)
 #   tools/cups-pdf-queue.sh env  <dir>        prints the same assignments again
 #   tools/cups-pdf-queue.sh stop <dir>        stops the daemon and removes <dir>
 #
@@ -12,6 +13,12 @@
 # the daemon keeps its configuration, spool and logs under <dir>, and cups-pdf reads its fixed
 # configuration path inside a private mount namespace where our file is bound over it. Every
 # wait is bounded; on any failure the script cleans up, says why on stderr and exits non-zero.
+#
+# A CUPS client takes its default printer from PRINTER or LPDEST, from ~/.cups/lpoptions and from
+# lpoptions in its server root (/etc/cups), and its server also from client.conf there: a user's
+# or a machine's own default printer would win over this queue. So the assignments also give a
+# client server root and a home folder of the tests' own, under <dir>, and unset PRINTER and
+# LPDEST; the user's and the machine's settings stay as they are.
 set -eu
 
 QUEUE=qelvo-pdf
@@ -24,9 +31,12 @@ fail() {
 
 print_env() {
     echo "CUPS_SERVER='$1/run/cups.sock'"
+    echo "CUPS_SERVERROOT='$1/client'"
+    echo "HOME='$1/home'"
     echo "QELVO_CUPS_DIR='$1'"
     echo "QELVO_CUPS_PDF_OUT='$1/out'"
-    echo "export CUPS_SERVER QELVO_CUPS_DIR QELVO_CUPS_PDF_OUT"
+    echo "export CUPS_SERVER CUPS_SERVERROOT HOME QELVO_CUPS_DIR QELVO_CUPS_PDF_OUT"
+    echo "unset PRINTER LPDEST"
 }
 
 stop() {
@@ -62,9 +72,10 @@ start() {
     # Filters run as lp and must reach the PPD and spool below here.
     chmod 755 "$dir"
     mkdir -p "$dir/etc" "$dir/spool/tmp" "$dir/cache" "$dir/state" "$dir/log" "$dir/run" "$dir/out" \
-        "$dir/cups-pdf-spool"
+        "$dir/cups-pdf-spool" "$dir/client" "$dir/home"
     chmod 755 "$dir/etc" "$dir/run" "$dir/log"
     chmod 1777 "$dir/out"
+    echo "ServerName $dir/run/cups.sock" >"$dir/client/client.conf"
 
     cat >"$dir/etc/cups-files.conf" <<CONF
 ServerRoot $dir/etc
@@ -116,7 +127,7 @@ CONF
     ' sh "$dir" >"$dir/log/cupsd.out" 2>&1 </dev/null &
     echo $! >"$dir/cupsd.pid"
 
-    export CUPS_SERVER="$dir/run/cups.sock"
+    eval "$(print_env "$dir")"
     i=0
     until lpstat -r 2>/dev/null | grep -q "is running"; do
         kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null ||

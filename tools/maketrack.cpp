@@ -102,10 +102,10 @@ int main(int argc, char *argv[])
     for (const Sample &sample : SAMPLES) {
         const QString path = dir.filePath(QString::fromLatin1(sample.name));
         auto track = std::make_unique<TrackRecord>(sample.make());
-        QString error;
+        QString error, warning;
         if (!check) {
-            if (!writeTrackFile(path, *track, &error)) {
-                std::fprintf(stderr, "%s\n", qPrintable(error));
+            if (!writeTrackFile(path, *track, &error, &warning) || !warning.isEmpty()) {
+                std::fprintf(stderr, "%s\n", qPrintable(error.isEmpty() ? warning : error));
                 return 1;
             }
             continue;

@@ -1,16 +1,20 @@
 #include "gpxfile.h"
 
 #include "geodesy.h"
+#include "gpxmessages.h"
 #include "libraryreasons.h"
+#include "printitems.h"
 #include "readablefile.h"
 #include "savefile.h"
 #include "visibletext.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -212,19 +216,49 @@ QByteArray gpxDocument(const TrackRecord &track, const GpxPoints &points)
 
 // ---- reading
 
+constexpr qint64 NO_TIME = std::numeric_limits<qint64>::min();
+
 struct ReadPoint
 {
     float latitude;
     float longitude;
     float altitude;
+    // The values as the file writes them, to tell what the record rounds away.
+    double exactLatitude;
+    double exactLongitude;
+    double exactAltitude;
+    qint64 time; // milliseconds since 1970 UTC, or NO_TIME
 };
 
-enum class Kind { Track, Route, Waypoints };
+// One track or route of the root, or the waypoints: how many points, the points themselves where
+// they are kept, and what else they held.
+struct ReadSource
+{
+    qint64 count = 0;
+    std::vector<ReadPoint> points;
+    std::vector<std::size_t> segmentStarts; // indices into points of segments after the first
+    int segments = 0;
+    quint64 lastSegment = 0; // the serial of the segment of the last point
+    bool names = false;
+    bool extensions = false;
+    QStringList otherElements;
+
+    void noteElement(const QString &name)
+    {
+        if (name.isEmpty() || name == QLatin1String("extensions"))
+            extensions = true;
+        else if (name == QLatin1String("name"))
+            names = true;
+        else if (!otherElements.contains(name))
+            otherElements.append(name);
+    }
+};
 
 enum class NumberResult { Ok, NotANumber, OutOfRange };
 
-// A decimal (or exponent) number as single precision; magnitudes too small for it read as zero.
-NumberResult parseSingle(QStringView text, float *value)
+// A decimal (or exponent) number as single precision, and as double precision in *exact;
+// magnitudes too small for single precision read as zero.
+NumberResult parseSingle(QStringView text, float *value, double *exact)
 {
     QByteArray bytes = text.trimmed().toLatin1();
     if (bytes.startsWith('+'))
@@ -233,9 +267,10 @@ NumberResult parseSingle(QStringView text, float *value)
     const auto r = std::from_chars(begin, end, *value, std::chars_format::general);
     if (bytes.isEmpty() || r.ptr != end)
         return NumberResult::NotANumber;
+    double wide = 0.0;
+    const auto w = std::from_chars(begin, end, wide, std::chars_format::general);
+    *exact = w.ec == std::errc() ? wide : 0.0;
     if (r.ec == std::errc::result_out_of_range) {
-        double wide = 0.0;
-        const auto w = std::from_chars(begin, end, wide, std::chars_format::general);
         if (w.ec == std::errc() && std::fabs(wide) < 1.0) {
             *value = std::signbit(wide) ? -0.0f : 0.0f;
             return NumberResult::Ok;
@@ -247,6 +282,17 @@ NumberResult parseSingle(QStringView text, float *value)
     return NumberResult::Ok;
 }
 
+// An xsd:dateTime; one without a zone is UTC, as GPX's times are. NO_TIME where it reads as none.
+qint64 parseTime(const QString &text)
+{
+    QDateTime time = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+    if (!time.isValid())
+        return NO_TIME;
+    if (time.timeSpec() == Qt::LocalTime)
+        time.setTimeSpec(Qt::UTC);
+    return time.toMSecsSinceEpoch();
+}
+
 QString shown(QStringView text)
 {
     return visibleBytes(text.trimmed().toUtf8(), 24);
@@ -255,20 +301,16 @@ QString shown(QStringView text)
 class GpxReader
 {
 public:
-    explicit GpxReader(QIODevice &device)
+    GpxReader(QIODevice &device, int wantedTrack)
         : m_xml(&device)
+        , m_wantedTrack(wantedTrack)
     { }
 
     bool read(QString *reason);
 
-    const std::vector<ReadPoint> &chosen() const
-    {
-        if (!m_track.empty())
-            return m_track;
-        if (!m_route.empty())
-            return m_route;
-        return m_waypoints;
-    }
+    // The track wanted (or else the first route, or else the waypoints) and the file's counts
+    // in *file; false with the reason when there is no such track.
+    bool choose(const ReadSource **source, GpxFileDescription *file, QString *reason) const;
     int sampleInterval() const { return m_sampleInterval; }
 
 private:
@@ -283,13 +325,20 @@ private:
     bool readStart(QStringList &open);
     void readEnd(QStringList &open);
     bool readAfterRoot();
-    bool readPoint(const QString &element, ReadPoint *point);
+    bool readPoint(const QString &element, ReadSource *source);
+    bool readPointContent(const QString &element, ReadPoint *point, ReadSource *source);
     void readDescription();
 
     QXmlStreamReader m_xml;
+    int m_wantedTrack;
     QString m_namespace;
     QString m_reason;
-    std::vector<ReadPoint> m_track, m_route, m_waypoints, m_current;
+    ReadSource m_track, m_route, m_waypoints;
+    ReadSource m_current; // the track or route of the root being read
+    bool m_keepCurrent = false;
+    quint64 m_segmentSerial = 0; // counts every segment started
+    std::vector<int> m_trackSegments; // of each track with points so far
+    int m_routes = 0; // with points so far
     int m_sampleInterval = 0;
 };
 
@@ -321,10 +370,10 @@ bool GpxReader::readRoot()
         return xmlFailure();
     }
     m_namespace = m_xml.namespaceUri().toString();
-    if (m_xml.name() != QLatin1String("gpx")
-        || !(m_namespace == GPX_1_1 || m_namespace == GPX_1_0 || m_namespace.isEmpty()))
-        return fail(QStringLiteral("GPX ファイルではありません（最初の要素が「%1」です）。")
-                        .arg(visibleText(m_xml.qualifiedName().toString())));
+    if (m_xml.name() != QLatin1String("gpx"))
+        return fail(notGpxReason(m_xml.qualifiedName().toString()));
+    if (!(m_namespace == GPX_1_1 || m_namespace == GPX_1_0 || m_namespace.isEmpty()))
+        return fail(gpxNamespaceReason(m_namespace));
     return true;
 }
 
@@ -348,45 +397,58 @@ bool GpxReader::readContent()
 }
 
 // An element below the root: a point or the description, each read whole, or any other, which is
-// entered; a track or route of the root starts its points anew.
+// entered; a track or route of the root starts its points anew, and what a track or route holds
+// beside its points is noted.
 bool GpxReader::readStart(QStringList &open)
 {
     const QString name = m_xml.namespaceUri() == m_namespace ? m_xml.name().toString() : QString();
     const QString parent = open.isEmpty() ? QStringLiteral("gpx") : open.last();
+    // Points count only in the root's own tracks and routes, and the root's waypoints.
+    const bool inSource = !open.isEmpty()
+        && (open.first() == QLatin1String("trk") || open.first() == QLatin1String("rte"));
     const bool pointHere = (name == QLatin1String("trkpt") && parent == QLatin1String("trkseg"))
         || (name == QLatin1String("rtept") && parent == QLatin1String("rte"))
         || (name == QLatin1String("wpt") && open.isEmpty());
-    if (pointHere) {
-        ReadPoint point;
-        if (!readPoint(name, &point))
-            return false;
-        // Points count only in the root's own tracks and routes.
-        if (name == QLatin1String("wpt"))
-            m_waypoints.push_back(point);
-        else if (open.first() == QLatin1String("trk") || open.first() == QLatin1String("rte"))
-            m_current.push_back(point);
-        return true;
-    }
+    if (pointHere)
+        return readPoint(name,
+            name == QLatin1String("wpt") ? &m_waypoints
+                : inSource               ? &m_current
+                                         : nullptr);
     if (name == QLatin1String("desc") && (parent == QLatin1String("metadata") || open.isEmpty())) {
         readDescription();
         return m_xml.hasError() ? xmlFailure() : true;
     }
-    if (open.isEmpty() && (name == QLatin1String("trk") || name == QLatin1String("rte")))
-        m_current.clear();
+    if (open.isEmpty() && (name == QLatin1String("trk") || name == QLatin1String("rte"))) {
+        m_current = ReadSource();
+        m_keepCurrent = name == QLatin1String("trk")
+            ? int(m_trackSegments.size()) + 1 == m_wantedTrack
+            : m_routes == 0;
+    } else if (inSource && name == QLatin1String("trkseg")) {
+        ++m_segmentSerial;
+    } else if (inSource
+        && (open.size() == 1 || (open.size() == 2 && parent == QLatin1String("trkseg")))) {
+        m_current.noteElement(name);
+    }
     open.append(name);
     return true;
 }
 
-// The end of an element below the root. The first track and the first route of the root are kept.
+// The end of an element below the root. The track wanted and the first route of the root, of
+// those that have points, are kept.
 void GpxReader::readEnd(QStringList &open)
 {
     const QString name = open.takeLast();
-    if (!open.isEmpty())
+    if (!open.isEmpty() || m_current.count == 0)
         return;
-    if (name == QLatin1String("trk") && m_track.empty())
-        m_track.swap(m_current);
-    else if (name == QLatin1String("rte") && m_route.empty())
-        m_route.swap(m_current);
+    if (name == QLatin1String("trk"))
+        m_trackSegments.push_back(m_current.segments);
+    else if (name == QLatin1String("rte"))
+        ++m_routes;
+    else
+        return;
+    if (m_keepCurrent)
+        (name == QLatin1String("trk") ? m_track : m_route) = std::move(m_current);
+    m_current = ReadSource();
 }
 
 // Whatever follows the root must still be well-formed XML.
@@ -397,15 +459,20 @@ bool GpxReader::readAfterRoot()
     return m_xml.hasError() ? xmlFailure() : true;
 }
 
-bool GpxReader::readPoint(const QString &element, ReadPoint *point)
+// A point, checked, and counted in source (kept there where source keeps points); nowhere when
+// source is null.
+bool GpxReader::readPoint(const QString &element, ReadSource *source)
 {
+    ReadPoint point {};
+    point.time = NO_TIME;
     const QXmlStreamAttributes attributes = m_xml.attributes();
-    auto coordinate = [&](const char *attribute, const QString &what, double limit, float *out) {
+    auto coordinate = [&](const char *attribute, const QString &what, double limit, float *out,
+                          double *exact) {
         if (!attributes.hasAttribute(QLatin1String(attribute)))
             return fail(QStringLiteral("点（%1）に%2（%3）がありません。")
                             .arg(element, what, QLatin1String(attribute)));
         const QStringView text = attributes.value(QLatin1String(attribute));
-        const NumberResult result = parseSingle(text, out);
+        const NumberResult result = parseSingle(text, out, exact);
         if (result == NumberResult::NotANumber)
             return fail(QStringLiteral("点（%1）の%2「%3」は数値ではありません。")
                             .arg(element, what, shown(text)));
@@ -415,21 +482,43 @@ bool GpxReader::readPoint(const QString &element, ReadPoint *point)
                             .arg(limit));
         return true;
     };
-    if (!coordinate("lat", QStringLiteral("緯度"), 90.0, &point->latitude)
-        || !coordinate("lon", QStringLiteral("経度"), 180.0, &point->longitude))
+    ReadSource unused;
+    ReadSource *facts = source ? source : &unused;
+    if (!coordinate("lat", QStringLiteral("緯度"), 90.0, &point.latitude, &point.exactLatitude)
+        || !coordinate(
+            "lon", QStringLiteral("経度"), 180.0, &point.longitude, &point.exactLongitude)
+        || !readPointContent(element, &point, facts))
         return false;
-    point->altitude = 0.0f;
+    if (!source)
+        return true;
+    const bool keep = source == &m_waypoints || m_keepCurrent;
+    if (element == QLatin1String("trkpt")
+        && (source->count == 0 || source->lastSegment != m_segmentSerial)) {
+        if (source->count > 0 && keep)
+            source->segmentStarts.push_back(source->points.size());
+        ++source->segments;
+        source->lastSegment = m_segmentSerial;
+    }
+    ++source->count;
+    if (keep)
+        source->points.push_back(point);
+    return true;
+}
 
+// What a point holds, up to its end: its elevation and time are read, everything else noted.
+bool GpxReader::readPointContent(const QString &element, ReadPoint *point, ReadSource *source)
+{
     int depth = 0;
     while (!m_xml.atEnd()) {
         m_xml.readNext();
         if (m_xml.isStartElement()) {
-            if (depth == 0 && m_xml.namespaceUri() == m_namespace
-                && m_xml.name() == QLatin1String("ele")) {
+            const QString name
+                = m_xml.namespaceUri() == m_namespace ? m_xml.name().toString() : QString();
+            if (depth == 0 && name == QLatin1String("ele")) {
                 const QString text = m_xml.readElementText();
                 if (m_xml.hasError())
                     return xmlFailure();
-                switch (parseSingle(text, &point->altitude)) {
+                switch (parseSingle(text, &point->altitude, &point->exactAltitude)) {
                 case NumberResult::Ok:
                     break;
                 case NumberResult::NotANumber:
@@ -442,6 +531,15 @@ bool GpxReader::readPoint(const QString &element, ReadPoint *point)
                 }
                 continue;
             }
+            if (depth == 0 && name == QLatin1String("time")) {
+                const QString text = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                if (m_xml.hasError())
+                    return xmlFailure();
+                point->time = parseTime(text);
+                continue;
+            }
+            if (depth == 0)
+                source->noteElement(name);
             ++depth;
         } else if (m_xml.isEndElement()) {
             if (depth == 0)
@@ -466,6 +564,87 @@ void GpxReader::readDescription()
     }
 }
 
+bool GpxReader::choose(const ReadSource **source, GpxFileDescription *file, QString *reason) const
+{
+    file->trackSegments = m_trackSegments;
+    file->routes = m_routes;
+    file->waypoints = m_waypoints.count;
+    const int tracks = int(m_trackSegments.size());
+    if (m_wantedTrack <= tracks) {
+        file->source = GpxFileDescription::Source::Track;
+        file->chosen = m_wantedTrack;
+        *source = &m_track;
+    } else if (m_wantedTrack > 1) {
+        *reason = noSuchTrackReason(m_wantedTrack, tracks);
+        return false;
+    } else if (m_routes > 0) {
+        file->source = GpxFileDescription::Source::Route;
+        file->chosen = 1;
+        *source = &m_route;
+    } else {
+        file->source = GpxFileDescription::Source::Waypoints;
+        file->chosen = 0;
+        *source = &m_waypoints;
+    }
+    return true;
+}
+
+// The value that a single-precision value is written as: by the GPX writer or in a track file.
+double gpxWrittenValue(float value)
+{
+    return singleText(value).toDouble();
+}
+
+double trackFileWrittenValue(float value)
+{
+    return printedSingle(value).trimmed().toDouble();
+}
+
+// What the points' times say of the interval between the kept points: the steps within each
+// segment, their median rounded to whole seconds when it is one the logger could have sampled at.
+void describeTimes(const std::vector<const ReadPoint *> &kept, const std::vector<int> &segment,
+    GpxFileDescription *file)
+{
+    using Times = GpxFileDescription::Times;
+    file->pointsWithTime = int(std::count_if(
+        kept.begin(), kept.end(), [](const ReadPoint *p) { return p->time != NO_TIME; }));
+    if (file->pointsWithTime == 0) {
+        file->times = Times::None;
+        return;
+    }
+    if (file->pointsWithTime < int(kept.size())) {
+        file->times = Times::OnSome;
+        return;
+    }
+    std::vector<qint64> steps;
+    for (std::size_t i = 1; i < kept.size(); ++i) {
+        if (segment[i] == segment[i - 1])
+            steps.push_back(kept[i]->time - kept[i - 1]->time);
+    }
+    if (steps.empty()) {
+        file->times = Times::TooFew;
+        return;
+    }
+    std::sort(steps.begin(), steps.end());
+    const std::size_t middle = steps.size() / 2;
+    const double medianMs = steps.size() % 2 == 1
+        ? double(steps[middle])
+        : (double(steps[middle - 1]) + double(steps[middle])) / 2.0;
+    file->medianSeconds = medianMs / 1000.0;
+    file->shortestSeconds = double(steps.front()) / 1000.0;
+    file->longestSeconds = double(steps.back()) / 1000.0;
+    const double rounded = std::round(file->medianSeconds);
+    if (rounded < 1.0 || rounded > 255.0) {
+        file->times = Times::OutOfRange;
+        return;
+    }
+    file->interval = int(rounded);
+    const qint64 intervalMs = qint64(file->interval) * 1000;
+    file->times = steps.front() >= intervalMs - 1000 && steps.back() <= intervalMs + 1000
+        ? Times::Regular
+        : Times::Irregular;
+}
+
 } // namespace
 
 bool gpxBytes(const TrackRecord &track, QByteArray *bytes, QString *reason)
@@ -481,44 +660,78 @@ bool gpxBytes(const TrackRecord &track, QByteArray *bytes, QString *reason)
     return true;
 }
 
-bool writeGpxFile(const QString &path, const TrackRecord &track, QString *errorMessage)
+bool writeGpxFile(
+    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning)
 {
     QByteArray bytes;
     QString reason;
-    if (!gpxBytes(track, &bytes, &reason) || !saveFileContents(path, bytes, &reason)) {
+    warning->clear();
+    if (!gpxBytes(track, &bytes, &reason) || !saveFileContents(path, bytes, &reason, warning)) {
         *errorMessage
             = QStringLiteral("ファイル「%1」に保存できません。%2").arg(visiblePath(path), reason);
         return false;
     }
+    if (!warning->isEmpty())
+        *warning
+            = QStringLiteral("ファイル「%1」を保存しましたが、%2").arg(visiblePath(path), *warning);
     return true;
 }
 
-bool readGpx(QIODevice &device, TrackRecord &track, QString *reason, GpxReadCounts *counts)
+bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
+    GpxFileDescription *description, int wantedTrack)
 {
-    GpxReader reader(device);
-    if (!reader.read(reason))
+    GpxReader reader(device, wantedTrack);
+    GpxFileDescription file;
+    const ReadSource *source = nullptr;
+    if (!reader.read(reason) || !reader.choose(&source, &file, reason))
         return false;
-    const std::vector<ReadPoint> &points = reader.chosen();
+    const std::vector<ReadPoint> &points = source->points;
     const qint64 n = qint64(points.size());
     const int kept = int(std::min<qint64>(n, MAX_POINT_INDEX));
+    file.pointsRead = n;
+    file.pointsKept = kept;
+    file.names = source->names;
+    file.extensions = source->extensions;
+    file.otherElements = source->otherElements;
 
     auto working = std::make_unique<TrackRecord>();
     working->pointCount = kept;
-    working->sampleInterval = qint16(reader.sampleInterval());
+    std::vector<const ReadPoint *> keptPoints;
+    std::vector<int> segment; // of each kept point, from 0
+    keptPoints.reserve(std::size_t(kept));
+    segment.reserve(std::size_t(kept));
     for (int i = 0; i < kept; ++i) {
         // Evenly spread over the points read, the first and the last among them.
         const qint64 from = kept == n ? i : (qint64(i) * (n - 1) + (kept - 1) / 2) / (kept - 1);
-        working->pointX[i + 1] = points[std::size_t(from)].longitude;
-        working->pointY[i + 1] = points[std::size_t(from)].latitude;
-        working->pointZ[i + 1] = points[std::size_t(from)].altitude;
+        const ReadPoint &p = points[std::size_t(from)];
+        working->pointX[i + 1] = p.longitude;
+        working->pointY[i + 1] = p.latitude;
+        working->pointZ[i + 1] = p.altitude;
+        keptPoints.push_back(&p);
+        segment.push_back(int(std::upper_bound(source->segmentStarts.begin(),
+                                  source->segmentStarts.end(), std::size_t(from))
+            - source->segmentStarts.begin()));
+        if (i > 0 && segment[std::size_t(i)] != segment[std::size_t(i - 1)])
+            file.segmentStarts.push_back(i + 1);
+        for (const auto &[single, exact] : { std::pair { p.latitude, p.exactLatitude },
+                 std::pair { p.longitude, p.exactLongitude },
+                 std::pair { p.altitude, p.exactAltitude } }) {
+            file.roundedForGpx = file.roundedForGpx || gpxWrittenValue(single) != exact;
+            file.roundedForTrackFile
+                = file.roundedForTrackFile || trackFileWrittenValue(single) != exact;
+        }
     }
+    describeTimes(keptPoints, segment, &file);
+    working->sampleInterval
+        = qint16(file.pointsWithTime > 0 ? file.interval : reader.sampleInterval());
     track = *working;
-    if (counts)
-        *counts = { n, kept };
+    if (description)
+        *description = std::move(file);
     return true;
 }
 
-bool readGpxFile(const QString &path, TrackRecord &track, QString *errorMessage, QString *notice)
+bool readGpxFile(const QString &path, TrackRecord &track, QString *errorMessage, QString *notice,
+    GpxFileDescription *description, int wantedTrack)
 {
     notice->clear();
     QFile file;
@@ -526,17 +739,14 @@ bool readGpxFile(const QString &path, TrackRecord &track, QString *errorMessage,
         return false;
     const QString shownPath = visiblePath(path);
     QString reason;
-    GpxReadCounts counts;
-    if (!readGpx(file, track, &reason, &counts)) {
+    GpxFileDescription read;
+    if (!readGpx(file, track, &reason, &read, wantedTrack)) {
         *errorMessage = QStringLiteral("ファイル「%1」を GPX として読み出せません。%2")
                             .arg(shownPath, reason);
         return false;
     }
-    if (counts.pointsRead > counts.pointsKept)
-        *notice = QStringLiteral(
-            "ファイル「%1」の点は%2個ありました。等間隔に間引いて%3個を読み込みました。")
-                      .arg(shownPath)
-                      .arg(counts.pointsRead)
-                      .arg(counts.pointsKept);
+    *notice = gpxReadNotice(shownPath, read);
+    if (description)
+        *description = std::move(read);
     return true;
 }

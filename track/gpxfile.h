@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gpxdescription.h"
 #include "trackrecord.h"
 
 #include <QByteArray>
@@ -11,7 +12,8 @@ class QIODevice;
 // A metric track (coordMode 1) has its origin and end fixes as the waypoints 原点 and 終点, and
 // its points converted about the origin fix to latitude and longitude (see geodesy.h). The
 // sampling interval, the point count and the mode are told in the metadata's <desc>. No times:
-// the logger records none.
+// the logger records none. A file is read by what it holds, whatever its name (see
+// trackformat.h).
 
 // The GPX for track. Returns false, with a Japanese reason, when the track cannot be written: a
 // point count above MAX_POINT_INDEX, a value that is not a finite number, a latitude or longitude
@@ -19,23 +21,25 @@ class QIODevice;
 bool gpxBytes(const TrackRecord &track, QByteArray *bytes, QString *reason);
 
 // Writes the GPX for track to path through saveFileContents. On failure returns false and puts a
-// Japanese message naming the file and the reason into *errorMessage.
-bool writeGpxFile(const QString &path, const TrackRecord &track, QString *errorMessage);
+// Japanese message naming the file and the reason into *errorMessage; on success *warning is set
+// as writeTrackFile sets it.
+bool writeGpxFile(
+    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning);
 
-struct GpxReadCounts
-{
-    qint64 pointsRead = 0; // points of the track, route or waypoints taken
-    int pointsKept = 0; // after thinning to MAX_POINT_INDEX
-};
+// Reads a GPX 1.0 or 1.1 document into a coordMode 0 track: its track number wantedTrack (from 1,
+// counting the root's tracks that have points, in file order), or when the file has no such
+// track and wantedTrack is 1, its first route with points, or else its waypoints. The segments of
+// a track are joined into one line. Every field of track is set: the fixes, auxCode and headerWord
+// to 0; the sampling interval from the times of the points kept (see GpxFileDescription::Times),
+// or where none has a time from the metadata's description this program writes, else 0. More
+// than MAX_POINT_INDEX points are thinned evenly to that many, the first and the last kept. What
+// the file held beside the track goes into *description. On failure (broken XML, no GPX, a bad
+// point, no track wantedTrack) returns false, leaves track as it was and puts a Japanese reason,
+// naming the line where there is one, into *reason.
+bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
+    GpxFileDescription *description = nullptr, int wantedTrack = 1);
 
-// Reads the first track (or else the first route, or else the waypoints) of a GPX 1.0 or 1.1
-// document into a coordMode 0 track. Every field of track is set: the fixes, auxCode and
-// headerWord to 0, the sampling interval from the metadata's description this program writes,
-// else 0. More than MAX_POINT_INDEX points are thinned evenly to that many, the first and the last
-// kept. On failure returns false, leaves track as it was and puts a Japanese reason naming the
-// line into *reason.
-bool readGpx(QIODevice &device, TrackRecord &track, QString *reason, GpxReadCounts *counts);
-
-// readGpx on the file at path; messages name the file. *notice is set, on success, when the track
-// was thinned (how many points were read and kept), and cleared otherwise.
-bool readGpxFile(const QString &path, TrackRecord &track, QString *errorMessage, QString *notice);
+// readGpx on the file at path; messages name the file. *notice is set, on success, to what the
+// read has to tell (gpxReadNotice), and cleared otherwise.
+bool readGpxFile(const QString &path, TrackRecord &track, QString *errorMessage, QString *notice,
+    GpxFileDescription *description = nullptr, int wantedTrack = 1);

@@ -12,8 +12,11 @@ class QIODevice;
 
 // Writes the track to path through saveFileContents, so an existing file is replaced only by a
 // complete new one. On failure returns false, leaves any existing file as it was and puts a
-// Japanese message naming the file and the reason into *errorMessage.
-bool writeTrackFile(const QString &path, const TrackRecord &track, QString *errorMessage);
+// Japanese message naming the file and the reason into *errorMessage. On success *warning is
+// empty, or the message that the file was saved but the disk reported an error while making it
+// durable.
+bool writeTrackFile(
+    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning);
 
 // Reads the track in path into a working copy of track and replaces track only when the whole
 // file has been read. On failure returns false, leaves track exactly as it was and puts a Japanese

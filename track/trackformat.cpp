@@ -3,6 +3,7 @@
 #include "gpxfile.h"
 #include "readablefile.h"
 #include "trackfile.h"
+#include "visibletext.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -26,23 +27,45 @@ bool beginsAsXml(const QByteArray &head)
     return i < text.size() && text[i] == u'<';
 }
 
-bool saveTrack(const QString &path, const TrackRecord &track, QString *errorMessage)
+bool saveTrack(
+    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning)
 {
     if (formatForName(path) == TrackFormat::Gpx)
-        return writeGpxFile(path, track, errorMessage);
-    return writeTrackFile(path, track, errorMessage);
+        return writeGpxFile(path, track, errorMessage, warning);
+    return writeTrackFile(path, track, errorMessage, warning);
+}
+
+TrackFormat formatForContents(const QByteArray &head)
+{
+    return beginsAsXml(head) ? TrackFormat::Gpx : TrackFormat::TrackFile;
+}
+
+bool openTrack(const QString &path, TrackRecord &track, QString *errorMessage, OpenedTrack *opened,
+    int wantedTrack)
+{
+    *opened = OpenedTrack();
+    // Opened as for reading, so that a pipe or a device is refused rather than waited on.
+    QFile file;
+    if (!openReadableFile(path, file, errorMessage))
+        return false;
+    opened->format = formatForContents(file.read(4096));
+    file.close();
+    if (opened->format == TrackFormat::Gpx)
+        return readGpxFile(path, track, errorMessage, &opened->notice, &opened->gpx, wantedTrack);
+    if (wantedTrack != 1) {
+        *errorMessage = QStringLiteral("ファイル「%1」は航跡ファイルで、航跡は一つだけです"
+                                       "（%2 本目はありません）。")
+                            .arg(visiblePath(path))
+                            .arg(wantedTrack);
+        return false;
+    }
+    return readTrackFile(path, track, errorMessage);
 }
 
 bool openTrack(const QString &path, TrackRecord &track, QString *errorMessage, QString *notice)
 {
-    notice->clear();
-    if (formatForName(path) == TrackFormat::Gpx) {
-        // Opened as for reading, so that a pipe or a device is refused rather than waited on.
-        QFile file;
-        if (!openReadableFile(path, file, errorMessage))
-            return false;
-        if (beginsAsXml(file.read(4096)))
-            return readGpxFile(path, track, errorMessage, notice);
-    }
-    return readTrackFile(path, track, errorMessage);
+    OpenedTrack opened;
+    const bool ok = openTrack(path, track, errorMessage, &opened);
+    *notice = opened.notice;
+    return ok;
 }

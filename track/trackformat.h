@@ -1,12 +1,14 @@
 #pragma once
 
+#include "gpxdescription.h"
 #include "trackrecord.h"
 
 #include <QByteArray>
 #include <QString>
 
-// Which format a file name or a file's beginning calls for. A name ending in ".gpx", in any case,
-// is GPX; every other name is a track file, written byte for byte as always.
+// Which format a file name or a file's beginning calls for. A save goes by the name: one ending
+// in ".gpx", in any case, is GPX; every other name is a track file, written byte for byte as
+// always. A read goes by what the file holds: a track file never begins with '<'.
 enum class TrackFormat { TrackFile, Gpx };
 
 TrackFormat formatForName(const QString &path);
@@ -15,10 +17,27 @@ TrackFormat formatForName(const QString &path);
 // UTF-8 or, told by a byte order mark or zero bytes, UTF-16 or UTF-32.
 bool beginsAsXml(const QByteArray &head);
 
-// Saves track to path in the format its name calls for.
-bool saveTrack(const QString &path, const TrackRecord &track, QString *errorMessage);
+// The reader for a file that begins with head: GPX for what begins as XML, else the track file.
+TrackFormat formatForContents(const QByteArray &head);
 
-// Reads path into track: as GPX when the name ends in ".gpx" and the file begins as XML, as a
-// track file otherwise (so a track file saved under such a name still opens). *notice is set when
-// the read has something to tell on success (a thinned GPX track), and cleared otherwise.
+// Saves track to path in the format its name calls for. *warning as writeTrackFile sets it.
+bool saveTrack(
+    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning);
+
+// What a read found beside the track.
+struct OpenedTrack
+{
+    TrackFormat format = TrackFormat::TrackFile;
+    GpxFileDescription gpx; // when format is Gpx
+    QString notice; // what the read has to tell on success (a thinned GPX track, the tracks of
+                    // the file), or empty
+};
+
+// Reads path into track in the format its first bytes call for (formatForContents), whatever its
+// name, taking the file's track number wantedTrack (from 1; a track file holds one). On failure
+// returns false, leaves track as it was and puts a Japanese message naming the file into
+// *errorMessage.
+bool openTrack(const QString &path, TrackRecord &track, QString *errorMessage, OpenedTrack *opened,
+    int wantedTrack = 1);
+// The same for the first track, with only the notice.
 bool openTrack(const QString &path, TrackRecord &track, QString *errorMessage, QString *notice);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-TrackSummary summarizeTrack(const TrackRecord &track)
+TrackSummary summarizeTrack(const TrackRecord &track, const std::vector<int> &segmentStarts)
 {
     TrackSummary s;
     const int count = std::clamp(track.pointCount, 0, MAX_POINT_INDEX);
@@ -27,8 +27,15 @@ TrackSummary summarizeTrack(const TrackRecord &track)
         s.northSouthMetres = geodesicDistance(south, middleLongitude, north, middleLongitude);
     }
     const std::vector<GeoPosition> points = geographicPoints(track);
-    for (std::size_t i = 1; i < points.size(); ++i)
+    auto nextStart = segmentStarts.begin();
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        // points[i] is point i + 1 of the track.
+        while (nextStart != segmentStarts.end() && *nextStart < int(i + 1))
+            ++nextStart;
+        if (nextStart != segmentStarts.end() && *nextStart == int(i + 1))
+            continue;
         s.lengthMetres += geodesicDistance(points[i - 1].latitude, points[i - 1].longitude,
             points[i].latitude, points[i].longitude);
+    }
     return s;
 }

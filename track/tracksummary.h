@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 
+#include <vector>
+
 // Figures about a track for a reader of numbers rather than of the plot.
 struct TrackSummary
 {
@@ -18,8 +20,10 @@ struct TrackSummary
     double eastWestMetres = 0.0;
     double northSouthMetres = 0.0;
     // Sum of the geodesics between successive points on the WGS84 ellipsoid, a metric track's
-    // points converted about its origin fix first (as for GPX).
+    // points converted about its origin fix first (as for GPX); the step to a point that begins
+    // a segment is a jump, not counted.
     double lengthMetres = 0.0;
 };
 
-TrackSummary summarizeTrack(const TrackRecord &track);
+// segmentStarts: the points (indices from 1, ascending) that begin a segment after the first.
+TrackSummary summarizeTrack(const TrackRecord &track, const std::vector<int> &segmentStarts = {});

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -19,6 +20,7 @@ class TestReceiveDialog : public QObject
 private slots:
     void initTestCase();
     void completedTransferFillsTrack();
+    void failureLeavesTrackAndShowsMessage_data();
     void failureLeavesTrackAndShowsMessage();
     void stalledTransferOffersItsPoints_data();
     void stalledTransferOffersItsPoints();
@@ -73,11 +75,33 @@ void TestReceiveDialog::completedTransferFillsTrack()
     QVERIFY(logger.finish());
 }
 
+void TestReceiveDialog::failureLeavesTrackAndShowsMessage_data()
+{
+    QTest::addColumn<QStringList>("logger");
+    QTest::addColumn<bool>("catReads"); // a cat reads the device before the transfer starts
+    QTest::addColumn<QString>("shows");
+    QTest::newRow("too many points")
+        << QStringList { "--count", "4000" } << false << QStringLiteral("4000 点");
+    QTest::newRow("another program reads the device") << QStringList { "--stall-after",
+        "0" } << true << QStringLiteral("「cat」（プロセス番号 %1）");
+}
+
 void TestReceiveDialog::failureLeavesTrackAndShowsMessage()
 {
-    FakeLoggerRun logger;
-    const QString device = logger.start({ "--generate", "10", "--lockstep", "--count", "4000" });
+    QFETCH(QStringList, logger);
+    QFETCH(bool, catReads);
+    QFETCH(QString, shows);
+    FakeLoggerRun fake;
+    const QString device = fake.start(QStringList { "--generate", "10", "--lockstep" } + logger);
     QVERIFY(!device.isEmpty());
+    QProcess cat;
+    if (catReads) {
+        cat.setStandardOutputFile(QProcess::nullDevice());
+        cat.start(QStringLiteral("cat"), { device });
+        QVERIFY(cat.waitForStarted());
+        QVERIFY(waitUntilHeld(cat.processId(), device));
+        shows = shows.arg(cat.processId());
+    }
     QWidget window;
     window.show();
     TrackRecord track;
@@ -97,13 +121,18 @@ void TestReceiveDialog::failureLeavesTrackAndShowsMessage()
     closer.start(5);
     const ReceiveResult result = runTrackReceive(&window, device, track, {});
     QVERIFY(!result.completed);
-    QVERIFY2(shown.contains(QStringLiteral("4000 点")), qPrintable(shown));
+    QVERIFY2(shown.contains(shows), qPrintable(shown));
     QVERIFY(shown.contains(device));
     QCOMPARE(track.pointCount, 12);
     QCOMPARE(track.pointX[3], 42.0f);
     QCOMPARE(track.coordMode, std::int16_t(0));
     QVERIFY(deviceClosedHere(device));
-    QVERIFY(logger.finish());
+    if (catReads) {
+        cat.kill();
+        cat.waitForFinished();
+        return;
+    }
+    QVERIFY(fake.finish());
 }
 
 void TestReceiveDialog::stalledTransferOffersItsPoints_data()

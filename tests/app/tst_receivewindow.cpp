@@ -2,9 +2,11 @@
 // and what the user's answer to keeping the points that arrived does.
 
 #include "../link/fakeloggerrun.h"
+#include "../support/smalltmpfs.h"
 #include "../support/trackcompare.h"
 #include "fakeloggerwire.h"
 #include "form1.h"
+#include "modalwatcher.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -120,6 +123,8 @@ private slots:
     void failedTransferThenRetry();
     void keepOrDeclineCutShortTransfer_data();
     void keepOrDeclineCutShortTransfer();
+    void refusedPortMessageStandsAlone_data();
+    void refusedPortMessageStandsAlone();
 };
 
 void TestReceiveWindow::initTestCase()
@@ -228,6 +233,112 @@ void TestReceiveWindow::keepOrDeclineCutShortTransfer()
     const TrackRecord expected = keep ? trackAsReceived(generateLoggerTrack(10, 0), held, 3) : held;
     const QString difference = trackDifference(window.track(), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestReceiveWindow::refusedPortMessageStandsAlone_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing port") << false << QStringLiteral("この装置はありません");
+    QTest::newRow("port held by another program") << true << QStringLiteral("ほかのプログラム");
+}
+
+// A port that cannot be opened is told in a message that has the keyboard and stands alone: no
+// window of waiting comes with it, over it or after it.
+void TestReceiveWindow::refusedPortMessageStandsAlone()
+{
+    QFETCH(bool, held);
+    QFETCH(QString, reason);
+    QString port = QStringLiteral("/dev/ttyNOPE");
+    FakeLoggerRun logger;
+    QProcess other;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString lockDirectory = QFileInfo(QStringLiteral("/var/lock")).canonicalFilePath();
+    auto restore = qScopeGuard([&] {
+        if (other.state() != QProcess::NotRunning) {
+            other.terminate();
+            other.waitForFinished(5000);
+        }
+        if (held)
+            ::umount2(QFile::encodeName(lockDirectory).constData(), MNT_DETACH);
+    });
+    if (held) {
+        // The companion waiting on the port holds it as any serial program does, by its lock
+        // file in a lock directory of this test's own.
+        const QString companion = QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");
+        if (!QFileInfo(companion).isExecutable())
+            QSKIP("qelvo-track has not been built");
+        if (const QString problem = privateMountNamespaceProblem(); !problem.isEmpty())
+            QSKIP(qPrintable(problem));
+        QVERIFY(!lockDirectory.isEmpty());
+        if (::mount(
+                "qelvo-lock", QFile::encodeName(lockDirectory).constData(), "tmpfs", 0, "size=64k")
+            != 0)
+            QSKIP("cannot mount a private lock directory");
+        port = logger.start(loggerArguments(4, { "--stall-after", "0" }));
+        QVERIFY(!port.isEmpty());
+        other.start(companion,
+            { QStringLiteral("receive"), QStringLiteral("--port"), port, QStringLiteral("-o"),
+                dir.filePath(QStringLiteral("other.trk")) });
+        QVERIFY(other.waitForStarted(10000));
+        other.setReadChannel(QProcess::StandardError);
+        QByteArray said;
+        while (!said.contains("待っています") && other.waitForReadyRead(10000))
+            said += other.readAllStandardError();
+        QVERIFY2(said.contains("待っています"), said.constData());
+    }
+
+    Form1 window(port);
+    toReceiveButton(window);
+    if (QTest::currentTestFailed())
+        return;
+    const auto progressWindows = [] {
+        QStringList found;
+        for (QWidget *widget : QApplication::allWidgets()) {
+            if (qobject_cast<QProgressDialog *>(widget))
+                found.append(widget->objectName());
+        }
+        return found;
+    };
+    QStringList problems;
+    ModalWatcher messages;
+    messages.setOnMessage([&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (QApplication::activeWindow() != box)
+            problems.append(QStringLiteral("the message does not have the keyboard"));
+        if (!progressWindows().isEmpty())
+            problems.append(QStringLiteral("a waiting window is there with the message"));
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top != box && top != &window)
+                problems.append(QStringLiteral("another window is up: ") + top->objectName());
+        }
+    });
+    // A waiting window that comes anyway would block the message: it is noted and sent away.
+    QTimer waiting;
+    connect(&waiting, &QTimer::timeout, this, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QProgressDialog *>(widget);
+                dialog && dialog->isVisible()) {
+                problems.append(QStringLiteral("a waiting window came up"));
+                dialog->cancel();
+                dialog->reject();
+            }
+        }
+    });
+    waiting.start(20);
+    click(window, "rs_start");
+    QCOMPARE(problems, QStringList());
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY2(messages.texts().first().contains(port) && messages.texts().first().contains(reason),
+        qPrintable(messages.texts().first()));
+    // Nor does one come once the message is closed.
+    QTest::qWait(500);
+    QCOMPARE(problems, QStringList());
+    QCOMPARE(progressWindows(), QStringList());
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY(window.findChild<QWidget *>("rs_start")->isEnabled());
+    QCOMPARE(window.surfaceLines(), QStringList());
 }
 
 QTEST_MAIN(TestReceiveWindow)

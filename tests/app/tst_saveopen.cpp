@@ -10,7 +10,9 @@
 #include "modalwatcher.h"
 #include "trackfile.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -72,6 +74,8 @@ private slots:
     void droppedBytesAreReportedAfterCompletion();
     void saveFormatFollowsTheName_data();
     void saveFormatFollowsTheName();
+    void typedNameLeadsWhereItSays_data();
+    void typedNameLeadsWhereItSays();
     void openGpxNames_data();
     void openGpxNames();
 
@@ -346,25 +350,131 @@ void TestSaveOpen::saveFormatFollowsTheName()
     QCOMPARE(saved.readAll(), expected);
 }
 
+void TestSaveOpen::typedNameLeadsWhereItSays_data()
+{
+    // Where the file lands: "panel/", "home/" and "elsewhere/" stand for the panel's folder, the
+    // home folder and a folder apart from both; "elsewhere/" in a typed name too.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("plain name") << "a.trk"
+                                << "panel/a.trk";
+    QTest::newRow("relative folder part") << "sub/a.trk"
+                                          << "panel/sub/a.trk";
+    QTest::newRow("absolute name") << "elsewhere/a.trk"
+                                   << "elsewhere/a.trk";
+    QTest::newRow("home folder") << "~/a.trk"
+                                 << "home/a.trk";
+    QTest::newRow("home folder's subfolder") << "~/sub/a.trk"
+                                             << "home/sub/a.trk";
+    QTest::newRow("folder named ~") << "./~/a.trk"
+                                    << "panel/~/a.trk";
+    QTest::newRow("name beginning with ~") << "~a.trk"
+                                           << "panel/~a.trk";
+}
+
+void TestSaveOpen::typedNameLeadsWhereItSays()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    // Folders of this row's own, the panel's made current so the panel starts there.
+    QTemporaryDir panel, home, elsewhere;
+    QVERIFY(panel.isValid() && home.isValid() && elsewhere.isValid());
+    QVERIFY(QDir::setCurrent(panel.path()));
+    const QStringList folders { panel.path(), home.path(), elsewhere.path() };
+    for (const QString &folder : folders) {
+        for (const char *sub : { "sub", "~" })
+            QVERIFY(QDir(folder).mkpath(QLatin1String(sub)));
+    }
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+    const auto place = [&](QString path) {
+        return path.replace(QLatin1String("panel/"), panel.path() + QLatin1Char('/'))
+            .replace(QLatin1String("home/"), home.path() + QLatin1Char('/'))
+            .replace(QLatin1String("elsewhere/"), elsewhere.path() + QLatin1Char('/'));
+    };
+    typed = place(typed);
+
+    const QString device = m_logger->start({ "--lockstep", "--generate", "4", "--mode", "0" });
+    QVERIFY(!device.isEmpty());
+    ModalWatcher messages;
+    Form1 window(device);
+    receive(window);
+    window.findChild<QLineEdit *>("Text1")->setText(typed);
+    click(window, "Command1");
+
+    QCOMPARE(messages.texts(), QStringList());
+    QVERIFY2(QFileInfo(place(saved)).isFile(), qPrintable(place(saved)));
+    QByteArray expected;
+    QString reason;
+    QVERIFY(trackFileBytes(window.track(), &expected, &reason));
+    QFile file(place(saved));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), expected);
+    // Nothing else was written into any of the folders.
+    for (const QString &folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString found = it.next();
+            QVERIFY2(found == place(saved), qPrintable(found));
+        }
+    }
+    QCOMPARE(text(window, "Text3"), typed);
+    QVERIFY(seen(window, "graph_disp"));
+}
+
 void TestSaveOpen::openGpxNames_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<int>("pointCount");
+    QTest::addColumn<int>("interval");
     QTest::addColumn<QString>("message");
     QByteArray longTrack = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" "
                            "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
     for (int i = 0; i < MAX_POINT_INDEX + 1; ++i)
         longTrack += "<trkpt lat=\"35\" lon=\"" + QByteArray::number(135 + i / 10000.0) + "\"/>\n";
     longTrack += "</trkseg></trk></gpx>\n";
-    QTest::newRow("long gpx, thinned")
-        << QStringLiteral("long.gpx") << longTrack << MAX_POINT_INDEX << QStringLiteral("3001個");
+    QTest::newRow("long gpx, thinned") << QStringLiteral("long.gpx") << longTrack << MAX_POINT_INDEX
+                                       << 0 << QStringLiteral("3001個");
     QTest::newRow("track file under a gpx name")
-        << QStringLiteral("old.GPX") << QByteArray("2 7 0 0\r\n10 20 30\r\n11 21 31\r\n") << 2
+        << QStringLiteral("old.GPX") << QByteArray("2 7 0 0\r\n10 20 30\r\n11 21 31\r\n") << 2 << 7
         << QString();
     QTest::newRow("broken gpx") << QStringLiteral("broken.gpx")
                                 << QByteArray("<?xml version=\"1.0\"?>\n<gpx>\n<trk>\n</gpx>") << -1
-                                << QStringLiteral("4行目");
+                                << 0 << QStringLiteral("4行目");
+    // Points 5 s apart, the track of the given times (seconds) and latitude.
+    auto timedTrack = [](const QList<int> &seconds, int latitude) {
+        QByteArray gpx = "<trk><trkseg>";
+        for (int t : seconds)
+            gpx += QStringLiteral("<trkpt lat=\"%1.%2\" lon=\"135\"><time>%3</time></trkpt>")
+                       .arg(latitude)
+                       .arg(t)
+                       .arg(QDateTime::fromSecsSinceEpoch(1714521600 + t, Qt::UTC)
+                                .toString(Qt::ISODate))
+                       .toUtf8();
+        return gpx + "</trkseg></trk>\n";
+    };
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" "
+                            "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+    QTest::newRow("two tracks, the first read and told")
+        << QStringLiteral("two.gpx")
+        << head + timedTrack({ 0, 5, 10 }, 35) + timedTrack({ 0, 5 }, 36) + "</gpx>\n"
+        << 3 << 5
+        << QStringLiteral("点のあるトラックが 2 本（セグメントは計 2）あり、1 本目（セグメント 1、"
+                          "点 3 個）を読みました。ほかのトラックは読んでいません。");
+    QTest::newRow("irregular times told")
+        << QStringLiteral("steps.gpx") << head + timedTrack({ 0, 5, 10, 15, 60 }, 35) + "</gpx>\n"
+        << 5 << 5 << QStringLiteral("時刻の間隔が一定ではありません");
+    QTest::newRow("gpx under a track file's name")
+        << QStringLiteral("walk.trk") << head + timedTrack({ 0, 2, 4 }, 35) + "</gpx>\n"
+        << 3 << 2 << QString();
+    QTest::newRow("kml") << QStringLiteral("walk.kml")
+                         << QByteArray("<?xml version=\"1.0\"?>\n<kml "
+                                       "xmlns=\"http://www.opengis.net/kml/2.2\"/>\n")
+                         << -1 << 0
+                         << QStringLiteral("最初の要素が「kml」です）。読める形式は GPX（1.1 と "
+                                           "1.0）と航跡ファイルです。");
 }
 
 void TestSaveOpen::openGpxNames()
@@ -372,6 +482,7 @@ void TestSaveOpen::openGpxNames()
     QFETCH(QString, name);
     QFETCH(QByteArray, contents);
     QFETCH(int, pointCount);
+    QFETCH(int, interval);
     QFETCH(QString, message);
     QVERIFY(writeFile(m_dir.filePath(name), contents));
     ModalWatcher messages;
@@ -391,6 +502,7 @@ void TestSaveOpen::openGpxNames()
         QVERIFY(seen(window, "Frame3"));
     } else {
         QCOMPARE(window.track().pointCount, pointCount);
+        QCOMPARE(window.track().sampleInterval, qint16(interval));
         QVERIFY(!seen(window, "Frame3"));
         QVERIFY(seen(window, "graph_disp"));
     }

@@ -4,14 +4,17 @@
 #include "../support/testlocale.h"
 #include "../support/trackcompare.h"
 #include "designfonts.h"
+#include "fakeloggerwire.h"
 #include "gpxfile.h"
 #include "japaneseapplication.h"
 #include "progressline.h"
 #include "reportpdf.h"
 #include "screenplot.h"
 #include "trackfile.h"
+#include "trackformat.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -20,7 +23,14 @@
 #include <QTest>
 
 #include <cmath>
+#include <csignal>
+#include <functional>
 #include <memory>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,14 +44,24 @@ struct Run
     QString err;
 };
 
-Run qelvoTrack(const QStringList &arguments)
+const QString PROGRAM = QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");
+
+// Runs the program with no display; inChild runs in the child just before the program starts
+// (to close or replace a descriptor), runAs is a command that runs it (as another user).
+Run qelvoTrack(const QStringList &arguments, const std::function<void()> &inChild = {},
+    const QStringList &runAs = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
         env.remove(QLatin1String(name));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track"), arguments);
+    if (inChild)
+        p.setChildProcessModifier(inChild);
+    if (runAs.isEmpty())
+        p.start(PROGRAM, arguments);
+    else
+        p.start(runAs.first(), runAs.mid(1) + QStringList { PROGRAM } + arguments);
     p.closeWriteChannel();
     Run r;
     if (!p.waitForFinished(60000)) {
@@ -83,6 +103,23 @@ QHash<QString, double> infoFigures(const QByteArray &out)
     }
     return figures;
 }
+
+std::unique_ptr<TrackRecord> trackFrom(const QByteArray &bytes, QString *reason)
+{
+    auto track = std::make_unique<TrackRecord>();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly) || !readTrack(buffer, *track, reason))
+        return nullptr;
+    return track;
+}
+
+// Where the program's standard output goes.
+enum class Output {
+    FullDisk, // /dev/full
+    Closed,
+    PipeWithoutReader,
+};
 
 QString pdfText(const QString &pdf)
 {
@@ -138,8 +175,16 @@ private slots:
     void failedReceiveWritesNothing();
     void failedReceiveKeepsPartialOnlyWhenAsked_data();
     void failedReceiveKeepsPartialOnlyWhenAsked();
+    void outOfStepReceiveExitsThree_data();
+    void outOfStepReceiveExitsThree();
+    void lostOutputIsTold_data();
+    void lostOutputIsTold();
     void progressBarOnATerminal();
     void interruptCancelsTheWait();
+    void terminalClosedDuringReceive_data();
+    void terminalClosedDuringReceive();
+    void anotherProgramOnThePort_data();
+    void anotherProgramOnThePort();
     void progressTexts_data();
     void progressTexts();
 };
@@ -495,6 +540,161 @@ void TestQelvoTrack::failedReceiveKeepsPartialOnlyWhenAsked()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
+void TestQelvoTrack::outOfStepReceiveExitsThree_data()
+{
+    QTest::addColumn<QStringList>("misstep"); // what the logger does wrong in five points
+    QTest::addColumn<QString>("out"); // -o's file: a name, none, or one that cannot be saved
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<bool>("noRecord"); // it says that no record can be pointed to
+    QTest::addColumn<bool>("asSent"); // the misstep came after the last group
+    QTest::newRow("a digit above 9, to a file")
+        << QStringList { "--raw-record", "9:000a0000000000000000" } << QStringLiteral("walk.trk")
+        << 3 << QStringLiteral("最初は「点2のX座標」") << false << false;
+    QTest::newRow("bytes after the last group, to standard output")
+        << QStringList { "--extra-bytes", "20:3" } << QString() << 3
+        << QStringLiteral("余分な 3 バイト") << true << true;
+    QTest::newRow("a stray byte in the middle, to a file")
+        << QStringList { "--extra-bytes", "12:1" } << QStringLiteral("walk.trk") << 3
+        << QStringLiteral("余分な 1 バイト") << true << false;
+    // A failed save decides the status: the track went elsewhere.
+    QTest::newRow("out of step and not saved")
+        << QStringList { "--extra-bytes", "20:3" } << QStringLiteral("/nonexistent/walk.trk") << 1
+        << QStringLiteral("航跡ファイルとして標準出力に書きました") << true << true;
+}
+
+// The track is written as received, for the user to look at, but a script sees that it may be
+// wrong.
+void TestQelvoTrack::outOfStepReceiveExitsThree()
+{
+    QFETCH(QStringList, misstep);
+    QFETCH(QString, out);
+    QFETCH(int, status);
+    QFETCH(QString, says);
+    QFETCH(bool, noRecord);
+    QFETCH(bool, asSent);
+    FakeLoggerRun logger;
+    const QString device
+        = logger.start(QStringList { "--lockstep", "--generate", "5", "--mode", "0" } + misstep);
+    QVERIFY(!device.isEmpty());
+    QTemporaryDir dir;
+    const QString file = out.startsWith(QLatin1Char('/')) ? out : dir.filePath(out);
+    QStringList arguments { "receive", "--port", device };
+    if (!out.isEmpty())
+        arguments << QStringLiteral("-o") << file;
+    const Run r = qelvoTrack(arguments);
+    QVERIFY(logger.finish());
+    QCOMPARE(r.status, status);
+    QVERIFY2(r.err.contains(QStringLiteral("ずれている可能性があります")) && r.err.contains(says),
+        qPrintable(r.err));
+    QCOMPARE(r.err.contains(QStringLiteral("どのレコードからずれたかは分かりません。")), noRecord);
+
+    const bool saved = !out.isEmpty() && QFile::exists(file);
+    if (saved)
+        QCOMPARE(r.out, QByteArray());
+    const QByteArray written = saved ? contents(file) : r.out;
+    QString reason;
+    const std::unique_ptr<TrackRecord> track = trackFrom(written, &reason);
+    QVERIFY2(track, qPrintable(reason));
+    QCOMPARE(track->pointCount, 5);
+    if (asSent) {
+        QByteArray sent;
+        QVERIFY(trackFileBytes(
+            trackAsReceived(generateLoggerTrack(5, 0), TrackRecord()), &sent, &reason));
+        QCOMPARE(written, sent);
+    }
+}
+
+void TestQelvoTrack::lostOutputIsTold_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // receive gets the logger's port
+    QTest::addColumn<int>("output");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason"); // after "標準出力に書き込めません。"; empty: no message
+    const QString walk = SAMPLES + QStringLiteral("walk-degrees.trk");
+    const QString full = QStringLiteral("ディスクの空き容量が足りません。");
+    const QString closed = QStringLiteral("標準出力が閉じられています。");
+    const QString gone = QStringLiteral("読み手のプログラム（パイプの先）が終了しています。");
+    QTest::newRow("info to a full disk")
+        << QStringList { "info", walk } << int(Output::FullDisk) << 1 << full;
+    QTest::newRow("info, standard output closed")
+        << QStringList { "info", walk } << int(Output::Closed) << 1 << closed;
+    QTest::newRow("info into a pipe whose reader has gone")
+        << QStringList { "info", walk } << int(Output::PipeWithoutReader) << 1 << gone;
+    QTest::newRow("help to a full disk")
+        << QStringList { "--help" } << int(Output::FullDisk) << 1 << full;
+    QTest::newRow("a command's help, standard output closed")
+        << QStringList { "convert", "--help" } << int(Output::Closed) << 1 << closed;
+    QTest::newRow("version into a pipe whose reader has gone")
+        << QStringList { "--version" } << int(Output::PipeWithoutReader) << 1 << gone;
+    QTest::newRow("receive into a pipe whose reader has gone")
+        << QStringList { "receive" } << int(Output::PipeWithoutReader) << 1 << gone;
+    // The lock file, opened next, would take the closed descriptor and the track with it.
+    QTest::newRow("receive, standard output closed")
+        << QStringList { "receive" } << int(Output::Closed) << 1 << closed;
+    QTest::newRow("receive to a file, standard output closed: nothing to lose")
+        << QStringList { "receive", "-o", "walk.trk" } << int(Output::Closed) << 0 << QString();
+    QTest::newRow("convert, standard output closed: nothing to lose")
+        << QStringList { "convert", walk, "walk.gpx" } << int(Output::Closed) << 0 << QString();
+}
+
+void TestQelvoTrack::lostOutputIsTold()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, output);
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString file = arguments.size() > 2 ? dir.filePath(arguments.last()) : QString();
+    if (!file.isEmpty())
+        arguments.last() = file;
+    FakeLoggerRun logger;
+    const bool receives = arguments.first() == QLatin1String("receive");
+    if (receives) {
+        const QString device = logger.start(
+            { "--lockstep", "--track", SAMPLES + QStringLiteral("walk-degrees.trk") });
+        QVERIFY(!device.isEmpty());
+        arguments << QStringLiteral("--port") << device;
+    }
+
+    int ends[2] = { -1, -1 };
+    std::function<void()> inChild;
+    switch (Output(output)) {
+    case Output::FullDisk:
+        inChild = [] {
+            const int full = ::open("/dev/full", O_WRONLY);
+            ::dup2(full, STDOUT_FILENO);
+        };
+        break;
+    case Output::Closed:
+        inChild = [] { ::close(STDOUT_FILENO); };
+        break;
+    case Output::PipeWithoutReader:
+        QVERIFY(::pipe2(ends, O_CLOEXEC) == 0);
+        ::close(ends[0]);
+        inChild = [&ends] { ::dup2(ends[1], STDOUT_FILENO); };
+        break;
+    }
+    const Run r = qelvoTrack(arguments, inChild);
+    if (ends[1] >= 0)
+        ::close(ends[1]);
+    if (receives)
+        QVERIFY(logger.finish());
+
+    QCOMPARE(r.status, status);
+    if (reason.isEmpty())
+        QCOMPARE(r.err.contains(QStringLiteral("標準出力")), false);
+    else
+        QVERIFY2(r.err.contains(QStringLiteral("qelvo-track: 標準出力に書き込めません。") + reason),
+            qPrintable(r.err));
+    if (receives)
+        QVERIFY2(r.err.contains(QStringLiteral("受信完了: 300 点")), qPrintable(r.err));
+    if (file.endsWith(QLatin1String(".trk")))
+        QCOMPARE(contents(file), contents(SAMPLES + QStringLiteral("walk-degrees.trk")));
+    else if (!file.isEmpty())
+        QVERIFY(contents(file).startsWith("<?xml"));
+}
+
 void TestQelvoTrack::progressBarOnATerminal()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
@@ -550,6 +750,140 @@ void TestQelvoTrack::interruptCancelsTheWait()
     QCOMPARE(p.exitCode(), 1);
     QVERIFY2(err.contains("受信を中止しました"), err.constData());
     QCOMPARE(p.readAllStandardOutput(), QByteArray());
+}
+
+void TestQelvoTrack::terminalClosedDuringReceive_data()
+{
+    QTest::addColumn<QStringList>("logger");
+    QTest::addColumn<bool>("nohup"); // SIGHUP ignored when the program starts
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("points"); // in the track written
+    // Three points of ten, then the logger pauses.
+    QTest::newRow("cancelled as by Ctrl+C, the points kept")
+        << QStringList { "--lockstep", "--generate", "10", "--stall-after", "15" } << false << 1
+        << 3;
+    QTest::newRow("under nohup the transfer goes on to its end")
+        << QStringList { "--generate", "60", "--pause", "5" } << true << 0 << 60;
+}
+
+// The program runs on a terminal of its own, which closes while the points come: the session
+// gets SIGHUP and every later write to the terminal fails.
+void TestQelvoTrack::terminalClosedDuringReceive()
+{
+    QFETCH(QStringList, logger);
+    QFETCH(bool, nohup);
+    QFETCH(int, status);
+    QFETCH(int, points);
+    FakeLoggerRun fake;
+    const QString device = fake.start(logger);
+    QVERIFY(!device.isEmpty());
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(master >= 0);
+    QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const QByteArray terminal = ::ptsname(master);
+
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("kept.trk"));
+    QProcess p;
+    p.setChildProcessModifier([terminal, nohup] {
+        ::setsid();
+        const int fd = ::open(terminal.constData(), O_RDWR);
+        ::ioctl(fd, TIOCSCTTY, 0);
+        ::dup2(fd, STDIN_FILENO);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+        if (nohup)
+            ::signal(SIGHUP, SIG_IGN);
+    });
+    p.start(PROGRAM, { "receive", "--port", device, "-o", out, "--keep-partial" });
+    QVERIFY(p.waitForStarted());
+
+    // Points are arriving once the bar shows some.
+    QString seen;
+    int shown = 0, announced = 0;
+    static const QRegularExpression bar(QStringLiteral("(\\d+)/(\\d+) 点"));
+    QDeadlineTimer deadline(20000);
+    while (shown == 0 && !deadline.hasExpired() && p.state() == QProcess::Running) {
+        pollfd pfd { master, POLLIN, 0 };
+        ::poll(&pfd, 1, 50);
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;)
+            seen += QString::fromUtf8(buffer, got);
+        for (auto it = bar.globalMatch(seen); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            shown = m.captured(1).toInt();
+            announced = m.captured(2).toInt();
+        }
+    }
+    QVERIFY2(shown > 0 && shown < announced, qPrintable(seen));
+    if (!nohup)
+        QTest::qWait(300); // the logger's pause is reached
+    QCOMPARE(p.state(), QProcess::Running);
+    ::close(master);
+
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), status);
+    QVERIFY(fake.finish());
+    TrackRecord kept;
+    QString error;
+    QVERIFY2(readTrackFile(out, kept, &error), qPrintable(error));
+    QCOMPARE(kept.pointCount, points);
+}
+
+void TestQelvoTrack::anotherProgramOnThePort_data()
+{
+    QTest::addColumn<QString>("holder"); // cat reads the port; sleep only keeps it open
+    QTest::addColumn<bool>("asNobody"); // the logger and the program run as another user
+    QTest::addColumn<int>("status");
+    QTest::newRow("a cat reads the port: refused, named") << QStringLiteral("cat") << false << 1;
+    QTest::newRow("a holder the user may not look at: received as before")
+        << QStringLiteral("sleep") << true << 0;
+}
+
+void TestQelvoTrack::anotherProgramOnThePort()
+{
+    QFETCH(QString, holder);
+    QFETCH(bool, asNobody);
+    QFETCH(int, status);
+    QStringList runAs;
+    if (asNobody) {
+        if (::geteuid() != 0)
+            QSKIP("only root runs the program as another user");
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            QSKIP("setpriv (util-linux) runs the program as another user");
+        runAs = QStringList { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
+    }
+    const QString walk = SAMPLES + QStringLiteral("walk-degrees.trk");
+    FakeLoggerRun logger;
+    const QString device = logger.start({ "--lockstep", "--track", walk }, runAs);
+    QVERIFY(!device.isEmpty());
+    QProcess other;
+    other.setStandardOutputFile(QProcess::nullDevice());
+    if (holder == QLatin1String("cat")) {
+        other.start(holder, { device });
+    } else {
+        other.setStandardInputFile(device);
+        other.start(holder, { QStringLiteral("60") });
+    }
+    QVERIFY(other.waitForStarted());
+    const qint64 pid = other.processId();
+    QVERIFY(waitUntilHeld(pid, device));
+
+    const Run r = qelvoTrack({ "receive", "--port", device }, {}, runAs);
+    other.kill();
+    other.waitForFinished();
+    QCOMPARE(r.status, status);
+    if (status == 0) {
+        QCOMPARE(r.out, contents(walk));
+        QVERIFY(logger.finish());
+        return;
+    }
+    // The logger on the other side of the line is not named.
+    QVERIFY2(r.err.contains(QStringLiteral("ほかのプログラムがこの装置を開いていて"))
+            && r.err.contains(QStringLiteral(": 「cat」（プロセス番号 %1）。").arg(pid)),
+        qPrintable(r.err));
+    QCOMPARE(r.out, QByteArray());
 }
 
 void TestQelvoTrack::progressTexts_data()

@@ -4,9 +4,9 @@
 #
 #   e2e.sh BUILD_DIR SOURCE_DIR CASE [OUTPUT_DIR]
 #
-# CASE is start-screen, framed-window, file-path, logger-path, default-port or high-density. Exit
-# status 77 means skipped (the reason is printed). Screenshots and printed pages are left in
-# OUTPUT_DIR (default: a temporary directory).
+# CASE is start-screen, start-screen-openbox, framed-window, file-path, logger-path, default-port
+# or high-density. Exit status 77 means skipped (the reason is printed). Screenshots and printed
+# pages are left in OUTPUT_DIR (default: a temporary directory).
 set -euo pipefail
 
 build_dir=$(cd "$1" && pwd)
@@ -32,10 +32,13 @@ skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "-- $*"; }
 
-for tool in xdotool xprop import convert; do
+for tool in xdotool xprop xwininfo import convert; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 [ -n "${DISPLAY:-}" ] || skip "no X display (run under with-xvfb.sh)"
+if locale 2>&1 >/dev/null | grep -q 'Cannot set'; then
+    skip "the locale ${LC_ALL:-${LANG:-}} is not generated on this machine"
+fi
 
 # Waits up to $1 seconds for the command after it to succeed.
 wait_for() {
@@ -61,9 +64,9 @@ find_window() {
 }
 wait_window() {
     wait_for 20 find_window "$1" || fail "no window titled $1 appeared"
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    win_x=$X
-    win_y=$Y
+    # The client area's place on the screen; xdotool's is off by the title bar in a frame.
+    eval "$(xwininfo -id "$window" | awk -F: '/Absolute upper-left X/ { print "win_x=" $2 + 0 }
+        /Absolute upper-left Y/ { print "win_y=" $2 + 0 }')"
 }
 
 # Clicks at the centre of a control given in twips (left, top, width, height) relative to the
@@ -123,24 +126,45 @@ start_cups() {
 }
 
 # --- the start screen ------------------------------------------------------------------------
+# The window on bare Xvfb, or with $1 (openbox) managing the display, as on a desktop.
 start_screen() {
+    local manager=${1:-}
+    [ -z "$manager" ] || start_window_manager "$manager"
     start_program "$work" "$qelvo"
     wait_window Form1
     sleep 0.5
+    if [ -n "$manager" ]; then
+        # The frame comes after the window is shown; give the program a moment to fit into it.
+        local outer=""
+        for _ in $(seq 50); do
+            outer=$(frame_size "$window")
+            [ "$outer" = "867x867" ] && break
+            sleep 0.1
+        done
+        step "framed by $manager: ${outer} outside"
+        [ "$outer" = "867x867" ] || fail "framed outer size $outer px, expected 867x867 (13000 twips)"
+        wait_window Form1
+    fi
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    step "window at $X,$Y size ${WIDTH}x$HEIGHT"
+    step "window at $win_x,$win_y size ${WIDTH}x$HEIGHT"
     # The caption is the window's own, with nothing appended, under both of its names.
     local names
     names=$(xprop -id "$window" WM_NAME _NET_WM_NAME)
     step "caption: $(echo $names)"
     [ "$names" = "$(printf 'WM_NAME(STRING) = "Form1"\n_NET_WM_NAME(UTF8_STRING) = "Form1"')" ] \
         || fail "caption is not Form1 alone: $names"
-    # Bare Xvfb has no window manager and so no frame: the outer size is the client size.
-    [ "$WIDTH" -eq 867 ] && [ "$HEIGHT" -eq 867 ] \
-        || fail "outer size ${WIDTH}x$HEIGHT px, expected 867x867 (13000 twips)"
+    if [ -n "$manager" ]; then
+        [ "$WIDTH" -le 867 ] && [ "$HEIGHT" -lt 867 ] \
+            || fail "the client area ${WIDTH}x$HEIGHT was not made smaller by the frame"
+    else
+        # Bare Xvfb has no window manager and so no frame: the outer size is the client size.
+        [ "$WIDTH" -eq 867 ] && [ "$HEIGHT" -eq 867 ] \
+            || fail "outer size ${WIDTH}x$HEIGHT px, expected 867x867 (13000 twips)"
+    fi
+    local client="${WIDTH}x$HEIGHT"
 
     shot "$out_dir/start-screen-full.png"
-    convert "$out_dir/start-screen-full.png" -crop "867x867+$win_x+$win_y" +repage "$out_dir/start-screen.png"
+    convert "$out_dir/start-screen-full.png" -crop "$client+$win_x+$win_y" +repage "$out_dir/start-screen.png"
     local background
     background=$(pixel "$out_dir/start-screen-full.png" 300 400)
     # The title and "開始" carry ink at their places ...
@@ -153,19 +177,49 @@ start_screen() {
     convert "$out_dir/start-screen.png" -fill "#$background" \
         -draw "rectangle 700,4 830,42" -draw "rectangle 422,774 490,802" "$masked"
     local others
-    others=$(ink_in "$masked" $((0 - win_x)) $((0 - win_y)) 867 867 "$background")
+    others=$(ink_in "$masked" $((0 - win_x)) $((0 - win_y)) "$WIDTH" "$HEIGHT" "$background")
     [ "$others" -eq 0 ] || fail "$others pixels of other controls on the start screen"
 
     step "process choice"
     click_twips 6360 11640 975 375 # 開始
     shot "$out_dir/process-choice-full.png"
-    convert "$out_dir/process-choice-full.png" -crop "867x867+$win_x+$win_y" +repage "$out_dir/process-choice.png"
+    convert "$out_dir/process-choice-full.png" -crop "$client+$win_x+$win_y" +repage "$out_dir/process-choice.png"
     [ "$(ink_in "$out_dir/process-choice-full.png" 112 496 369 81 "$background")" -gt 200 ] \
         || fail "no process-choice panel"
     [ "$(ink_in "$out_dir/process-choice-full.png" 424 776 65 25 "$background")" -eq 0 ] \
         || fail "the start button is still seen"
     click_twips 10200 11640 975 375 # 終了
     expect_exit "$program_pid"
+}
+
+# Starts a window manager on the display, with settings of its own rather than the user's, and
+# waits until it manages the screen.
+start_window_manager() {
+    command -v "$1" >/dev/null || skip "$1 is not installed"
+    mkdir -p "$work/wm-home"
+    case "$1" in
+    openbox)
+        env HOME="$work/wm-home" XDG_CONFIG_HOME="$work/wm-home/.config" \
+            XDG_CACHE_HOME="$work/wm-home/.cache" XDG_DATA_HOME="$work/wm-home/.local/share" \
+            openbox --sm-disable >"$work/wm.log" 2>&1 &
+        ;;
+    *) fail "no way to start the window manager $1" ;;
+    esac
+    pids+=($!)
+    wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
+        || fail "$1 did not take the screen: $(cat "$work/wm.log")"
+}
+
+# The outer size of a client window with the frame its window manager put around it: the size of
+# its ancestor just below the root window, border included.
+frame_size() {
+    local id=$1 parent
+    while parent=$(xwininfo -children -id "$id" | grep 'Parent window id:') &&
+        ! grep -q '(the root window)' <<<"$parent"; do
+        id=$(sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$parent")
+    done
+    xwininfo -id "$id" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } /Border width:/ { b = $3 }
+        END { print w + 2 * b "x" h + 2 * b }'
 }
 
 # --- the window under a window manager that frames it ------------------------------------------
@@ -433,6 +487,13 @@ logger_path() {
     expect_exit "$program_pid"
 }
 
+# Runs a command where the program is: in its mount namespace, and also at its root and in its
+# working folder. Entering the namespace alone puts the command at the namespace's own root,
+# which in a chroot or a container is the machine's real one.
+in_program_namespace() {
+    nsenter --target "$program_pid" --mount --root --wd "$@"
+}
+
 # --- serial port 1 found when the button is pressed --------------------------------------------
 # The program starts in a mount namespace of its own where no serial port exists: /dev holds only
 # what a program needs, and the lock directory is private too (a lock file names a device, not
@@ -457,10 +518,10 @@ default_port() {
         [ -d '$work/hostdev/shm' ] && mount --bind '$work/hostdev/shm' /dev/shm
         exec '$qelvo'"
     wait_window Form1
-    nsenter --mount="/proc/$program_pid/ns/mnt" sh -c 'ls /dev/ttyUSB0 /dev/ttyACM0 /dev/ttyS0' 2>/dev/null \
+    in_program_namespace sh -c 'ls /dev/ttyUSB0 /dev/ttyACM0 /dev/ttyS0' 2>/dev/null \
         && fail "a serial port exists in the program's namespace before the logger appears"
     step "fake logger on $device, appearing as /dev/ttyUSB0 after the start"
-    nsenter --mount="/proc/$program_pid/ns/mnt" sh -c "touch /dev/ttyUSB0 && mount --bind '$device' /dev/ttyUSB0" \
+    in_program_namespace sh -c "touch /dev/ttyUSB0 && mount --bind '$device' /dev/ttyUSB0" \
         || fail "could not bind $device over /dev/ttyUSB0"
     receive_and_save
     click_twips 10200 11640 975 375 # 終了
@@ -469,6 +530,7 @@ default_port() {
 
 case "$case_name" in
 start-screen) start_screen ;;
+start-screen-openbox) start_screen openbox ;;
 framed-window) framed_window ;;
 file-path) file_path ;;
 logger-path) logger_path ;;

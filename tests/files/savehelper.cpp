@@ -1,6 +1,6 @@
 // Saves a track file the way the program does, so that a test can run it under strace and break
 // the system calls of the save one at a time. Usage: savehelper PATH POINTS. Prints the message
-// and exits with 1 when the save fails.
+// and exits with 1 when the save fails, and with 3 when it was saved with a warning.
 
 #include "trackfile.h"
 
@@ -21,9 +21,8 @@ int main(int argc, char **argv)
         track->pointY[i] = 35.6812f - float(i) * 1e-4f;
         track->pointZ[i] = float(i % 50);
     }
-    QString error;
-    if (writeTrackFile(QString::fromLocal8Bit(argv[1]), *track, &error))
-        return 0;
-    std::fputs(error.toUtf8().constData(), stdout);
-    return 1;
+    QString error, warning;
+    const bool saved = writeTrackFile(QString::fromLocal8Bit(argv[1]), *track, &error, &warning);
+    std::fputs((saved ? warning : error).toUtf8().constData(), stdout);
+    return !saved ? 1 : warning.isEmpty() ? 0 : 3;
 }

@@ -1,5 +1,6 @@
 #include "joinpath.h"
 
+#include <QDir>
 #include <QTest>
 
 class TestJoinPath : public QObject
@@ -8,6 +9,8 @@ class TestJoinPath : public QObject
 private slots:
     void joinPathAtRootAndElsewhere_data();
     void joinPathAtRootAndElsewhere();
+    void typedNames_data();
+    void typedNames();
 };
 
 void TestJoinPath::joinPathAtRootAndElsewhere_data()
@@ -41,6 +44,77 @@ void TestJoinPath::joinPathAtRootAndElsewhere()
     QFETCH(QString, name);
     QFETCH(QString, path);
     QCOMPARE(joinPath(directory, name), path);
+}
+
+void TestJoinPath::typedNames_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("plain name") << "/d"
+                                << "a.trk"
+                                << "/d/a.trk";
+    QTest::newRow("plain name at the root") << "/"
+                                            << "a.trk"
+                                            << "/a.trk";
+    QTest::newRow("empty name") << "/d"
+                                << ""
+                                << "/d/";
+    QTest::newRow("relative folder part") << "/d"
+                                          << "sub/a.trk"
+                                          << "/d/sub/a.trk";
+    QTest::newRow("relative to the parent") << "/d/e"
+                                            << "../a.trk"
+                                            << "/d/e/../a.trk";
+    QTest::newRow("absolute name") << "/d"
+                                   << "/home/user/tracks/a.trk"
+                                   << "/home/user/tracks/a.trk";
+    QTest::newRow("absolute name at the root") << "/"
+                                               << "/a.trk"
+                                               << "/a.trk";
+    QTest::newRow("absolute name kept as typed") << "/d"
+                                                 << "//x/./a.trk"
+                                                 << "//x/./a.trk";
+    QTest::newRow("home folder") << "/d"
+                                 << "~/tracks/a.trk"
+                                 << "/home/tester/tracks/a.trk";
+    QTest::newRow("home folder itself") << "/d"
+                                        << "~/"
+                                        << "/home/tester/";
+    QTest::newRow("folder named ~") << "/d"
+                                    << "./~/a.trk"
+                                    << "/d/./~/a.trk";
+    QTest::newRow("~ alone is a name") << "/d"
+                                       << "~"
+                                       << "/d/~";
+    QTest::newRow("~ begins a name") << "/d"
+                                     << "~a.trk"
+                                     << "/d/~a.trk";
+    QTest::newRow("another user's home is a name") << "/d"
+                                                   << "~user/a.trk"
+                                                   << "/d/~user/a.trk";
+    QTest::newRow("~ inside a name") << "/d"
+                                     << "sub/~/a.trk"
+                                     << "/d/sub/~/a.trk";
+    QTest::newRow("colon first is relative") << "/d"
+                                             << ":/a.trk"
+                                             << "/d/:/a.trk";
+    QTest::newRow("backslash is part of the name") << "/d"
+                                                   << "\\a.trk"
+                                                   << "/d/\\a.trk";
+}
+
+// Names as typed into the save panel, with the home folder /home/tester.
+void TestJoinPath::typedNames()
+{
+    QFETCH(QString, directory);
+    QFETCH(QString, typed);
+    QFETCH(QString, path);
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", "/home/tester");
+    const QString result = typedNamePath(directory, typed);
+    qputenv("HOME", home);
+    QCOMPARE(result, path);
 }
 
 QTEST_APPLESS_MAIN(TestJoinPath)

@@ -65,6 +65,8 @@ private slots:
     void refusesWhatIsNoFile();
     void syncsTheNewName_data();
     void syncsTheNewName();
+    void failedFolderSync_data();
+    void failedFolderSync();
 };
 
 void TestSaveFile::ontoFullDisk_data()
@@ -96,8 +98,8 @@ void TestSaveFile::ontoFullDisk()
 
     // The old file is a track of the size the logger typically sends: some 10 KB.
     const QString existing = QDir(full).filePath(QStringLiteral("walk.trk"));
-    QString error;
-    QVERIFY2(writeTrackFile(existing, *walk(300), &error), qPrintable(error));
+    QString error, warning;
+    QVERIFY2(writeTrackFile(existing, *walk(300), &error, &warning), qPrintable(error));
     const QByteArray old = contentsOf(existing);
     QVERIFY2(old.size() > 8192, qPrintable(QString::number(old.size())));
     QVERIFY(fillLeaving(full, left));
@@ -105,7 +107,7 @@ void TestSaveFile::ontoFullDisk()
 
     const QString path = overExisting ? existing : QDir(full).filePath(QStringLiteral("new.trk"));
     const auto track = walk(points, 0.5f);
-    QVERIFY(!writeTrackFile(path, *track, &error));
+    QVERIFY(!writeTrackFile(path, *track, &error, &warning));
     QCOMPARE(error,
         QStringLiteral("ファイル「%1」に保存できません。%2")
             .arg(QDir::toNativeSeparators(path), FULL_DISK));
@@ -187,7 +189,9 @@ void TestSaveFile::failingStep_data()
 
     const QString rename = QStringLiteral("?rename,?renameat,?renameat2");
     const QString ioError = QStringLiteral("書き込み中にエラー%1が発生しました。").arg(EIO);
-    const QString replace = QStringLiteral("元のファイルを新しい内容で置き換えられませんでした。");
+    const QString replace
+        = QStringLiteral("元のファイルを新しい内容で置き換えられませんでした（エラー%1）。")
+              .arg(EIO);
     QTest::newRow("first write, disk full") << "write"
                                             << "ENOSPC" << 1 << 300 << true << false << FULL_DISK;
     QTest::newRow("a later write, I/O error")
@@ -244,8 +248,8 @@ void TestSaveFile::failingStep()
 
     QTemporaryDir dir;
     const QString existing = dir.filePath(QStringLiteral("walk.trk"));
-    QString message;
-    QVERIFY2(writeTrackFile(existing, *walk(300), &message), qPrintable(message));
+    QString message, warning;
+    QVERIFY2(writeTrackFile(existing, *walk(300), &message, &warning), qPrintable(message));
     const QString path = overExisting ? existing : dir.filePath(QStringLiteral("new.trk"));
 
     QStringList calls { call };
@@ -259,7 +263,7 @@ void TestSaveFile::failingStep()
         if (!problem.isEmpty())
             QSKIP(qPrintable(problem));
         if (overExisting)
-            QVERIFY2(writeTrackFile(existing, *walk(300), &message), qPrintable(message));
+            QVERIFY2(writeTrackFile(existing, *walk(300), &message, &warning), qPrintable(message));
         else
             QVERIFY(QFile::remove(path));
         // Where the file system has no unnamed files, the save takes a temporary name.
@@ -288,17 +292,23 @@ void TestSaveFile::failingStep()
 void TestSaveFile::replacesWholeKeepingMode_data()
 {
     QTest::addColumn<bool>("named");
-    QTest::newRow("unnamed file") << false;
-    QTest::newRow("temporary name") << true;
+    QTest::addColumn<QString>("name");
+    const QString longest = QString(251, QLatin1Char('w')) + QStringLiteral(".trk");
+    QTest::newRow("unnamed file") << false << QStringLiteral("walk.trk");
+    QTest::newRow("temporary name") << true << QStringLiteral("walk.trk");
+    // The temporary name is short whatever the target's.
+    QTest::newRow("unnamed file, 255-byte name") << false << longest;
+    QTest::newRow("temporary name, 255-byte name") << true << longest;
 }
 
 void TestSaveFile::replacesWholeKeepingMode()
 {
     QFETCH(bool, named);
+    QFETCH(QString, name);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("walk.trk"));
-    QString message;
-    QVERIFY2(writeTrackFile(path, *walk(300), &message), qPrintable(message));
+    const QString path = dir.filePath(name);
+    QString message, warning;
+    QVERIFY2(writeTrackFile(path, *walk(300), &message, &warning), qPrintable(message));
     QVERIFY(QFile::setPermissions(
         path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
     QStringList injections;
@@ -308,7 +318,7 @@ void TestSaveFile::replacesWholeKeepingMode()
             = callsBeforeUnnamedFile(path, 3, { QStringLiteral("openat") }, &problem);
         if (!problem.isEmpty())
             QSKIP(qPrintable(problem));
-        QVERIFY2(writeTrackFile(path, *walk(300), &message), qPrintable(message));
+        QVERIFY2(writeTrackFile(path, *walk(300), &message, &warning), qPrintable(message));
         injections << QStringLiteral("openat:error=EOPNOTSUPP:when=%1").arg(counts["openat"] + 1);
     }
     const HelperRun run = runHelper(path, 3, { QStringLiteral("openat") }, injections);
@@ -322,7 +332,7 @@ void TestSaveFile::replacesWholeKeepingMode()
     struct stat status;
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
     QCOMPARE(status.st_mode & 07777, mode_t(0640));
-    QCOMPARE(entries(dir.path()), QStringList { QStringLiteral("walk.trk") });
+    QCOMPARE(entries(dir.path()), QStringList { name });
 }
 
 void TestSaveFile::refusesWhatIsNoFile_data()
@@ -356,8 +366,8 @@ void TestSaveFile::refusesWhatIsNoFile()
         QVERIFY(QFile::link(node, path));
     }
     const QStringList before = entries(dir.path());
-    QString message;
-    QVERIFY(!writeTrackFile(path, *walk(3), &message));
+    QString message, warning;
+    QVERIFY(!writeTrackFile(path, *walk(3), &message, &warning));
     QVERIFY2(message.endsWith(QStringLiteral(
                  "同じ名前の、通常のファイルではないもの（装置や名前付きパイプなど）があります。")),
         qPrintable(message));
@@ -380,9 +390,9 @@ void TestSaveFile::syncsTheNewName()
     QFETCH(bool, overExisting);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("walk.trk"));
-    QString message;
+    QString message, warning;
     if (overExisting)
-        QVERIFY2(writeTrackFile(path, *walk(300), &message), qPrintable(message));
+        QVERIFY2(writeTrackFile(path, *walk(300), &message, &warning), qPrintable(message));
     const HelperRun run = runHelper(path, 3,
         { QStringLiteral("openat"), QStringLiteral("fsync"), QStringLiteral("linkat"),
             QStringLiteral("?rename"), QStringLiteral("?renameat"), QStringLiteral("?renameat2") },
@@ -399,6 +409,72 @@ void TestSaveFile::syncsTheNewName()
         QStringLiteral("openat\\([^\\n]*O_DIRECTORY[^\\n]*\\) += "
                        "(\\d+)\\n(?:[^\\n]*\\n)*?[^\\n]*fsync\\(\\1\\) += 0"));
     QVERIFY2(directorySync.match(run.trace, named).hasMatch(), qPrintable(run.trace));
+}
+
+void TestSaveFile::failedFolderSync_data()
+{
+    QTest::addColumn<bool>("named"); // on a file system without unnamed files
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("warning"); // empty: none
+    const QString ioError = QStringLiteral("（エラー%1）").arg(EIO);
+    QTest::newRow("unnamed file, I/O error") << false << "EIO" << ioError;
+    QTest::newRow("temporary name, I/O error") << true << "EIO" << ioError;
+    QTest::newRow("temporary name, disk full") << true << "ENOSPC"
+                                               << "（空き容量が足りません）";
+    // A file system that cannot sync a folder says so; that is no error of the disk.
+    QTest::newRow("no sync for folders") << false << "EINVAL" << QString();
+}
+
+// The sync of the folder comes after the new file has replaced the old one: the save is done,
+// with a warning when the disk reported an error.
+void TestSaveFile::failedFolderSync()
+{
+    QFETCH(bool, named);
+    QFETCH(QString, error);
+    QFETCH(QString, warning);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("walk.trk"));
+    QString message, notice;
+    QVERIFY2(writeTrackFile(path, *walk(300), &message, &notice), qPrintable(message));
+    const QStringList calls { QStringLiteral("openat"), QStringLiteral("fsync") };
+    // The helper syncs twice: the new file, then the folder.
+    QStringList injections { QStringLiteral("fsync:error=%1:when=2").arg(error) };
+    if (named) {
+        QString problem;
+        const QMap<QString, int> counts = callsBeforeUnnamedFile(path, 3, calls, &problem);
+        if (!problem.isEmpty())
+            QSKIP(qPrintable(problem));
+        injections << QStringLiteral("openat:error=EOPNOTSUPP:when=%1").arg(counts["openat"] + 1);
+    }
+    const HelperRun run = runHelper(path, 3, calls, injections);
+    if (!run.problem.isEmpty())
+        QSKIP(qPrintable(run.problem));
+    QCOMPARE(run.trace.count(QLatin1String("(INJECTED)")), injections.size());
+    // The failed sync is of the folder the save opened last.
+    const QRegularExpression injected(QStringLiteral("fsync\\((\\d+)\\)[^\\n]*\\(INJECTED\\)"));
+    const QRegularExpressionMatch sync = injected.match(run.trace);
+    QVERIFY2(sync.hasMatch(), qPrintable(run.trace));
+    const QRegularExpression folderOpen(
+        QStringLiteral("openat\\([^\\n]*O_DIRECTORY[^\\n]*\\) += (\\d+)\\n"));
+    QString lastFolder;
+    for (auto it = folderOpen.globalMatch(run.trace.left(sync.capturedStart())); it.hasNext();)
+        lastFolder = it.next().captured(1);
+    QCOMPARE(sync.captured(1), lastFolder);
+    if (warning.isEmpty()) {
+        QVERIFY2(run.exitCode == 0 && run.message.isEmpty(), qPrintable(run.message));
+    } else {
+        QCOMPARE(run.exitCode, 3);
+        QCOMPARE(run.message,
+            QStringLiteral(
+                "ファイル「%1」を保存しましたが、内容をディスクに確実に残す処理で、ディスク"
+                "がエラーを報告しました%2。停電などがあると、保存が失われるおそれがあり"
+                "ます。")
+                .arg(path, warning));
+    }
+    QByteArray expected;
+    QVERIFY(trackFileBytes(*walk(3), &expected, &message));
+    QCOMPARE(contentsOf(path), expected);
+    QCOMPARE(entries(dir.path()), QStringList { QStringLiteral("walk.trk") });
 }
 
 QTEST_APPLESS_MAIN(TestSaveFile)

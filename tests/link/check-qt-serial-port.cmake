@@ -10,7 +10,7 @@ endfunction()
 run("configuring ${BINARY_DIR}" ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BINARY_DIR} -G ${GENERATOR}
     -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
     -DQELVO_SANITIZE=${SANITIZE} -DQELVO_QT_SERIAL_PORT=ON)
-# Beside the other tests: a few compilers at a time.
+# As many compilers as the test holds processors of ctest.
 run("building the link tests" ${CMAKE_COMMAND} --build ${BINARY_DIR} --target link_tests -j 4)
 run("the link tests" ${CMAKE_CTEST_COMMAND} --test-dir ${BINARY_DIR} -L link --output-on-failure
     --timeout 300)

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 
@@ -13,12 +14,16 @@ class FakeLoggerRun
 public:
     static QString program() { return QStringLiteral(QELVO_BINARY_DIR "/tools/fakelogger"); }
 
-    // Starts it and waits (at most 10 s) for the device name it prints; empty on failure.
-    QString start(const QStringList &arguments)
+    // Starts it (through the command runAs when given, as "setpriv --reuid=…") and waits (at most
+    // 10 s) for the device name it prints; empty on failure.
+    QString start(const QStringList &arguments, const QStringList &runAs = {})
     {
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::SeparateChannels);
-        m_process->start(program(), arguments);
+        if (runAs.isEmpty())
+            m_process->start(program(), arguments);
+        else
+            m_process->start(runAs.first(), runAs.mid(1) + QStringList { program() } + arguments);
         if (!m_process->waitForStarted(10000))
             return {};
         while (!m_process->canReadLine()) {
@@ -89,4 +94,19 @@ inline bool deviceClosedHere(const QString &device)
             return false;
     }
     return true;
+}
+
+// Waits (at most 5 s) until process pid has device open, as a program just started opens it.
+inline bool waitUntilHeld(qint64 pid, const QString &device)
+{
+    for (int tries = 0; tries < 500; ++tries) {
+        const QFileInfoList fds
+            = QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryInfoList(QDir::System);
+        for (const QFileInfo &fd : fds) {
+            if (fd.symLinkTarget() == device)
+                return true;
+        }
+        QTest::qWait(10);
+    }
+    return false;
 }

@@ -63,6 +63,7 @@ private slots:
     void runsItsTicksWithoutEventLoop();
     void refusesUnreadableDevice();
     void refusesDeviceInUse();
+    void refusesDeviceHeldWithoutItsLock();
     void refusesFileThatIsNoTerminal();
 
 private:
@@ -263,8 +264,14 @@ void TestTrackTransfer::transfer()
     QCOMPARE(int(transfer.outcome()), outcome);
     QCOMPARE(finished.at(0).at(0).value<Outcome>(), transfer.outcome());
     const QString message = transfer.message(Speaker::Window);
-    // The companion words every end as the window does.
-    QCOMPARE(transfer.message(Speaker::Companion), message);
+    // The companion words every end as the window does; to a script that looks for the record
+    // where an out-of-step track went wrong, it also says when none can be pointed to.
+    const QString noRecord = QStringLiteral("どのレコードからずれたかは分かりません。");
+    QString companions = transfer.message(Speaker::Companion);
+    const bool pointless = transfer.end().mayBeOutOfStep() && transfer.end().outOfStepRecords == 0;
+    QCOMPARE(companions.count(noRecord), pointless ? 1 : 0);
+    QVERIFY(!message.contains(noRecord));
+    QCOMPARE(companions.remove(noRecord), message);
     QVERIFY2(message.contains(messagePart), qPrintable(message));
     QCOMPARE(message.isEmpty(), messagePart.isEmpty());
     QCOMPARE(printed, lines);
@@ -461,6 +468,31 @@ void TestTrackTransfer::refusesDeviceInUse()
     QVERIFY(!QFileInfo::exists(lockPath));
     QVERIFY(deviceClosedHere(device));
     QVERIFY(logger.finish());
+}
+
+// Another program reads the device without taking its lock file: refused, and named.
+void TestTrackTransfer::refusesDeviceHeldWithoutItsLock()
+{
+    FakeLoggerRun logger;
+    const QString device
+        = logger.start(generated(5, 0) + QStringList { "--lockstep", "--stall-after", "0" });
+    QVERIFY(!device.isEmpty());
+    QProcess reader;
+    reader.setStandardInputFile(device);
+    reader.start(QStringLiteral("sleep"), { QStringLiteral("30") });
+    QVERIFY(reader.waitForStarted(10000));
+    const qint64 pid = reader.processId();
+    TrackTransfer transfer(device, heldTrack());
+    const bool started = transfer.start();
+    reader.kill();
+    reader.waitForFinished(5000);
+    QVERIFY(!started);
+    QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
+    QCOMPARE(transfer.end().openError, SerialLine::OpenError::HeldOpen);
+    const QString message = transfer.message(Speaker::Window);
+    QVERIFY2(message.contains(QStringLiteral("「sleep」（プロセス番号 %1）").arg(pid)),
+        qPrintable(message));
+    QVERIFY(deviceClosedHere(device));
 }
 
 // A regular file opens but is no terminal: refused, and neither its descriptor nor its lock file

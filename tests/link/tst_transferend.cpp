@@ -45,6 +45,7 @@ class TestTransferEnd : public QObject
 private slots:
     void message_data();
     void message();
+    void companionSaysWhenNoRecordCanBePointedTo();
 };
 
 void TestTransferEnd::message_data()
@@ -98,6 +99,15 @@ void TestTransferEnd::message_data()
                             << head
             + QStringLiteral("ほかのプログラムが使っています。そのプログラムを終えてから、もう一度"
                              "受信してください（/var/lock/LCK..ttyUSB0 が使用中です）。");
+    TransferEnd held
+        = openFailed(SerialLine::OpenError::HeldOpen, {}, QStringLiteral("cat (4321)"));
+    held.holders = { { 4321, QStringLiteral("cat") }, { 98765, QStringLiteral("minicom") } };
+    QTest::newRow("held open by other programs") << held << false
+                                                 << head
+            + QStringLiteral("ほかのプログラムがこの装置を開いていて、受信するデータを横取りする"
+                             "おそれがあります: 「cat」（プロセス番号 4321）、「minicom」"
+                             "（プロセス番号 98765）。そのプログラムを終えてから、もう一度受信"
+                             "してください。");
     QTest::newRow("other open failure")
         << openFailed(
                SerialLine::OpenError::Other, {}, QStringLiteral("シリアル装置ではありません"))
@@ -161,6 +171,31 @@ void TestTransferEnd::message()
     QCOMPARE(end.canKeepPartial(), keepable);
     QCOMPARE(transferMessage(end, Speaker::Window), expected);
     QCOMPARE(transferMessage(end, Speaker::Companion), expected);
+}
+
+// Bytes after the last group show that the track may be out of step but not from where; a script
+// that would look for the record is told that none can be pointed to. The window shows its
+// message unchanged.
+void TestTransferEnd::companionSaysWhenNoRecordCanBePointedTo()
+{
+    TransferEnd end = ended(Outcome::Completed, 5);
+    end.leftoverBytes = 3;
+    QVERIFY(end.mayBeOutOfStep());
+    const QString dropped
+        = QStringLiteral("最後のデータのあとに余分な 3 バイトが届いたので、捨てました。");
+    const QString checkIt
+        = QStringLiteral("受信したデータは、ＱＥＬＶＯの送信とずれている可能性があります。"
+                         "データを確かめ、おかしければもう一度受信してください。");
+    QCOMPARE(transferMessage(end, Speaker::Window), dropped + checkIt);
+    QCOMPARE(transferMessage(end, Speaker::Companion),
+        dropped + QStringLiteral("どのレコードからずれたかは分かりません。") + checkIt);
+
+    end.leftoverBytes = 0;
+    QVERIFY(!end.mayBeOutOfStep());
+    end.outOfStepRecords = 1;
+    QVERIFY(end.mayBeOutOfStep());
+    end.outcome = Outcome::Cancelled;
+    QVERIFY(!end.mayBeOutOfStep());
 }
 
 QTEST_APPLESS_MAIN(TestTransferEnd)

@@ -23,7 +23,9 @@ failed=0
 files=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
 for path in ./usr/bin/qelvo ./usr/bin/qelvo-track ./usr/share/applications/qelvo.desktop \
     ./usr/share/icons/hicolor/scalable/apps/qelvo.svg \
-    ./usr/share/qelvo/examples/walk-degrees.trk ./usr/share/qelvo/examples/ride-metres.trk; do
+    ./usr/share/qelvo/examples/walk-degrees.trk ./usr/share/qelvo/examples/ride-metres.trk \
+    ./usr/share/doc/qelvo/copyright ./usr/share/doc/qelvo/changelog.gz \
+    ./usr/share/man/man1/qelvo.1.gz ./usr/share/man/man1/qelvo-track.1.gz; do
     if ! grep -qxF "$path" <<<"$files"; then
         echo "not in the package: $path" >&2
         failed=1
@@ -37,7 +39,7 @@ fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 # What no library scan finds, and the libraries the scan must have found.
-for package in fonts-ipafont-gothic fonts-noto-cjk qt6-qpa-plugins libqt6widgets6 \
+for package in fonts-ipafont-gothic fonts-noto-cjk qt6-qpa-plugins qt6-wayland libqt6widgets6 \
     libqt6printsupport6 libqt6gui6 libqt6core6 libgeographiclib23; do
     if ! grep -qE "(^|, )$package( |,|$)" <<<"$depends"; then
         echo "Depends lacks $package: $depends" >&2
@@ -47,6 +49,33 @@ done
 [ "$(dpkg-deb -f "$deb" Package)" = qelvo ] || { echo "package name is not qelvo" >&2; failed=1; }
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || {
     echo "architecture differs from this machine's" >&2
+    failed=1
+}
+
+# The changelog's newest entry is the package's version; each manual page tells its own program's
+# options, as its --help does.
+unpacked=$out_dir/unpacked
+dpkg-deb -x "$deb" "$unpacked"
+version=$(dpkg-deb -f "$deb" Version)
+newest=$(zcat "$unpacked/usr/share/doc/qelvo/changelog.gz" | head -n 1)
+[[ "$newest" == "qelvo ($version) "* ]] || {
+    echo "the changelog's newest entry is not version $version: $newest" >&2
+    failed=1
+}
+for program in qelvo qelvo-track; do
+    page=$(zcat "$unpacked/usr/share/man/man1/$program.1.gz")
+    title=${program^^}
+    grep -qF ".TH ${title//-/\\-} \"1\"" <<<"$page" || {
+        echo "the manual page of $program has no title line of its own" >&2
+        failed=1
+    }
+    grep -qF -- '\-\-help' <<<"$page" || {
+        echo "the manual page of $program does not tell --help" >&2
+        failed=1
+    }
+done
+grep -qF -- '\-\-port' <<<"$(zcat "$unpacked/usr/share/man/man1/qelvo.1.gz")" || {
+    echo "the manual page of qelvo does not tell --port" >&2
     failed=1
 }
 

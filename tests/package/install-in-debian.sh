@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the package with apt, without recommended packages, into a fresh Debian 12 tree and
 # checks that the programs run there: qelvo --version, qelvo-track info and page of a sample, the
-# window under Xvfb, fonts the window asks for, and a valid desktop entry.
+# window under Xvfb and on Wayland under weston, fonts the window asks for, and a valid desktop
+# entry.
 #
 # Usage: install-in-debian.sh PACKAGE_DIR
 # Needs root (debootstrap, chroot, mounts), debootstrap, Xvfb, xdotool, desktop-file-validate and
@@ -20,7 +21,8 @@ skip() {
 }
 
 [ "$(id -u)" -eq 0 ] || skip "needs root for debootstrap, chroot and mounts"
-for tool in debootstrap unshare chroot Xvfb xdotool desktop-file-validate; do
+for tool in debootstrap unshare chroot Xvfb xdotool desktop-file-validate weston weston-screenshooter \
+    convert; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 shopt -s nullglob
@@ -54,8 +56,10 @@ echo "base tree ready after $((SECONDS - started)) s"
 
 work=$(mktemp -d /var/tmp/qelvo-debian.XXXXXX)
 xvfb_pid=
+weston_pid=
 cleanup() {
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -77,16 +81,32 @@ done
 [ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; exit 1; }
 display=:$(head -n 1 "$work/display")
 
+# And a Wayland compositor, headless, whose runtime folder the tree sees.
+wayland=$work/wayland
+mkdir -m 700 "$wayland"
+printf '[shell]\nbackground-color=0xff204060\npanel-position=none\n' >"$wayland/weston.ini"
+XDG_RUNTIME_DIR=$wayland weston --config="$wayland/weston.ini" --backend=headless-backend.so \
+    --use-pixman --debug --socket=qelvo --width=1280 --height=1024 --log="$wayland/weston.log" \
+    >/dev/null 2>&1 &
+weston_pid=$!
+for _ in $(seq 50); do
+    [ -S "$wayland/qelvo" ] && break
+    sleep 0.1
+done
+[ -S "$wayland/qelvo" ] || { cat "$wayland/weston.log" >&2; exit 1; }
+
 # Everything inside runs in a private mount namespace, so the mounts end with it.
 unshare --mount --propagation private bash -euo pipefail -s "$root" "$cache/archives" "$display" \
-    "$(basename "$deb")" <<'INSIDE'
-root=$1 archives=$2 display=$3 deb=$4
+    "$(basename "$deb")" "$wayland" <<'INSIDE'
+root=$1 archives=$2 display=$3 deb=$4 wayland=$5
 mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts"
 mount --bind "$archives" "$root/var/cache/apt/archives"
 mkdir -p "$root/tmp/.X11-unix"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+mkdir -p "$root/run/qelvo-wayland"
+mount --bind "$wayland" "$root/run/qelvo-wayland"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 in_tree() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
 
@@ -133,6 +153,33 @@ if [ -z "$found" ]; then
     exit 1
 fi
 echo "window Form1 shown under Xvfb $display"
+
+# On Wayland the window, its frame drawn by Qt itself, comes out 13000 twips square on weston's
+# screen: the package brought Qt's Wayland platform.
+in_tree env XDG_RUNTIME_DIR=/run/qelvo-wayland WAYLAND_DISPLAY=qelvo QT_QPA_PLATFORM=wayland qelvo \
+    >"$root/tmp/qelvo-wayland.log" 2>&1 &
+window_pid=$!
+found=
+mkdir "$root/tmp/shots"
+for _ in $(seq 50); do
+    sleep 0.2
+    kill -0 "$window_pid" 2>/dev/null || break
+    rm -f "$root"/tmp/shots/*.png
+    (cd "$root/tmp/shots" && XDG_RUNTIME_DIR=$wayland WAYLAND_DISPLAY=qelvo weston-screenshooter) || continue
+    size=$(convert "$root"/tmp/shots/*.png -fuzz 2% -trim -format '%wx%h' info:)
+    if [ "$size" = 867x867 ]; then
+        found=1
+        break
+    fi
+done
+kill "$window_pid" 2>/dev/null || true
+wait "$window_pid" 2>/dev/null || true
+if [ -z "$found" ]; then
+    echo "no window of 867 x 867 pixels on Wayland (last seen: ${size:-nothing})" >&2
+    cat "$root/tmp/qelvo-wayland.log" >&2
+    exit 1
+fi
+echo "window shown on Wayland under weston"
 INSIDE
 
 entry=$root/usr/share/applications/qelvo.desktop

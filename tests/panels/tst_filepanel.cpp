@@ -245,9 +245,9 @@ void TestFilePanel::saveOverwritesWithoutQuestion()
     save.clickFile("one.dat");
     const TrackRecord track = smallTrack(2);
     const QString target = joinPath(save.panel->directory(), save.nameBox->text());
-    QString error;
+    QString error, warning;
     const QStringList messages
-        = messagesDuring([&] { QVERIFY(writeTrackFile(target, track, &error)); });
+        = messagesDuring([&] { QVERIFY(writeTrackFile(target, track, &error, &warning)); });
     QVERIFY(messages.isEmpty());
     QByteArray expected;
     QString reason;
@@ -258,8 +258,8 @@ void TestFilePanel::saveOverwritesWithoutQuestion()
 
     // Pressing the button without touching anything saves under "Text1" in the current directory.
     Panel fresh(FilePanel::Save);
-    QVERIFY(
-        writeTrackFile(joinPath(fresh.panel->directory(), fresh.nameBox->text()), track, &error));
+    QVERIFY(writeTrackFile(
+        joinPath(fresh.panel->directory(), fresh.nameBox->text()), track, &error, &warning));
     QCOMPARE(contentsOf(path("a/b/Text1")), expected);
 }
 
@@ -291,8 +291,9 @@ void TestFilePanel::saveIntoReadOnlyDirectory()
     Panel save(FilePanel::Save);
     QVERIFY(save.directories->setDirectory(path("ro")));
     for (const QString &name : { QStringLiteral("keep.dat"), QStringLiteral("new.dat") }) {
-        QString error;
-        QVERIFY(!writeTrackFile(joinPath(save.panel->directory(), name), smallTrack(3), &error));
+        QString error, warning;
+        QVERIFY(!writeTrackFile(
+            joinPath(save.panel->directory(), name), smallTrack(3), &error, &warning));
         QVERIFY2(error.contains(QDir::toNativeSeparators(path("ro/") + name)), qPrintable(error));
         QVERIFY2(error.contains(fragment), qPrintable(error));
     }
@@ -311,9 +312,9 @@ void TestFilePanel::saveOntoFullFileSystem()
     writeFile(existing, "kept");
     writeFile(path("full/filler"), QByteArray(8 * 1024, 'x'));
 
-    QString error;
+    QString error, warning;
     const TrackRecord big = smallTrack(MAX_POINT_INDEX); // some 100 KB
-    QVERIFY(!writeTrackFile(existing, big, &error));
+    QVERIFY(!writeTrackFile(existing, big, &error, &warning));
     QVERIFY2(error.contains(QDir::toNativeSeparators(existing)), qPrintable(error));
     QVERIFY2(error.contains("ディスクの空き容量が足りません"), qPrintable(error));
     QCOMPARE(contentsOf(existing), QByteArray("kept"));

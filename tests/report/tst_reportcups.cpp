@@ -54,28 +54,33 @@ CupsQueue startQueue()
     while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
         output.append(buffer, qsizetype(n));
     const int status = pclose(pipe);
-    QString server;
+    // The assignments of the server and of a client configuration of the tests' own, which keep
+    // the user's and the machine's printer settings out.
+    QList<std::pair<QByteArray, QByteArray>> assignments;
+    QList<QByteArray> unset;
     for (const QByteArray &line : output.split('\n')) {
+        if (line.startsWith("unset "))
+            unset += line.mid(6).split(' ');
         const qsizetype equals = line.indexOf("='");
         if (equals < 0 || !line.endsWith('\''))
             continue;
         const QByteArray name = line.left(equals);
-        const QString value = QString::fromLocal8Bit(line.mid(equals + 2).chopped(1));
-        if (name == "CUPS_SERVER")
-            server = value;
-        else if (name == "QELVO_CUPS_DIR")
-            queue.dir = value;
+        const QByteArray value = line.mid(equals + 2).chopped(1);
+        assignments.append({ name, value });
+        if (name == "QELVO_CUPS_DIR")
+            queue.dir = QString::fromLocal8Bit(value);
         else if (name == "QELVO_CUPS_PDF_OUT")
-            queue.outDir = value;
+            queue.outDir = QString::fromLocal8Bit(value);
     }
-    if (status != 0 || server.isEmpty() || queue.outDir.isEmpty()) {
+    if (status != 0 || queue.outDir.isEmpty() || !unset.contains("PRINTER")) {
         queue.skipReason = QStringLiteral("CUPS with cups-pdf could not be started: ")
             + QString::fromLocal8Bit(output).trimmed();
         return queue;
     }
-    qputenv("CUPS_SERVER", server.toLocal8Bit());
-    qunsetenv("PRINTER");
-    qunsetenv("LPDEST");
+    for (const auto &[name, value] : std::as_const(assignments))
+        qputenv(name.constData(), value);
+    for (const QByteArray &name : std::as_const(unset))
+        qunsetenv(name.constData());
     return queue;
 }
 

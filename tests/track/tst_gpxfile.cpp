@@ -1,10 +1,13 @@
 #include "../support/trackcompare.h"
 #include "geodesy.h"
 #include "gpxfile.h"
+#include "gpxmessages.h"
 #include "trackfile.h"
 #include "trackformat.h"
+#include "tracksummary.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
@@ -105,16 +108,16 @@ QByteArray gpxOf(const TrackRecord &t)
 }
 
 bool readGpxBytes(const QByteArray &bytes, TrackRecord &t, QString *reason = nullptr,
-    GpxReadCounts *counts = nullptr)
+    GpxFileDescription *file = nullptr, int wantedTrack = 1)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QString unused;
-    return readGpx(buffer, t, reason ? reason : &unused, counts);
+    return readGpx(buffer, t, reason ? reason : &unused, file, wantedTrack);
 }
 
-// A GPX 1.1 document with a track of the given points ("lat lon [ele]" each).
+// A GPX 1.1 document with a track of the given points ("lat lon [ele [time]]" each).
 QByteArray trackGpx(const QStringList &points)
 {
     QByteArray gpx = "<?xml version=\"1.0\"?>\n"
@@ -125,6 +128,8 @@ QByteArray trackGpx(const QStringList &points)
         gpx += QStringLiteral("<trkpt lat=\"%1\" lon=\"%2\">").arg(v[0], v[1]).toUtf8();
         if (v.size() > 2)
             gpx += QStringLiteral("<ele>%1</ele>").arg(v[2]).toUtf8();
+        if (v.size() > 3)
+            gpx += QStringLiteral("<time>%1</time>").arg(v[3]).toUtf8();
         gpx += "</trkpt>\n";
     }
     return gpx + "</trkseg></trk>\n</gpx>\n";
@@ -168,6 +173,49 @@ QList<QPair<double, double>> writtenTrackPoints(const QByteArray &gpx)
     return points;
 }
 
+const QByteArray GPX_HEAD = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+                            "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+
+// The time that many seconds after 2024-05-01 00:00 UTC, as GPX writes it.
+QString timeAfter(double seconds)
+{
+    return QDateTime(QDate(2024, 5, 1), QTime(0, 0), Qt::UTC)
+        .addMSecs(qRound64(seconds * 1000))
+        .toString(Qt::ISODateWithMs);
+}
+
+// One track of a segment per list, a point per time text in it (none for an empty text), each
+// point a little north-east of the one before.
+QByteArray timedTrackGpx(const QList<QStringList> &segments, const QByteArray &metadata = {})
+{
+    QByteArray gpx = GPX_HEAD + metadata + "<trk>\n";
+    int k = 0;
+    for (const QStringList &segment : segments) {
+        gpx += "<trkseg>\n";
+        for (const QString &time : segment) {
+            gpx += QStringLiteral("<trkpt lat=\"%1\" lon=\"%2\">")
+                       .arg(35 + k * 0.0001, 0, 'f', 4)
+                       .arg(135 + k * 0.0001, 0, 'f', 4)
+                       .toUtf8();
+            if (!time.isEmpty())
+                gpx += "<time>" + time.toUtf8() + "</time>";
+            gpx += "</trkpt>\n";
+            ++k;
+        }
+        gpx += "</trkseg>\n";
+    }
+    return gpx + "</trk>\n</gpx>\n";
+}
+
+// Times at the given steps (seconds) from the start.
+QStringList stepsFrom(double start, const QList<double> &steps)
+{
+    QStringList times { timeAfter(start) };
+    for (double step : steps)
+        times.append(timeAfter(start += step));
+    return times;
+}
+
 QString xpath(const QString &path, const QString &expression)
 {
     return QString::fromUtf8(
@@ -192,6 +240,12 @@ private slots:
     void readsGpsbabelFiles_data();
     void readsGpsbabelFiles();
     void thinsLongTrack();
+    void intervalFromTimes_data();
+    void intervalFromTimes();
+    void tracksAndSegments_data();
+    void tracksAndSegments();
+    void whatIsDropped_data();
+    void whatIsDropped();
     void badFiles_data();
     void badFiles();
     void xmlReasonsInOurWords_data();
@@ -216,9 +270,9 @@ void TestGpxFile::readByGpsbabel()
     const auto track = sampleTrack(sample);
     QVERIFY(track->pointCount > 1);
     QTemporaryDir dir;
-    QString error;
+    QString error, warning;
     const QString path = dir.filePath(QStringLiteral("out.gpx"));
-    QVERIFY2(writeGpxFile(path, *track, &error), qPrintable(error));
+    QVERIFY2(writeGpxFile(path, *track, &error, &warning), qPrintable(error));
     QVERIFY(!run(QStringLiteral("xmllint"), { QStringLiteral("--noout"), path }).isNull());
 
     const QList<QList<double>> rows = gpsbabelRows(path);
@@ -299,10 +353,12 @@ void TestGpxFile::degreeTrackReadsBackBitForBit()
 
     auto held = filledTrack();
     QString reason;
-    GpxReadCounts counts;
-    QVERIFY2(readGpxBytes(gpxOf(*track), *held, &reason, &counts), qPrintable(reason));
-    QCOMPARE(counts.pointsRead, qint64(MAX_POINT_INDEX));
-    QCOMPARE(counts.pointsKept, MAX_POINT_INDEX);
+    GpxFileDescription file;
+    QVERIFY2(readGpxBytes(gpxOf(*track), *held, &reason, &file), qPrintable(reason));
+    QCOMPARE(file.pointsRead, qint64(MAX_POINT_INDEX));
+    QCOMPARE(file.pointsKept, MAX_POINT_INDEX);
+    // Nothing is rounded away on the way back out as GPX.
+    QVERIFY(!file.roundedForGpx);
     // Nothing of the track held before stays: fixes, codes and scratch are zero.
     const QString difference = trackDifference(*held, *track);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
@@ -449,8 +505,11 @@ void TestGpxFile::thinsLongTrack()
     constexpr int total = 7001;
     QStringList points;
     for (int k = 0; k < total; ++k)
-        points.append(
-            QStringLiteral("%1 %2 %3").arg(k / 1000.0, 0, 'f', 3).arg(-k / 100.0 + 35).arg(k));
+        points.append(QStringLiteral("%1 %2 %3 %4")
+                          .arg(k / 1000.0, 0, 'f', 3)
+                          .arg(-k / 100.0 + 35)
+                          .arg(k)
+                          .arg(timeAfter(k)));
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("long.gpx"), trackGpx(points));
     auto held = filledTrack();
@@ -460,6 +519,9 @@ void TestGpxFile::thinsLongTrack()
     QVERIFY2(notice.contains(QLatin1String("7001")) && notice.contains(QLatin1String("3000"))
             && notice.contains(path),
         qPrintable(notice));
+    // The points were a second apart; the kept ones are 2 or 3 seconds apart, mostly 2.
+    QCOMPARE(held->sampleInterval, qint16(2));
+    QVERIFY2(!notice.contains(QStringLiteral("時刻")), qPrintable(notice));
     int previous = -1;
     for (int i = 1; i <= MAX_POINT_INDEX; ++i) {
         const int k = int(held->pointZ[i]);
@@ -474,6 +536,252 @@ void TestGpxFile::thinsLongTrack()
     QVERIFY(std::abs(int(held->pointZ[1500]) - total / 2) <= 3);
 }
 
+void TestGpxFile::intervalFromTimes_data()
+{
+    QTest::addColumn<QByteArray>("gpx");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<QString>("told"); // the notice's line on the interval, or none
+
+    auto one = [](const QStringList &times) { return timedTrackGpx({ times }); };
+    QTest::newRow("every 5 s") << one(stepsFrom(0, { 5, 5, 5, 5, 5, 5, 5 })) << 5 << QString();
+    QTest::newRow("within a second of 5 s")
+        << one(stepsFrom(0, { 5, 6, 4, 4.5, 5.5, 5 })) << 5 << QString();
+    QTest::newRow("irregular") << one(stepsFrom(100, { 5, 5, 5, 5, 45, 3 })) << 5
+                               << QStringLiteral("時刻の間隔が一定ではありません（3 秒から 45 "
+                                                 "秒まで、中央値 5 秒）。サンプリング間隔は 5 "
+                                                 "秒としました。");
+    QTest::newRow("median between two steps")
+        << one(stepsFrom(0, { 2, 4, 2, 4 })) << 3 << QString();
+    QTest::newRow("median rounded") << one(stepsFrom(0, { 7.4, 7.4, 7.4 })) << 7 << QString();
+    QTest::newRow("half a second rounds up to 1 s")
+        << one(stepsFrom(0, { 0.5, 0.5, 0.5 })) << 1 << QString();
+    QTest::newRow("255 s, the longest") << one(stepsFrom(0, { 255, 255 })) << 255 << QString();
+    QTest::newRow("longer than 255 s")
+        << one(stepsFrom(0, { 300, 300, 300 })) << 0
+        << QStringLiteral("時刻の間隔の中央値 300 秒は 1〜255 秒の範囲にないので、サンプリング"
+                          "間隔は 0 秒としました。");
+    QTest::newRow("sub-second") << one(stepsFrom(0, { 0.2, 0.2, 0.25 })) << 0
+                                << QStringLiteral("中央値 0.2 秒は 1〜255 秒の範囲にない");
+    QTest::newRow("backwards") << one(stepsFrom(60, { -5, -5 })) << 0
+                               << QStringLiteral("中央値 -5 秒は 1〜255 秒の範囲にない");
+    QStringList gap = stepsFrom(0, { 5, 5, 5 });
+    gap[2].clear();
+    QTest::newRow("a point without a time")
+        << one(gap) << 0
+        << QStringLiteral("時刻を読める点は 4 個のうち 3 個だけなので、サンプリング間隔は 0 "
+                          "秒としました。");
+    QStringList unreadable = stepsFrom(0, { 5, 5, 5 });
+    unreadable[1] = QStringLiteral("yesterday");
+    QTest::newRow("a time that does not read")
+        << one(unreadable) << 0 << QStringLiteral("時刻を読める点は 4 個のうち 3 個だけ");
+    QTest::newRow("zones, and a time without one is UTC")
+        << one({ QStringLiteral("2024-05-01T09:00:00+09:00"),
+               QStringLiteral(" 2024-05-01T00:00:05Z "), QStringLiteral("2024-05-01T00:00:10"),
+               QStringLiteral("2024-05-01T00:00:15.000-00:00") })
+        << 5 << QString();
+    QTest::newRow("the pause between segments is no step")
+        << timedTrackGpx({ stepsFrom(0, { 5, 5 }), stepsFrom(3600, { 5, 5 }) }) << 5 << QString();
+    QTest::newRow("one point a segment")
+        << timedTrackGpx({ stepsFrom(0, {}), stepsFrom(30, {}) }) << 0 << QString();
+    QTest::newRow("no times") << one({ QString(), QString(), QString() }) << 0 << QString();
+    const QByteArray metadata = "<metadata><desc>サンプリング間隔 7 秒</desc></metadata>\n";
+    QTest::newRow("no times, the interval this program wrote")
+        << timedTrackGpx({ { QString(), QString() } }, metadata) << 7 << QString();
+    QTest::newRow("times before the interval this program wrote")
+        << timedTrackGpx({ stepsFrom(0, { 5, 5 }) }, metadata) << 5 << QString();
+}
+
+void TestGpxFile::intervalFromTimes()
+{
+    QFETCH(QByteArray, gpx);
+    QFETCH(int, interval);
+    QFETCH(QString, told);
+    auto held = filledTrack();
+    QString reason;
+    GpxFileDescription file;
+    QVERIFY2(readGpxBytes(gpx, *held, &reason, &file), qPrintable(reason));
+    QCOMPARE(held->sampleInterval, qint16(interval));
+    const QString notice = gpxReadNotice(QStringLiteral("t.gpx"), file);
+    if (told.isEmpty())
+        QVERIFY2(!notice.contains(QStringLiteral("時刻")), qPrintable(notice));
+    else
+        QVERIFY2(notice.startsWith(QStringLiteral("ファイル「t.gpx」を GPX として読みました。\n"))
+                && notice.contains(told),
+            qPrintable(notice));
+}
+
+namespace {
+
+// The points of a segment: count points at latitude base + k / 1000.
+QByteArray segmentGpx(int base, int count)
+{
+    QByteArray gpx = "<trkseg>";
+    for (int k = 0; k < count; ++k)
+        gpx += QStringLiteral("<trkpt lat=\"%1\" lon=\"135\"/>").arg(base + k / 1000.0).toUtf8();
+    return gpx + "</trkseg>\n";
+}
+
+QByteArray routeGpx(int base, int count)
+{
+    QByteArray gpx = "<rte>";
+    for (int k = 0; k < count; ++k)
+        gpx += QStringLiteral("<rtept lat=\"%1\" lon=\"136\"/>").arg(base + k / 1000.0).toUtf8();
+    return gpx + "</rte>\n";
+}
+
+const QByteArray WAYPOINTS = "<wpt lat=\"-1\" lon=\"1\"/><wpt lat=\"-2\" lon=\"2\"/>"
+                             "<wpt lat=\"-3\" lon=\"3\"/>\n";
+
+// Two tracks with points (5 in two segments, and 4) around an empty one, a route of 2 points and
+// three waypoints.
+const QByteArray MIXED = GPX_HEAD + "<trk><name>A</name>" + segmentGpx(10, 3) + "<trkseg/>"
+    + segmentGpx(11, 2) + "</trk>\n<trk><trkseg/></trk>\n<trk>" + segmentGpx(20, 4) + "</trk>\n"
+    + routeGpx(30, 2) + WAYPOINTS + "</gpx>\n";
+
+} // namespace
+
+void TestGpxFile::tracksAndSegments_data()
+{
+    QTest::addColumn<QByteArray>("gpx");
+    QTest::addColumn<int>("wanted");
+    QTest::addColumn<int>("points"); // -1: refused
+    QTest::addColumn<double>("firstLatitude");
+    QTest::addColumn<QList<int>>("segmentStarts");
+    QTest::addColumn<QString>("told"); // the reason, or the notice's line after its first
+
+    QTest::newRow("the first track")
+        << MIXED << 1 << 5 << 10.0 << QList<int> { 4 }
+        << QStringLiteral("点のあるトラックが 2 本（セグメントは計 3）あり、1 本目（セグメント "
+                          "2、点 5 個）を読みました。ほかのトラックは読んでいません。2 "
+                          "つのセグメントは一本の線につなぎました。");
+    QTest::newRow("the second track, the empty one not counted")
+        << MIXED << 2 << 4 << 20.0 << QList<int>()
+        << QStringLiteral("点のあるトラックが 2 本（セグメントは計 3）あり、2 本目（セグメント "
+                          "1、点 4 個）を読みました。ほかのトラックは読んでいません。");
+    QTest::newRow("no third track") << MIXED << 3 << -1 << 0.0 << QList<int>()
+                                    << QStringLiteral("3 本目のトラックはありません（点のある"
+                                                      "トラックは 2 本です）。");
+    const QByteArray routes = GPX_HEAD + "<trk><trkseg/></trk>" + routeGpx(30, 2) + routeGpx(40, 3)
+        + WAYPOINTS + "</gpx>\n";
+    QTest::newRow("the first route where no track has points")
+        << routes << 1 << 2 << 30.0 << QList<int>()
+        << QStringLiteral("点のあるルートが 2 本あり、1 本目（点 2 "
+                          "個）を読みました。ほかのルートは読んでいません。");
+    QTest::newRow("no second track where none has points")
+        << routes << 2 << -1 << 0.0 << QList<int>()
+        << QStringLiteral("2 本目のトラックはありません（点のあるトラックはありません）。");
+    QTest::newRow("the waypoints where nothing else has points")
+        << GPX_HEAD + WAYPOINTS + "<rte/></gpx>" << 1 << 3 << -1.0 << QList<int>() << QString();
+    QTest::newRow("one track of one segment")
+        << GPX_HEAD + "<trk><trkseg/>" + segmentGpx(50, 3) + "</trk>" + WAYPOINTS + "</gpx>" << 1
+        << 3 << 50.0 << QList<int>() << QString();
+}
+
+void TestGpxFile::tracksAndSegments()
+{
+    QFETCH(QByteArray, gpx);
+    QFETCH(int, wanted);
+    QFETCH(int, points);
+    QFETCH(double, firstLatitude);
+    QFETCH(QList<int>, segmentStarts);
+    QFETCH(QString, told);
+    auto held = filledTrack();
+    const auto before = filledTrack();
+    QString reason;
+    GpxFileDescription file;
+    const bool read = readGpxBytes(gpx, *held, &reason, &file, wanted);
+    if (points < 0) {
+        QVERIFY(!read);
+        QCOMPARE(reason, told);
+        QVERIFY(trackDifference(*held, *before).isEmpty());
+        return;
+    }
+    QVERIFY2(read, qPrintable(reason));
+    QCOMPARE(held->pointCount, points);
+    QCOMPARE(held->pointY[1], float(firstLatitude));
+    QCOMPARE(QList<int>(file.segmentStarts.begin(), file.segmentStarts.end()), segmentStarts);
+    const QString notice = gpxReadNotice(QStringLiteral("t.gpx"), file);
+    QCOMPARE(notice,
+        told.isEmpty() ? QString()
+                       : QStringLiteral("ファイル「t.gpx」を GPX として読みました。\n") + told);
+
+    // The length is that of the segments, without the jumps between them.
+    double segments = 0.0;
+    for (qsizetype s = 0; s <= segmentStarts.size(); ++s) {
+        const int from = s == 0 ? 1 : segmentStarts[s - 1];
+        const int to = s == segmentStarts.size() ? points + 1 : segmentStarts[s];
+        auto part = std::make_unique<TrackRecord>();
+        part->pointCount = to - from;
+        for (int i = from; i < to; ++i) {
+            part->pointX[i - from + 1] = held->pointX[i];
+            part->pointY[i - from + 1] = held->pointY[i];
+        }
+        segments += summarizeTrack(*part).lengthMetres;
+    }
+    const double length = summarizeTrack(*held, file.segmentStarts).lengthMetres;
+    QCOMPARE(length, segments);
+    if (!segmentStarts.isEmpty())
+        QVERIFY(summarizeTrack(*held).lengthMetres > length + 100000);
+}
+
+void TestGpxFile::whatIsDropped_data()
+{
+    QTest::addColumn<QByteArray>("gpx");
+    QTest::addColumn<QString>("toTrackFile");
+    QTest::addColumn<QString>("toGpx");
+
+    const QString head = QStringLiteral("GPX の次のものは変換先に残りません：");
+    const auto walk = sampleTrack(QStringLiteral("walk-degrees.trk"));
+    QTest::newRow("a track this program wrote") << gpxOf(*walk) << QString() << QString();
+    const QString rest = QStringLiteral("名前、時刻（サンプリング間隔 5 秒だけが残ります）、拡張"
+                                        "（extensions）、ほかの要素（sym、hdop、link）。");
+    QTest::newRow("names, times, extensions, other elements") << GPX_HEAD
+            + "<trk><name>朝</name><trkseg>"
+              "<trkpt lat=\"35\" lon=\"135\"><time>2024-05-01T00:00:00Z</time><sym>Flag</sym>"
+              "<extensions><x:hr xmlns:x=\"urn:x\">120</x:hr></extensions></trkpt>"
+              "<trkpt lat=\"35.001\" lon=\"135\"><time>2024-05-01T00:00:05Z</time>"
+              "<hdop>1.5</hdop><sym>Flag</sym></trkpt></trkseg>"
+              "<link href=\"http://example.com/\"><text>x</text></link></trk></gpx>"
+                                                              << head + rest << head + rest;
+    QTest::newRow("a GPX 1.0 extension, a foreign element in the point")
+        << QByteArray("<gpx xmlns=\"http://www.topografix.com/GPX/1/0\"><rte><rtept lat=\"1\" "
+                      "lon=\"2\"><x:speed xmlns:x=\"urn:x\">3</x:speed></rtept></rte></gpx>")
+        << head + QStringLiteral("拡張（extensions）。")
+        << head + QStringLiteral("拡張（extensions）。");
+    QTest::newRow("digits beyond a track file's 7")
+        << trackGpx({ QStringLiteral("35.6812 139.76712 12.5") })
+        << head
+            + QStringLiteral("座標と標高の細かい桁（航跡ファイルの有効数字 7 桁に丸めました）。")
+        << QString();
+    QTest::newRow("digits beyond single precision")
+        << trackGpx({ QStringLiteral("35.6812 139.7671 12.0000001") })
+        << head
+            + QStringLiteral("座標と標高の細かい桁（航跡ファイルの有効数字 7 桁に丸めました）。")
+        << head + QStringLiteral("座標と標高の細かい桁（単精度の有効数字 7 桁ほどに丸めました）。");
+    const QString left = QStringLiteral("名前、ほかのトラック 1 本、セグメントの区切り 1 か所、"
+                                        "ルート 1 本、ウェイポイント 3 個。");
+    QTest::newRow("other tracks, segments, routes, waypoints")
+        << MIXED << head + left << head + left;
+    QStringList some = stepsFrom(0, { 5, 5 });
+    some[0].clear();
+    QTest::newRow("times that give no interval")
+        << timedTrackGpx({ some }) << head + QStringLiteral("時刻。")
+        << head + QStringLiteral("時刻。");
+}
+
+void TestGpxFile::whatIsDropped()
+{
+    QFETCH(QByteArray, gpx);
+    QFETCH(QString, toTrackFile);
+    QFETCH(QString, toGpx);
+    auto held = filledTrack();
+    QString reason;
+    GpxFileDescription file;
+    QVERIFY2(readGpxBytes(gpx, *held, &reason, &file), qPrintable(reason));
+    QCOMPARE(gpxDroppedNotice(file, TrackFormat::TrackFile), toTrackFile);
+    QCOMPARE(gpxDroppedNotice(file, TrackFormat::Gpx), toGpx);
+}
+
 void TestGpxFile::badFiles_data()
 {
     QTest::addColumn<QByteArray>("contents");
@@ -485,9 +793,17 @@ void TestGpxFile::badFiles_data()
                                 << 1 << QStringLiteral("XML");
     QTest::newRow("empty") << QByteArray() << 1 << QStringLiteral("GPX ファイルではありません");
     QTest::newRow("other document")
-        << QByteArray("<?xml version=\"1.0\"?>\n\n<kml/>") << 3 << QStringLiteral("「kml」");
+        << QByteArray("<?xml version=\"1.0\"?>\n\n<kml/>") << 3
+        << QStringLiteral("GPX ファイルではありません（最初の要素が「kml」です）。読める形式は "
+                          "GPX（1.1 と 1.0）と航跡ファイルです。");
     QTest::newRow("other namespace")
-        << QByteArray("<gpx xmlns=\"http://example.com/gpx\"/>") << 1 << QStringLiteral("「gpx」");
+        << QByteArray("<gpx xmlns=\"http://example.com/gpx\"/>") << 1
+        << QStringLiteral("GPX の名前空間が「http://example.com/gpx」です。読めるのは"
+                          "「http://www.topografix.com/GPX/1/1」（GPX 1.1）と"
+                          "「http://www.topografix.com/GPX/1/0」（GPX 1.0）です。");
+    QTest::newRow("a later GPX's namespace")
+        << QByteArray("<gpx xmlns=\"http://www.topografix.com/GPX/1/2\"/>") << 1
+        << QStringLiteral("名前空間が「http://www.topografix.com/GPX/1/2」です");
     QTest::newRow("tags crossed") << head + "<trk><trkseg>\n</trk></trkseg></gpx>" << 4
                                   << QStringLiteral("XML として正しくありません");
     QTest::newRow("cut short") << head + "<trk><trkseg><trkpt lat=\"1\" lon=\"2\">\n<ele>3" << 4
@@ -655,8 +971,8 @@ void TestGpxFile::refusesTracksGpxCannotHold()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kept.gpx"));
     writeFile(dir, QStringLiteral("kept.gpx"), "old");
-    QString error;
-    QVERIFY(!writeGpxFile(path, *track, &error));
+    QString error, warning;
+    QVERIFY(!writeGpxFile(path, *track, &error, &warning));
     QVERIFY2(error.contains(path) && error.contains(reason), qPrintable(error));
     QFile kept(path);
     QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -667,46 +983,60 @@ void TestGpxFile::formatByNameAndContent()
 {
     const auto track = sampleTrack(QStringLiteral("walk-degrees.trk"));
     QByteArray trackBytes;
-    QString error, notice;
+    QString error, notice, warning;
     QVERIFY(trackFileBytes(*track, &trackBytes, &error));
     QTemporaryDir dir;
     // Any case of ".gpx" writes GPX; every other name the track file, byte for byte.
     for (const char *name : { "a.gpx", "b.GPX", "c.Gpx" }) {
         const QString path = dir.filePath(QLatin1String(name));
-        QVERIFY2(saveTrack(path, *track, &error), qPrintable(error));
+        QVERIFY2(saveTrack(path, *track, &error, &warning), qPrintable(error));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), gpxOf(*track));
     }
     for (const char *name : { "walk", "walk.trk", "walk.gpx.txt", "walkgpx" }) {
         const QString path = dir.filePath(QLatin1String(name));
-        QVERIFY2(saveTrack(path, *track, &error), qPrintable(error));
+        QVERIFY2(saveTrack(path, *track, &error, &warning), qPrintable(error));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), trackBytes);
     }
 
-    // A GPX reads as GPX; a track file under a .gpx name still reads as a track file, and so does
-    // GPX text under another name (refused there, as the track file it is not).
+    // A read goes by what the file holds, whatever its name: a track file under a .gpx name reads
+    // as a track file, a GPX under any other name as GPX, and a KML file is refused as the XML
+    // it is, with its root and the formats read.
     auto held = filledTrack();
     const auto before = filledTrack();
-    QVERIFY2(openTrack(dir.filePath(QStringLiteral("b.GPX")), *held, &error, &notice),
-        qPrintable(error));
-    QCOMPARE(held->coordMode, qint16(0));
-    QCOMPARE(held->auxCode, qint16(0));
-    QCOMPARE(held->sampleInterval, track->sampleInterval);
-    QCOMPARE(held->pointCount, track->pointCount);
+    const QByteArray gpx = gpxOf(*track);
+    for (const char *name : { "b.GPX", "gpx.txt", "walk.trk", "walk" }) {
+        const QString path = writeFile(dir, QLatin1String(name), gpx);
+        *held = *before;
+        QVERIFY2(openTrack(path, *held, &error, &notice), qPrintable(error));
+        QCOMPARE(held->coordMode, qint16(0));
+        QCOMPARE(held->auxCode, qint16(0));
+        QCOMPARE(held->sampleInterval, track->sampleInterval);
+        QCOMPARE(held->pointCount, track->pointCount);
+        QCOMPARE(notice, QString());
+    }
     const QString asTrackFile = writeFile(dir, QStringLiteral("saved-as.gpx"), trackBytes);
     *held = *before;
     QVERIFY2(openTrack(asTrackFile, *held, &error, &notice), qPrintable(error));
     QByteArray reread;
     QVERIFY(trackFileBytes(*held, &reread, &error));
     QCOMPARE(reread, trackBytes);
-    const QString gpxElsewhere = writeFile(dir, QStringLiteral("gpx.txt"), gpxOf(*track));
+    const QString kml = writeFile(dir, QStringLiteral("walk.kml"),
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+        "<Document/></kml>\n");
     *held = *before;
-    QVERIFY(!openTrack(gpxElsewhere, *held, &error, &notice));
-    QVERIFY2(error.contains(QStringLiteral("数値ではありません")), qPrintable(error));
+    QVERIFY(!openTrack(kml, *held, &error, &notice));
+    QVERIFY2(error.contains(QStringLiteral("walk.kml」")) && error.contains(QStringLiteral("3行目"))
+            && error.contains(QStringLiteral("最初の要素が「kml」です"))
+            && error.contains(QStringLiteral("読める形式は GPX（1.1 と 1.0）と航跡ファイルです")),
+        qPrintable(error));
     QVERIFY(trackDifference(*held, *before).isEmpty());
+    QCOMPARE(formatForContents("\xEF\xBB\xBF\t<gpx"), TrackFormat::Gpx);
+    QCOMPARE(formatForContents(trackBytes), TrackFormat::TrackFile);
+    QCOMPARE(formatForContents(QByteArray()), TrackFormat::TrackFile);
 
     QVERIFY(beginsAsXml("\xEF\xBB\xBF \r\n<?xml"));
     QVERIFY(beginsAsXml(QByteArray("\xFF\xFE \0<\0?\0", 8)));

@@ -187,8 +187,8 @@ void TestTrackFile::writer()
 
     QTemporaryDir dir;
     const QString path = dir.filePath("track.dat");
-    QString error;
-    QVERIFY2(writeTrackFile(path, track, &error), qPrintable(error));
+    QString error, warning;
+    QVERIFY2(writeTrackFile(path, track, &error, &warning), qPrintable(error));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes);
@@ -221,8 +221,8 @@ void TestTrackFile::writerRefuses()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old contents");
     }
-    QString error;
-    QVERIFY(!writeTrackFile(path, track, &error));
+    QString error, warning;
+    QVERIFY(!writeTrackFile(path, track, &error, &warning));
     QVERIFY2(error.contains(fragment), qPrintable(error));
     QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
     QFile old(path);
@@ -550,8 +550,8 @@ void TestTrackFile::savePathFailures()
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("sub"));
     const QString path = dir.path() + '/' + name;
-    QString error;
-    QVERIFY(!writeTrackFile(path, track(0, 1, 0, 0, {}), &error));
+    QString error, warning;
+    QVERIFY(!writeTrackFile(path, track(0, 1, 0, 0, {}), &error, &warning));
     QVERIFY2(error.startsWith(QStringLiteral("ファイル「%1」に保存できません。").arg(path)),
         qPrintable(error));
     QVERIFY2(error.contains(QString(fragment).replace("%1", dir.path())), qPrintable(error));
@@ -569,8 +569,8 @@ void TestTrackFile::writeProtectedFileIsKept()
     file.write("kept");
     file.close();
     QVERIFY(file.setPermissions(QFileDevice::ReadOwner));
-    QString error;
-    QVERIFY(!writeTrackFile(path, track(0, 1, 0, 0, {}), &error));
+    QString error, warning;
+    QVERIFY(!writeTrackFile(path, track(0, 1, 0, 0, {}), &error, &warning));
     QVERIFY2(error.contains("書き込み禁止"), qPrintable(error));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("kept"));
@@ -583,10 +583,11 @@ void TestTrackFile::namesShownNotObeyed()
     const QString name = QStringLiteral("\u202Ekrt\n");
     const QString shown = dir.path() + QStringLiteral("/\\xE2\\x80\\xAEkrt\\x0A");
     TrackRecord t = filledTrack();
-    QString error;
+    QString error, warning;
     QVERIFY(!readTrackFile(dir.filePath(name), t, &error));
     QCOMPARE(error, QStringLiteral("ファイル「%1」がありません。").arg(shown));
-    QVERIFY(!writeTrackFile(dir.filePath(name + "/walk.trk"), track(0, 1, 0, 0, {}), &error));
+    QVERIFY(
+        !writeTrackFile(dir.filePath(name + "/walk.trk"), track(0, 1, 0, 0, {}), &error, &warning));
     QCOMPARE(error,
         QStringLiteral("ファイル「%1/walk.trk」に保存できません。フォルダ「%1」がありません。")
             .arg(shown));

@@ -1,0 +1,17 @@
+#pragma once
+
+// While one lives, SIGINT, SIGTERM and SIGHUP (the terminal closed) ask the program to stop what
+// it is doing; a SIGHUP ignored when the program started (under nohup) stays ignored. The
+// signals are remembered, not acted on: the caller looks on a tick. The dispositions from before
+// come back with its end.
+class InterruptCatcher
+{
+public:
+    InterruptCatcher();
+    ~InterruptCatcher();
+    InterruptCatcher(const InterruptCatcher &) = delete;
+    InterruptCatcher &operator=(const InterruptCatcher &) = delete;
+
+    // One of the signals came since the catcher was made.
+    bool interrupted() const;
+};

@@ -1,0 +1,47 @@
+#include "serialdevice.h"
+
+#include <QFile>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
+
+#ifdef Q_OS_UNIX
+
+namespace {
+
+// The port type the serial core reports for a character device, read from sysfs by the device's
+// numbers (so a device bound over another name is seen for what it is); 0, unknown, where the
+// device has none (a pseudo-terminal, a USB modem) or the table cannot be read.
+int reportedPortType(dev_t device)
+{
+    QFile type(QStringLiteral("/sys/dev/char/%1:%2/type").arg(major(device)).arg(minor(device)));
+    if (!type.open(QIODevice::ReadOnly))
+        return 0;
+    bool ok = false;
+    const int value = type.readAll().trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+bool isSerialDevice(const QString &path, SerialDeviceRule rule)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISCHR(info.st_mode))
+        return false;
+    return rule == SerialDeviceRule::CharacterDevice || reportedPortType(info.st_rdev) != 0;
+}
+
+#else
+
+// Without device files the platform's own names (COM1) are the devices.
+bool isSerialDevice(const QString &path, SerialDeviceRule)
+{
+    return !path.isEmpty();
+}
+
+#endif

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// What the program counts as a serial device behind a name.
+enum class SerialDeviceRule {
+    // A character device (a link to one counts): a stray regular file, a folder, a named pipe or
+    // a link that leads nowhere is none.
+    CharacterDevice,
+    // A character device whose driver reports a UART behind it (a port type other than unknown).
+    // Built-in serial ports that a PC announces without hardware report none. Asks the kernel's
+    // device table (sysfs) by the device's numbers and never opens the device, so no modem line
+    // is raised.
+    WithUart,
+};
+
+// Whether path names a serial device by rule. Looks at the file system only; never waits.
+bool isSerialDevice(const QString &path, SerialDeviceRule rule = SerialDeviceRule::CharacterDevice);

@@ -1,0 +1,235 @@
+// The window's save meeting what the disk and other programs do, with the window in a process of
+// its own (tests/app/windowsave.cpp) so that strace can break or hold its system calls: a folder
+// sync the disk refuses after the file is in place, and the companion saving into the same
+// folder while the window's save runs, and the other way round.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+const QString WINDOW_SAVE = QStringLiteral(QELVO_WINDOW_SAVE);
+const QString COMPANION = QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");
+const QString WALK = QStringLiteral(QELVO_SOURCE_DIR "/examples/walk-degrees.trk");
+const QString RIDE = QStringLiteral(QELVO_SOURCE_DIR "/examples/ride-metres.trk");
+const QString RENAMES = QStringLiteral("?rename,?renameat,?renameat2");
+const QRegularExpression TEMPORARY(QStringLiteral("^\\.qelvo-([1-9][0-9]*)-[0-9a-f]{8}$"));
+
+QString strace()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("strace"));
+}
+
+// Why strace cannot trace here, or an empty text.
+QString straceProblem()
+{
+    if (strace().isEmpty())
+        return QStringLiteral("strace is not installed");
+    QProcess probe;
+    probe.start(strace(), { QStringLiteral("-o"), QStringLiteral("/dev/null"), "true" });
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+        return QStringLiteral("strace may not trace here: ")
+            + QString::fromLocal8Bit(probe.readAllStandardError());
+    return {};
+}
+
+// Starts program with arguments, under strace with straceOptions when there are any.
+void start(QProcess &process, const QString &program, const QStringList &arguments,
+    const QStringList &straceOptions = {})
+{
+    if (straceOptions.isEmpty())
+        process.start(program, arguments);
+    else
+        process.start(strace(), straceOptions + QStringList { program } + arguments);
+    process.closeWriteChannel();
+}
+
+struct Run
+{
+    int status = -1;
+    QStringList lines; // standard output
+    QString err;
+};
+
+Run finish(QProcess &process)
+{
+    Run r;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        r.err = QStringLiteral("did not end");
+        return r;
+    }
+    r.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    r.err = QString::fromUtf8(process.readAllStandardError());
+    return r;
+}
+
+Run run(const QString &program, const QStringList &arguments, const QStringList &straceOptions = {})
+{
+    QProcess process;
+    start(process, program, arguments, straceOptions);
+    return finish(process);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
+}
+
+QStringList entries(const QString &dir)
+{
+    QStringList names = QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+// Waits up to 30 s for a temporary file of the program's form in dir while process runs.
+QString awaitTemporary(const QString &dir, QProcess &process)
+{
+    for (int i = 0; i < 300 && process.state() != QProcess::NotRunning; ++i) {
+        for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+            if (TEMPORARY.match(name).hasMatch())
+                return name;
+        QTest::qWait(100);
+    }
+    return {};
+}
+
+// Sets the time path was last written to minutes ago.
+bool age(const QString &path, int minutes)
+{
+    const struct timespec then
+    {
+        ::time(nullptr) - minutes * 60, 0
+    };
+    const struct timespec times[2] { then, then };
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+} // namespace
+
+class TestSaveFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void folderSyncFailureIsToldAfterTheSave_data();
+    void folderSyncFailureIsToldAfterTheSave();
+    void bothProgramsSaveIntoOneFolder_data();
+    void bothProgramsSaveIntoOneFolder();
+};
+
+void TestSaveFaults::folderSyncFailureIsToldAfterTheSave_data()
+{
+    QTest::addColumn<bool>("overExisting");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("what"); // how the message names the error
+    QTest::newRow("new name, I/O error") << false << "EIO" << QStringLiteral("エラー%1").arg(EIO);
+    QTest::newRow("over a file, disk full")
+        << true << "ENOSPC" << QStringLiteral("空き容量が足りません");
+}
+
+// Once the new file has its name, the save is done: the window moves on as after any save and
+// then says that the disk reported an error while making it durable.
+void TestSaveFaults::folderSyncFailureIsToldAfterTheSave()
+{
+    QFETCH(bool, overExisting);
+    QFETCH(QString, error);
+    QFETCH(QString, what);
+    if (const QString problem = straceProblem(); !problem.isEmpty())
+        QSKIP(qPrintable(problem));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("walk.trk"));
+    if (overExisting)
+        QVERIFY(QFile::copy(RIDE, path));
+    QTemporaryDir logDir;
+    const QString log = logDir.filePath(QStringLiteral("strace.log"));
+
+    // Only the sync of the folder itself fails.
+    const Run r = run(WINDOW_SAVE, { dir.path(), "walk.trk" },
+        { "-f", "-o", log, "-P", dir.path(), "-e", "trace=fsync", "-e",
+            "inject=fsync:error=" + error });
+    QVERIFY2(r.status == 0, qPrintable(r.lines.join(u'\n') + r.err));
+    QCOMPARE(contents(log).count("(INJECTED)"), 1);
+    const QString moved = QStringLiteral("frame1 hidden, Text3 walk.trk, graph_disp shown");
+    const QStringList expected {
+        QStringLiteral("while the message is up: ") + moved,
+        QStringLiteral("message: ファイル「%1」を保存しましたが、内容をディスクに確実に残す処理で、"
+                       "ディスクがエラーを報告しました（%2）。停電などがあると、保存が失われる"
+                       "おそれがあります。")
+            .arg(path, what),
+        QStringLiteral("after the save: ") + moved,
+        QStringLiteral("the file holds the track"),
+    };
+    QCOMPARE(r.lines, expected);
+    QCOMPARE(entries(dir.path()), QStringList { QStringLiteral("walk.trk") });
+}
+
+void TestSaveFaults::bothProgramsSaveIntoOneFolder_data()
+{
+    QTest::addColumn<bool>("windowHeld"); // whose save is held at its rename
+    QTest::newRow("the window's save held, the companion saves") << true;
+    QTest::newRow("the companion's save held, the window saves") << false;
+}
+
+// One program's save is held between naming its new file and the rename, its file made to look
+// old; the other program's save into the folder leaves it, since its process runs. Both then
+// complete.
+void TestSaveFaults::bothProgramsSaveIntoOneFolder()
+{
+    QFETCH(bool, windowHeld);
+    if (const QString problem = straceProblem(); !problem.isEmpty())
+        QSKIP(qPrintable(problem));
+    QTemporaryDir dir;
+    const QString windows = dir.filePath(QStringLiteral("window.trk"));
+    const QString companions = dir.filePath(QStringLiteral("companion.trk"));
+    // A replace, so that the new file has a temporary name beside the old one.
+    QVERIFY(QFile::copy(RIDE, windows));
+    QVERIFY(QFile::copy(RIDE, companions));
+    const QStringList hold { "-f", "-o", "/dev/null", "-e", "trace=" + RENAMES, "-e",
+        "inject=" + RENAMES + ":delay_enter=8s" };
+    const QStringList windowArguments { dir.path(), "window.trk" };
+    const QStringList companionArguments { "convert", WALK, companions };
+
+    QProcess held;
+    if (windowHeld)
+        start(held, WINDOW_SAVE, windowArguments, hold);
+    else
+        start(held, COMPANION, companionArguments, hold);
+    const QString temporary = awaitTemporary(dir.path(), held);
+    if (temporary.isEmpty())
+        QFAIL(qPrintable(QStringLiteral("no temporary file: ") + finish(held).err));
+    QVERIFY(age(dir.filePath(temporary), 11));
+
+    const Run other
+        = windowHeld ? run(COMPANION, companionArguments) : run(WINDOW_SAVE, windowArguments);
+    QVERIFY2(other.status == 0, qPrintable(other.lines.join(u'\n') + other.err));
+    QVERIFY2(held.state() != QProcess::NotRunning, "the held save ended before the other's");
+    QVERIFY(QFile::exists(dir.filePath(temporary)));
+
+    const Run first = finish(held);
+    QVERIFY2(first.status == 0, qPrintable(first.lines.join(u'\n') + first.err));
+    const Run window = windowHeld ? first : other;
+    QCOMPARE(window.lines,
+        (QStringList { "after the save: frame1 hidden, Text3 window.trk, graph_disp shown",
+            "the file holds the track" }));
+    QCOMPARE(contents(companions), contents(WALK));
+    QCOMPARE(entries(dir.path()), (QStringList { "companion.trk", "window.trk" }));
+}
+
+QTEST_GUILESS_MAIN(TestSaveFaults)
+#include "tst_savefaults.moc"

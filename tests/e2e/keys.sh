@@ -1,0 +1,392 @@
+#!/usr/bin/env bash
+# The keyboard and the program's own windows through the real qelvo binary under an X server (see
+# with-xvfb.sh), with real key presses and clicks: bare, as Xvfb is, or under a window manager
+# that this script starts itself.
+#
+#   keys.sh BUILD_DIR SOURCE_DIR bare|openbox [OUTPUT_DIR]
+#
+# Each case starts the program afresh and checks, by pixels and by what the window system holds,
+# what follows:
+#
+#   key or click                   control                       what must follow
+#   Return                         開始, focused at the start     the process choice
+#   Tab, Return                    決定 of the process choice     the open panel
+#   End, Return                    Dir2                          the folder below entered
+#   Return                         the file chosen in File2      the file opened, グラフ処理
+#   Return                         the width field (Text21)      the plot redrawn at that width
+#   double-click                   a file in File2               the file opened
+#   Return                         Text3, a file chosen          the file opened
+#   Return                         Text1 after a receive         the track saved under that name
+#   Escape                         the waiting window            the receive cancelled, its message
+#                                                                on top, Return closes it
+#   the receive button (a missing  Form1                         the message alone and on top, no
+#   port, a port another program                                 waiting window; Return closes it
+#   holds)                                                       and Return again tries again
+#
+# Keys are pressed with the pointer away from the program's windows. Exit status 77 means skipped
+# (the reason is printed). Screenshots of failures are left in OUTPUT_DIR.
+set -euo pipefail
+
+build_dir=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+mode=$3
+out_dir=${4:-$(mktemp -d)}
+mkdir -p "$out_dir"
+out_dir=$(cd "$out_dir" && pwd)
+
+case_name=setup
+qelvo="$build_dir/app/qelvo"
+companion="$build_dir/cli/qelvo-track"
+fakelogger="$build_dir/tools/fakelogger"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+skip() { echo "SKIP: $*"; exit 77; }
+fail() {
+    echo "FAIL: $case_name: $*" >&2
+    import -window root "$out_dir/failed-$case_name.png" 2>/dev/null || true
+    exit 1
+}
+step() { echo "-- $*"; }
+
+for tool in xdotool xprop xwininfo import convert; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+[ -n "${DISPLAY:-}" ] || skip "no X display (run under with-xvfb.sh)"
+[ -x "$fakelogger" ] || skip "the fake logger has not been built"
+
+wait_for() {
+    local limit=$1; shift
+    local end=$((SECONDS + limit))
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.1
+    done
+}
+
+case "$mode" in
+bare) ;;
+openbox)
+    command -v openbox >/dev/null || skip "openbox is not installed"
+    # The window manager keeps its settings and caches in folders of this run's own.
+    mkdir -p "$work/wm"
+    XDG_CONFIG_HOME="$work/wm" XDG_CACHE_HOME="$work/wm" XDG_DATA_HOME="$work/wm" HOME="$work/wm" \
+        openbox --sm-disable >"$work/wm/log" 2>&1 &
+    pids+=($!)
+    wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
+        || skip "openbox did not start"
+    ;;
+*)
+    echo "usage: keys.sh BUILD_DIR SOURCE_DIR bare|openbox [OUTPUT_DIR]" >&2
+    exit 2
+    ;;
+esac
+
+# Twips to window pixels, as the program converts them (15 twips to a logical pixel, rounded).
+px() { echo $((($1 + 7) / 15)); }
+
+program_pid=""
+window=""
+win_x=0
+win_y=0
+start_program() {
+    local dir=$1; shift
+    (cd "$dir" && exec "$@") &
+    pids+=($!)
+    program_pid=$!
+    wait_for 20 sh -c "xdotool search --onlyvisible --pid $program_pid --name '^Form1\$'" \
+        || fail "no window titled Form1 appeared"
+    window=$(xdotool search --onlyvisible --pid "$program_pid" --name '^Form1$' | head -n1)
+    # A window manager places and frames the window after it is shown, and the program then fits
+    # itself into the frame: wait until the client area rests.
+    local place="" last=""
+    for _ in $(seq 30); do
+        sleep 0.2
+        place=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $4 }
+            /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
+            END { print x, y, w, h }')
+        [ "$place" = "$last" ] && break
+        last=$place
+    done
+    read -r win_x win_y _ <<<"$place"
+}
+
+stop_program() {
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+}
+
+# The program's windows seen on the screen, bottom first, each as "id role" (Form1 has none).
+program_windows() {
+    local ids visible id
+    if [ "$mode" = bare ]; then
+        # xwininfo lists the root's children from the top down.
+        ids=$(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }' | tac)
+    else
+        ids=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/^[^#]*# //; s/,/ /g')
+    fi
+    visible=" $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | tr '\n' ' ') "
+    for id in $ids; do
+        case "$visible" in *" $((id)) "*) ;; *) continue ;; esac
+        echo "$((id)) $(xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | sed -n 's/.*= "\(.*\)"/\1/p')"
+    done
+}
+
+# The roles of the program's windows, bottom first, on one line ("-" for Form1).
+window_roles() { program_windows | awk '{ printf "%s%s", sep, ($2 == "" ? "-" : $2); sep = " " }'; }
+
+expect_windows() {
+    local roles
+    roles=$(window_roles)
+    [ "$roles" = "$1" ] || fail "$2: the program's windows, bottom first, are \"$roles\", expected \"$1\""
+}
+
+click_twips() {
+    local left=$1 top=$2 width=$3 height=$4 cleft=${5:-0} ctop=${6:-0}
+    xdotool mousemove --sync $((win_x + $(px $((cleft + left + width / 2))))) \
+        $((win_y + $(px $((ctop + top + height / 2))))) click "${7:-1}"
+    sleep 0.3
+}
+
+# Clicks at a pixel offset from the top-left of a control given in twips.
+click_in() {
+    local left=$1 top=$2 dx=$3 dy=$4 repeat=${5:-1}
+    xdotool mousemove --sync $((win_x + $(px "$left") + dx)) $((win_y + $(px "$top") + dy)) \
+        click --repeat "$repeat" --delay 80 1
+    sleep 0.3
+}
+
+# Keys are pressed with the pointer away from the program's windows, as they must reach the window
+# that has the keyboard wherever the pointer is: with no window manager and no window focused, X
+# gives them to the window under the pointer instead.
+key() {
+    xdotool mousemove --sync 1270 1015
+    xdotool key --delay 50 "$@"
+    sleep 0.4
+}
+
+shot() { import -window root "$1"; }
+
+# Pixels unlike the window's background in a rectangle given in twips.
+ink() {
+    local file=$work/ink.png background
+    shot "$file"
+    background=$(convert "$file" -format "%[hex:p{$((win_x + 20)),$((win_y + 700))}]" info: | cut -c1-6)
+    convert "$file" -crop "$(px "$3")x$(px "$4")+$((win_x + $(px "$1")))+$((win_y + $(px "$2")))" +repage \
+        -fill black -fuzz 8% +opaque "#$background" -fill white -opaque "#$background" \
+        -format "%[fx:int(w*h*(1-mean)+0.5)]" info:
+}
+seen() { [ "$(ink "$@")" -gt 30 ]; }
+unseen() { ! seen "$@"; }
+expect_seen() { wait_for 5 seen "$1" "$2" "$3" "$4" || fail "$5 is not seen"; }
+expect_gone() { wait_for 5 unseen "$1" "$2" "$3" "$4" || fail "$5 is still seen"; }
+has_window() { window_roles | grep -qw "$1"; }
+
+START="6360 11640 975 375"
+FRAME2="1680 7440 5535 1215"
+FRAME3="5400 3720 3735 3735"
+FRAME1="2880 3720 3855 3735"
+GRAPH_DISP="7680 2760 975 615"
+
+# The window gets the keyboard as a click on it would give it (with no window manager nothing
+# else gives it).
+focus_window() {
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    sleep 0.3
+}
+
+to_open_panel_by_mouse() {
+    click_twips $START
+    click_twips 240 720 3495 375 1680 7440  # 保存データファイルからデータを読み出す
+    click_twips 3960 480 1215 375 1680 7440 # 決定
+    expect_seen $FRAME3 "the open panel"
+}
+
+# The first row of File2 (the list's top, inside its frame).
+FILE2_LEFT=$((5400 + 1800))
+FILE2_TOP=$((3720 + 720))
+
+expect_opened() {
+    expect_seen $GRAPH_DISP "グラフ処理 after $1"
+    expect_gone $FRAME3 "the open panel after $1"
+    expect_windows "-" "after $1"
+}
+
+# --- the cases ------------------------------------------------------------------------------
+# Return on the focused 開始; Return on 決定 reached by Tab; Return in Dir2 enters the folder;
+# Return on the chosen file opens it; Return in the width field redraws the plot.
+case_buttons_and_lists() {
+    mkdir -p "$work/b/sub"
+    cp "$source_dir/examples/walk-degrees.trk" "$work/b/sub/"
+    start_program "$work/b" "$qelvo"
+    focus_window
+    key Return
+    expect_seen $FRAME2 "the process choice after Return on 開始"
+    expect_gone $START "開始 after Return on it"
+    click_twips 240 720 3495 375 1680 7440 # 保存データファイルからデータを読み出す
+    key Tab Return
+    expect_seen $FRAME3 "the open panel after Return on 決定"
+    # The last row of Dir2 is the one folder below; Return enters it.
+    click_in $((5400 + 120)) $((3720 + 840)) 20 8
+    key End Return
+    expect_windows "-" "after Return in Dir2"
+    click_in $FILE2_LEFT $FILE2_TOP 20 9
+    key Return
+    expect_opened "Return on the chosen file in the folder entered"
+
+    click_twips $GRAPH_DISP
+    sleep 0.5
+    local surface="693x693+$((win_x + 43))+$((win_y + 43))"
+    shot "$work/whole.png"
+    convert "$work/whole.png" -crop "$surface" +repage "$work/before.png"
+    click_twips 840 720 1095 270 1080 11160 # the width field
+    key ctrl+a
+    xdotool type --delay 30 "50"
+    key Return
+    shot "$work/after-full.png"
+    convert "$work/after-full.png" -crop "$surface" +repage "$work/after.png"
+    local changed
+    changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
+    step "pixels of the plot changed by Return in the width field: $changed"
+    [ "${changed%% *}" -gt 100 ] 2>/dev/null || fail "Return in the width field did not redraw the plot"
+    expect_windows "-" "after Return in the width field"
+    stop_program
+}
+
+case_double_click() {
+    mkdir -p "$work/d"
+    cp "$source_dir/examples/walk-degrees.trk" "$work/d/"
+    start_program "$work/d" "$qelvo"
+    to_open_panel_by_mouse
+    click_in $FILE2_LEFT $FILE2_TOP 20 9 2
+    expect_opened "a double-click on a file"
+    stop_program
+}
+
+case_text3() {
+    mkdir -p "$work/t"
+    cp "$source_dir/examples/walk-degrees.trk" "$work/t/"
+    start_program "$work/t" "$qelvo"
+    to_open_panel_by_mouse
+    click_in $FILE2_LEFT $FILE2_TOP 20 9
+    expect_seen $FRAME3 "the open panel after a click on a file"
+    click_twips 1800 240 1815 375 5400 3720 # Text3
+    key Return
+    expect_opened "Return in Text3"
+    stop_program
+}
+
+start_logger() {
+    coproc LOGGER { exec "$fakelogger" --lockstep "$@"; }
+    # Bash forgets the coprocess's number once it has ended.
+    logger_pid=$LOGGER_PID
+    pids+=("$logger_pid")
+    read -r -t 10 device <&"${LOGGER[0]}" || fail "the fake logger named no device"
+}
+
+to_receive_button() {
+    click_twips $START
+    click_twips 3960 480 1215 375 1680 7440 # 決定 with the first option
+}
+
+case_save_name_box() {
+    mkdir -p "$work/s"
+    start_logger --generate 20 --mode 1
+    start_program "$work/s" "$qelvo" --port "$device"
+    to_receive_button
+    click_twips 2760 2760 2535 735 # the receive button
+    wait_for 30 sh -c "! kill -0 $logger_pid" || fail "the transfer did not end"
+    expect_seen $FRAME1 "the save panel"
+    expect_windows "-" "after the transfer"
+    click_twips 1800 240 1935 375 2880 3720 # Text1
+    key ctrl+a
+    xdotool type --delay 30 "keyed.trk"
+    key Return
+    wait_for 5 test -s "$work/s/keyed.trk" || fail "Return in the name box saved nothing"
+    expect_seen $GRAPH_DISP "グラフ処理 after Return in the name box"
+    stop_program
+}
+
+# Escape in the waiting window, which has the keyboard by itself: the receive is cancelled and
+# its message comes alone, on top, and takes Return.
+case_escape() {
+    mkdir -p "$work/e"
+    start_logger --generate 20 --stall-after 0
+    start_program "$work/e" "$qelvo" --port "$device"
+    to_receive_button
+    click_twips 2760 2760 2535 735 # the receive button
+    wait_for 10 has_window receiveProgress || fail "no waiting window came"
+    sleep 0.5
+    expect_windows "- receiveProgress" "while waiting"
+    key Escape
+    wait_for 5 has_window qelvoMessage || fail "Escape did not end the wait with its message"
+    sleep 1
+    expect_windows "- qelvoMessage" "after Escape"
+    wait_for 10 sh -c "! kill -0 $logger_pid" || fail "the port was not closed after Escape"
+    key Return
+    expect_windows "-" "after Return on the message"
+    stop_program
+}
+
+# A port that cannot be opened: the message is the topmost of the program's windows, no waiting
+# window comes with it or after it, and it takes Return by itself.
+expect_message_alone() {
+    wait_for 10 has_window qelvoMessage || fail "no message came for $1"
+    sleep 1.5
+    expect_windows "- qelvoMessage" "with the message for $1"
+    key Return
+    expect_windows "-" "after Return on the message for $1"
+}
+
+case_missing_port() {
+    mkdir -p "$work/m"
+    start_program "$work/m" "$qelvo" --port /dev/ttyNOPE
+    to_receive_button
+    click_twips 2760 2760 2535 735 # the receive button
+    expect_message_alone "a missing port"
+    # The keyboard is back in the window, on the receive button the click left it on.
+    key Return
+    expect_message_alone "a missing port, tried again by Return"
+    stop_program
+}
+
+# The companion waits on the port and holds it by its lock file, in a lock directory private to
+# the two programs' mount namespace.
+case_held_port() {
+    [ "$(id -u)" -eq 0 ] || { skipped+=("$case_name: a private lock directory needs root"); return; }
+    [ -x "$companion" ] || fail "qelvo-track has not been built"
+    unshare --mount --propagation private sh -c 'mount -t tmpfs qelvo-probe /run/lock' 2>/dev/null \
+        || { skipped+=("$case_name: no private mount namespace here"); return; }
+    mkdir -p "$work/h"
+    start_logger --generate 20 --stall-after 0
+    start_program "$work/h" unshare --mount --propagation private sh -c "
+        mount -t tmpfs qelvo-lock /run/lock || exit 1
+        '$companion' receive --port '$device' -o '$work/h/other.trk' 2>'$work/h/companion.log' &
+        echo \$! >'$work/h/companion.pid'
+        until grep -q . '$work/h/companion.log'; do sleep 0.1; done
+        exec '$qelvo' --port '$device'"
+    pids+=("$(cat "$work/h/companion.pid")")
+    grep -q "待っています" "$work/h/companion.log" || fail "the companion does not hold the port"
+    to_receive_button
+    click_twips 2760 2760 2535 735 # the receive button
+    expect_message_alone "a port held by another program"
+    stop_program
+}
+
+# A case that cannot run here is told at the end, after the others have run, and the test counts as
+# skipped.
+skipped=()
+cases="buttons_and_lists double_click text3 save_name_box escape missing_port held_port"
+for case_name in ${QELVO_KEYS_CASES:-$cases}; do
+    step "$mode: $case_name"
+    "case_$case_name"
+done
+case_name=all
+[ ${#skipped[@]} -eq 0 ] || skip "the other cases passed; ${skipped[*]}"
+echo "PASS: keys ($mode)"

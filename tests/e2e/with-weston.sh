@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Runs a command in a Wayland session of its own: weston's headless back-end (no screen and no
+# input devices) with its desktop shell, a private runtime folder and session bus, and the
+# accessibility bus a desktop session starts, then stops them. The command finds Qt's Wayland
+# platform chosen and the weston socket in WAYLAND_DISPLAY; QELVO_WESTON_BACKGROUND is the
+# shell's plain background colour (RRGGBB), QELVO_WESTON_SCREEN the screen (default 1280x1024).
+# Exit status 77 marks a skip with its reason.
+set -euo pipefail
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+for tool in weston weston-screenshooter dbus-run-session dbus-send; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+[ -x /usr/libexec/at-spi-bus-launcher ] || skip "the accessibility bus (at-spi2-core) is not installed"
+
+# A session bus of our own; dbus-run-session ends it, and what it started, with the command.
+if [ "${QELVO_IN_SESSION_BUS:-}" != 1 ]; then
+    QELVO_IN_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@"
+fi
+
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+weston_pid=
+cleanup() {
+    if [ -n "$weston_pid" ]; then
+        kill "$weston_pid" 2>/dev/null || true
+        wait "$weston_pid" 2>/dev/null || true
+    fi
+    rm -rf "$runtime"
+}
+trap cleanup EXIT
+
+background=${QELVO_WESTON_BACKGROUND:-204060}
+screen=${QELVO_WESTON_SCREEN:-1280x1024}
+cat >"$runtime/weston.ini" <<INI
+[core]
+idle-time=0
+
+[shell]
+background-color=0xff$background
+panel-position=none
+locking=false
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
+INI
+
+export XDG_RUNTIME_DIR=$runtime
+# --debug lets weston-screenshooter take the screen.
+weston --config="$runtime/weston.ini" --backend=headless-backend.so --use-pixman --debug \
+    --socket=qelvo-e2e --width="${screen%x*}" --height="${screen#*x}" \
+    --log="$runtime/weston.log" >/dev/null 2>&1 &
+weston_pid=$!
+for _ in $(seq 100); do
+    [ -S "$runtime/qelvo-e2e" ] && break
+    kill -0 "$weston_pid" 2>/dev/null || break
+    sleep 0.05
+done
+[ -S "$runtime/qelvo-e2e" ] || {
+    tail -n 20 "$runtime/weston.log" >&2
+    echo "weston did not start" >&2
+    exit 1
+}
+
+# A desktop session has the accessibility bus running before any program starts.
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+    >/dev/null || skip "the accessibility bus did not start"
+
+export WAYLAND_DISPLAY=qelvo-e2e
+unset DISPLAY
+export QT_QPA_PLATFORM=wayland
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+export QELVO_WESTON_BACKGROUND=$background
+"$@"
