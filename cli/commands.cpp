@@ -23,9 +23,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <cstdio>
 #include <limits>
@@ -254,33 +252,24 @@ private:
 };
 
 // Runs the transfer to its end, its lines and progress on standard error; SIGINT, SIGTERM and
-// SIGHUP cancel it.
+// SIGHUP cancel it. The ticks run here rather than on an event loop: nothing else needs one
+// meanwhile, and a signal is seen at the next tick.
 void receiveWithProgress(TrackTransfer &transfer)
 {
     ProgressPrinter progress;
-    QEventLoop loop;
     // The lines are the window's, for its surface; the last, the count, starts the rate.
     QObject::connect(
         &transfer, &TrackTransfer::linePrinted, [&](const QString &) { progress.startClock(); });
     QObject::connect(&transfer, &TrackTransfer::progressChanged,
         [&](int received, int expected) { progress.update(received, expected); });
-    QObject::connect(
-        &transfer, &TrackTransfer::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
 
     const InterruptCatcher catcher;
-    QTimer interruptCheck;
-    QObject::connect(&interruptCheck, &QTimer::timeout, [&] {
-        if (catcher.interrupted())
-            transfer.cancel();
-    });
-    interruptCheck.start(100);
-    if (transfer.start()) {
+    if (transfer.start(TrackTransfer::Ticks::Caller)) {
         toStderr(QStringLiteral(
             "シリアルポート %1 で受信を待っています。ＱＥＬＶＯ で送信を始めてください。\n")
                      .arg(transfer.portName()));
-        loop.exec();
+        transfer.runTicks([&catcher] { return catcher.interrupted(); });
     }
-    interruptCheck.stop();
     progress.endLine();
 }
 
