@@ -1,6 +1,7 @@
 // The companion in a shell's pipelines: "-" for standard input and output through real pipes,
 // gpsbabel at the other end, names of other tools' formats refused, and many files at once.
 
+#include "../support/programrun.h"
 #include "gpxfile.h"
 #include "trackfile.h"
 #include "trackformat.h"
@@ -27,26 +28,13 @@ const QString SAMPLES = QStringLiteral(QELVO_SOURCE_DIR "/examples/");
 const QString WALK = SAMPLES + QStringLiteral("walk-degrees.trk");
 const QString RIDE = SAMPLES + QStringLiteral("ride-metres.trk");
 
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
+using Run = ProgramRun;
 
 struct Stage
 {
     QString program; // empty: the companion
     QStringList arguments;
 };
-
-QProcessEnvironment withoutDisplay()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-        env.remove(QLatin1String(name));
-    return env;
-}
 
 // Runs the stages as a shell runs a pipeline, each one's standard output a pipe into the next
 // one's standard input; input goes into the first through a pipe, closed after it. Each stage's
@@ -57,7 +45,7 @@ QList<Run> pipeline(
     std::vector<std::unique_ptr<QProcess>> processes;
     for (qsizetype i = 0; i < stages.size(); ++i) {
         auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(withoutDisplay());
+        p->setProcessEnvironment(environmentWithoutDisplay());
         if (!folder.isEmpty())
             p->setWorkingDirectory(folder);
         if (!processes.empty())
@@ -357,7 +345,7 @@ void TestPipelines::standardInputOnATerminal()
     settings.c_lflag &= ~tcflag_t(ECHO);
     QVERIFY(::tcsetattr(master, TCSANOW, &settings) == 0);
     QProcess p;
-    p.setProcessEnvironment(withoutDisplay());
+    p.setProcessEnvironment(environmentWithoutDisplay());
     p.setChildProcessModifier([terminal] {
         const int fd = ::open(terminal.constData(), O_RDWR | O_NOCTTY);
         ::dup2(fd, STDIN_FILENO);

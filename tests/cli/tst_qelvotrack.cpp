@@ -1,6 +1,7 @@
 // The companion as a user runs it: the real binary, with no display in its environment.
 
 #include "../link/fakeloggerrun.h"
+#include "../support/programrun.h"
 #include "../support/testlocale.h"
 #include "../support/trackcompare.h"
 #include "designfonts.h"
@@ -37,12 +38,7 @@ namespace {
 const QString SAMPLES = QStringLiteral(QELVO_SOURCE_DIR "/examples/");
 const QString SYSTEM_PYTHON = QStringLiteral("/usr/bin/python3");
 
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
+using Run = ProgramRun;
 
 const QString PROGRAM = QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");
 
@@ -52,10 +48,7 @@ Run qelvoTrack(const QStringList &arguments, const std::function<void()> &inChil
     const QStringList &runAs = {})
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-        env.remove(QLatin1String(name));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(environmentWithoutDisplay());
     if (inChild)
         p.setChildProcessModifier(inChild);
     if (runAs.isEmpty())
@@ -63,17 +56,7 @@ Run qelvoTrack(const QStringList &arguments, const std::function<void()> &inChil
     else
         p.start(runAs.first(), runAs.mid(1) + QStringList { PROGRAM } + arguments);
     p.closeWriteChannel();
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("did not end");
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return finishProgram(p);
 }
 
 QByteArray contents(const QString &path)
