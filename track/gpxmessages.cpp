@@ -1,5 +1,6 @@
 #include "gpxmessages.h"
 
+#include "printitems.h"
 #include "visibletext.h"
 
 namespace {
@@ -9,12 +10,7 @@ const QString GPX_1_0 = QStringLiteral("http://www.topografix.com/GPX/1/0");
 
 QString secondsText(double seconds)
 {
-    QString text = QString::number(seconds, 'f', 3);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    return trimmedDecimal(seconds, 3);
 }
 
 QString tracksLine(const GpxFileDescription &file)
