@@ -319,6 +319,14 @@ void Form1::paintEvent(QPaintEvent *)
     }
 }
 
+// A step of the workflow hides the control that had the keyboard; the keyboard goes on to the
+// control the user acts on next rather than to the next in the tab order, which would often be
+// "終了", where a second Enter would end the program.
+void Form1::keyboardTo(QWidget *control)
+{
+    control->setFocus(Qt::OtherFocusReason);
+}
+
 void Form1::printLine(const QString &line)
 {
     m_surfaceLines.append(line);
@@ -330,6 +338,7 @@ void Form1::startClicked()
     Frame2->show();
     end1->show();
     start->hide();
+    keyboardTo(Command3);
 }
 
 void Form1::command3Clicked()
@@ -337,8 +346,10 @@ void Form1::command3Clicked()
     if (Option1->isChecked()) {
         Text2->show();
         rs_start->show();
+        keyboardTo(rs_start);
     } else if (Option2->isChecked()) {
         Frame3->show();
+        keyboardTo(File2);
     }
     Frame2->hide();
 }
@@ -366,6 +377,7 @@ void Form1::received(const ReceiveResult &result)
     }
     rs_start->setEnabled(false);
     frame1->show();
+    keyboardTo(Text1);
     if (!result.warning.isEmpty())
         showMessage(this, result.warning);
 }
@@ -384,6 +396,7 @@ void Form1::saveClicked()
     m_openPanel->refresh();
     frame1->hide();
     graph_disp->show();
+    keyboardTo(graph_disp);
     if (!warning.isEmpty())
         showMessage(this, warning);
 }
@@ -400,6 +413,7 @@ void Form1::openClicked()
         showMessage(this, notice);
     Frame3->hide();
     graph_disp->show();
+    keyboardTo(graph_disp);
 }
 
 void Form1::graphDispClicked()
@@ -412,6 +426,7 @@ void Form1::graphDispClicked()
     drawPlot();
     Frame4->show();
     fillSettingsPanel();
+    keyboardTo(Text13);
 }
 
 void Form1::fillSettingsPanel()

@@ -60,6 +60,7 @@ private:
     void fitIntoFrame();
     void printLine(const QString &line);
     void received(const ReceiveResult &result);
+    void keyboardTo(QWidget *control);
 
     void startClicked();
     void command3Clicked();

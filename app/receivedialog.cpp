@@ -2,9 +2,10 @@
 
 #include "dialogwindow.h"
 #include "messagebox.h"
+#include "receivebar.h"
 #include "tracktransfer.h"
 
-#include <QProgressBar>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -13,10 +14,12 @@
 
 namespace {
 
-// The dialog shows progress at most this often. Each change repaints the dialog, which under X
-// costs a millisecond or two of the program's time: at ten a second that alone would be about 1 %
-// of a core over a transfer.
-constexpr std::chrono::milliseconds PROGRESS_PERIOD { 250 };
+// A new count is shown with the transfer's tick at most this often, so at least four times a
+// second while points come: each showing costs an exchange with the display server, a good part
+// of what receiving costs in all. A count the ticks have not shown within LATE_PERIOD of the last
+// one (the points have stopped coming) is shown by a timer of its own.
+constexpr std::chrono::milliseconds SHOW_PERIOD { 200 };
+constexpr std::chrono::milliseconds LATE_PERIOD { 300 };
 
 constexpr char PROGRESS_NAME[] = "receiveProgress";
 
@@ -47,9 +50,8 @@ public:
         m_dialog.setLabelText(progressText(portName, false));
         // The count is the bar's own text: a new label text would lay the dialog out again each
         // time.
-        m_bar = new QProgressBar(&m_dialog);
+        m_bar = new ReceiveBar(&m_dialog);
         m_bar->setObjectName(QStringLiteral("receiveBar"));
-        m_bar->setTextVisible(false);
         m_dialog.setBar(m_bar);
         // A fixed empty bar while waiting: a busy indicator would repaint without end.
         m_dialog.setRange(0, 1);
@@ -58,6 +60,8 @@ public:
         // one's Escape shortcut beside its own, and Escape, claimed twice, then does nothing.
         m_dialog.setCancelButtonText(QStringLiteral("中止"));
         m_dialog.findChild<QPushButton *>()->setObjectName(QStringLiteral("receiveCancel"));
+        m_late.setSingleShot(true);
+        QObject::connect(&m_late, &QTimer::timeout, &m_dialog, [this] { showCount(); });
     }
 
     static bool runsOver(QWidget *window)
@@ -76,29 +80,35 @@ public:
         m_dialog.setLabelText(progressText(m_portName, true));
     }
 
-    // expected is -1 until the header has said how many points come.
-    void show(int received, int expected)
+    // The transfer's count has changed; expected is -1 until the header has said how many
+    // points come.
+    void changed(int received, int expected)
     {
-        if (expected < 0 || (received == m_shownReceived && expected == m_shownExpected))
-            return;
-        if (m_shownExpected < 0) {
-            m_dialog.setLabelText(progressText(m_portName, true));
-            m_bar->setTextVisible(true);
-        }
-        m_shownReceived = received;
-        m_shownExpected = expected;
-        // An empty range would make the bar a busy indicator: with no point announced it is full.
-        m_bar->setFormat(QStringLiteral("受信した点: %1 / %2").arg(received).arg(expected));
-        m_dialog.setRange(0, std::max(expected, 1));
-        m_dialog.setValue(expected > 0 ? received : 1);
+        m_received = received;
+        m_expected = expected;
+        if (!m_sinceShown.isValid() || m_sinceShown.elapsed() >= SHOW_PERIOD.count())
+            showCount();
+        else if (!m_late.isActive())
+            m_late.start(std::max<qint64>(LATE_PERIOD.count() - m_sinceShown.elapsed(), 0));
     }
 
 private:
+    void showCount()
+    {
+        m_late.stop();
+        m_sinceShown.start();
+        if (m_expected >= 0 && m_bar->expected() < 0)
+            m_dialog.setLabelText(progressText(m_portName, true));
+        m_bar->showCount(m_received, m_expected);
+    }
+
     QString m_portName;
     QProgressDialog m_dialog;
-    QProgressBar *m_bar = nullptr;
-    int m_shownReceived = -1;
-    int m_shownExpected = -1;
+    ReceiveBar *m_bar = nullptr;
+    QElapsedTimer m_sinceShown;
+    QTimer m_late;
+    int m_received = 0;
+    int m_expected = -1;
 };
 
 // What an ended transfer leaves in track: all of it, the complete points if the user keeps them,
@@ -157,18 +167,14 @@ ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRec
     ReceiveProgress progress(window, transfer.portName());
     QProgressDialog &dialog = progress.dialog();
     setUpDialogWindow(&dialog);
-    QTimer progressTimer;
-    progressTimer.setInterval(PROGRESS_PERIOD);
-    QObject::connect(&progressTimer, &QTimer::timeout, &dialog,
-        [&] { progress.show(transfer.keptPoints(), transfer.announcedPoints()); });
+    QObject::connect(&transfer, &TrackTransfer::progressChanged, &dialog,
+        [&](int received, int expected) { progress.changed(received, expected); });
     QObject::connect(&transfer, &TrackTransfer::portChosen, &dialog,
         [&progress](const QString &port) { progress.setPortName(port); });
     QObject::connect(&dialog, &QProgressDialog::canceled, &transfer, &TrackTransfer::cancel);
     QObject::connect(&transfer, &TrackTransfer::finished, &dialog, [&dialog] { dialog.done(0); });
 
-    progressTimer.start();
     dialog.exec();
-    progressTimer.stop();
     // The dialog closed by other means (window closing) ends the transfer too.
     transfer.cancel();
     dialog.hide();

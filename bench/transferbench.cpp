@@ -1,33 +1,44 @@
 // Receives tracks from the fake logger with no pause between groups and prints whether every byte
-// arrived, how soon after the last byte the receiver was done, what receiving costs (the transfer
-// alone, or the real window with its progress dialog), and whether transfers stay intact while
-// busy processes share the receiver's CPU.
+// arrived, how soon after the last byte the receiver was done, and what receiving costs: a bare
+// tick reader (the least a receiver on the same tick can cost, the anchor), the transfer alone,
+// the real window with its progress dialog, and the companion's receive; each of them in every
+// round of the same run, and their costs as ratios to the anchor's. Then whether transfers stay
+// intact while busy processes share the receiver's CPU.
 
 #include "../tests/support/trackcompare.h"
 #include "fakeloggerwire.h"
 #include "form1.h"
 #include "japaneseapplication.h"
+#include "trackfile.h"
 #include "tracktransfer.h"
 #include "windowcommandline.h"
 #include "windowsystem.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QList>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <optional>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -39,11 +50,25 @@ double monotonicSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-double cpuSeconds()
+double clockSeconds(clockid_t clock)
 {
     timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double cpuSeconds()
+{
+    return clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+// Every thread of another process of ours; -1 when it cannot be read.
+double cpuSecondsOf(qint64 pid)
+{
+    clockid_t clock;
+    if (clock_getcpuclockid(pid_t(pid), &clock) != 0)
+        return -1;
+    return clockSeconds(clock);
 }
 
 // The CPUs everything is pinned to under load; empty: no pinning.
@@ -69,6 +94,11 @@ struct Run
     double doneAt = 0; // monotonic
     double firstWrite = 0; // monotonic, as the fake logger reports it
     double lastWrite = 0;
+    int shownCounts = 0; // the window: counts the progress bar painted
+    double showingSpan = 0; // seconds from the first of them to the last
+    double longestGap = 0; // seconds between two of them
+
+    double cpuPercent() const { return wallSeconds > 0 ? 100.0 * cpuSeconds / wallSeconds : 0; }
 };
 
 class Logger
@@ -116,6 +146,79 @@ void judge(Run *run, int points, const TrackRecord &received, qint64 leftover)
     run->intact = run->problem.isEmpty();
 }
 
+QByteArray wireBytes(int points)
+{
+    QByteArray bytes;
+    for (const QByteArray &group : loggerWireGroups(generateLoggerTrack(points, 0)))
+        bytes += group;
+    return bytes;
+}
+
+// The anchor: the least a receiver on the same 50 ms tick costs. A raw line, and at each tick one
+// read of what waits until the whole track is there and the receivers' wait for stray bytes has
+// passed; nothing parsed, shown or watched. Its own thread's time only.
+Run receiveWithTicks(int points)
+{
+    Run run;
+    Logger logger;
+    const QString device = logger.start(points);
+    const QByteArray expected = wireBytes(points);
+    QByteArray received;
+    const double cpuStart = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double wallStart = monotonicSeconds();
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    termios tio {};
+    if (fd < 0 || ::tcgetattr(fd, &tio) != 0) {
+        run.problem = QStringLiteral("cannot open %1").arg(device);
+    } else {
+        ::cfmakeraw(&tio);
+        tio.c_cflag |= CLOCAL | CREAD;
+        tio.c_cc[VMIN] = 0;
+        tio.c_cc[VTIME] = 0;
+        ::cfsetspeed(&tio, B19200);
+        ::tcsetattr(fd, TCSANOW, &tio);
+        ::tcflush(fd, TCIFLUSH);
+        const auto tick = std::chrono::nanoseconds(TrackTransfer::TICK).count();
+        const auto trailing = std::chrono::nanoseconds(TrackTransfer::TRAILING_WAIT).count();
+        const double limit = wallStart + points * 30 * 10 / 19200.0 + 60;
+        timespec next {};
+        clock_gettime(CLOCK_MONOTONIC, &next);
+        qint64 ticksAfterAll = -1;
+        char buffer[4096];
+        while (monotonicSeconds() < limit && ticksAfterAll * tick < trailing) {
+            next.tv_nsec += tick;
+            next.tv_sec += next.tv_nsec / 1000000000;
+            next.tv_nsec %= 1000000000;
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+            ssize_t got;
+            while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+                received.append(buffer, got);
+                if (got < ssize_t(sizeof buffer))
+                    break;
+            }
+            if (ticksAfterAll >= 0 || received.size() >= expected.size())
+                ++ticksAfterAll;
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+    run.doneAt = monotonicSeconds();
+    run.wallSeconds = run.doneAt - wallStart;
+    run.cpuSeconds = clockSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+    logger.finish(&run);
+    if (run.problem.isEmpty()) {
+        if (received.size() > expected.size())
+            run.problem
+                = QStringLiteral("%1 bytes left over").arg(received.size() - expected.size());
+        else if (received != expected)
+            run.problem = QStringLiteral("%1 of %2 bytes as sent")
+                              .arg(received.size())
+                              .arg(expected.size());
+    }
+    run.intact = run.problem.isEmpty();
+    return run;
+}
+
 Run receiveWithTransfer(int points)
 {
     Run run;
@@ -142,6 +245,47 @@ Run receiveWithTransfer(int points)
 
 // The real window, as a user drives it: the receive button runs the transfer inside its modal
 // progress dialog and returns once it has ended.
+// Which counts the receive dialog's bar painted, and when: its showings of the progress.
+class ShowWatch : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QString text = static_cast<QProgressBar *>(watched)->text();
+            if (!text.isEmpty() && text != m_last) {
+                m_last = text;
+                const double now = monotonicSeconds();
+                if (m_shown > 0)
+                    m_longestGap = std::max(m_longestGap, now - m_lastAt);
+                else
+                    m_firstAt = now;
+                m_lastAt = now;
+                ++m_shown;
+            }
+        }
+        return false;
+    }
+
+    void watchBarOf(QWidget *dialog)
+    {
+        if (auto *bar
+            = dialog ? dialog->findChild<QProgressBar *>(QStringLiteral("receiveBar")) : nullptr)
+            bar->installEventFilter(this);
+    }
+
+    int shown() const { return m_shown; }
+    double span() const { return m_lastAt - m_firstAt; }
+    double longestGap() const { return m_longestGap; }
+
+private:
+    QString m_last;
+    int m_shown = 0;
+    double m_firstAt = 0;
+    double m_lastAt = 0;
+    double m_longestGap = 0;
+};
+
 Run receiveWithWindow(int points)
 {
     Run run;
@@ -156,8 +300,15 @@ Run receiveWithWindow(int points)
     const double cpuStart = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
+    ShowWatch shows;
+    // Runs inside the receive's modal dialog.
+    QTimer::singleShot(
+        0, &shows, [&shows] { shows.watchBarOf(QApplication::activeModalWidget()); });
     window.findChild<QPushButton *>(QStringLiteral("rs_start"))->click();
     run.doneAt = monotonicSeconds();
+    run.shownCounts = shows.shown();
+    run.showingSpan = shows.span();
+    run.longestGap = shows.longestGap();
     run.wallSeconds = double(wall.nsecsElapsed()) / 1e9;
     run.cpuSeconds = cpuSeconds() - cpuStart;
     logger.finish(&run);
@@ -170,17 +321,144 @@ Run receiveWithWindow(int points)
     return run;
 }
 
-void printTimed(const char *path, int points, const Run &run)
+// The companion as a user runs it, its standard error a pipe: its time (every thread) from the
+// line that says it waits for the logger to the one that says the track has come.
+Run receiveWithCompanion(int points)
 {
-    const double span = run.lastWrite - run.firstWrite;
-    const double after = run.doneAt - run.lastWrite;
-    std::printf("%s: %d points, no pause: %s\n", path, points,
-        run.intact ? "completed, every byte as sent" : qPrintable(run.problem));
-    std::printf("  done %.3f s after the last byte, sender's span %.2f s: %.2f %% "
-                "(target <= 1 %%)\n",
-        after, span, 100.0 * after / span);
-    std::printf("  receiver CPU / wall: %.3f s / %.2f s = %.2f %% (target <= 1 %%)\n",
-        run.cpuSeconds, run.wallSeconds, 100.0 * run.cpuSeconds / run.wallSeconds);
+    Run run;
+    Logger logger;
+    const QString device = logger.start(points);
+    QTemporaryDir dir;
+    QProcess companion;
+    companion.setReadChannel(QProcess::StandardError);
+    companion.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../cli/qelvo-track"),
+        { QStringLiteral("receive"), QStringLiteral("--port"), device, QStringLiteral("-o"),
+            dir.filePath(QStringLiteral("track.txt")) });
+    QString said;
+    const auto waitFor = [&](const QString &part) {
+        while (!said.contains(part)) {
+            if (!companion.waitForReadyRead(points * 30 * 1000 / 1920 + 60000))
+                return false;
+            said += QString::fromUtf8(companion.readAllStandardError());
+        }
+        return true;
+    };
+    double cpuStart = -1;
+    double wallStart = 0;
+    if (waitFor(QStringLiteral("受信を待っています"))) {
+        cpuStart = cpuSecondsOf(companion.processId());
+        wallStart = monotonicSeconds();
+    }
+    if (cpuStart >= 0 && waitFor(QStringLiteral("受信完了"))) {
+        run.cpuSeconds = cpuSecondsOf(companion.processId()) - cpuStart;
+        run.doneAt = monotonicSeconds();
+        run.wallSeconds = run.doneAt - wallStart;
+    }
+    if (!companion.waitForFinished(30000))
+        companion.kill();
+    said += QString::fromUtf8(companion.readAllStandardError());
+    logger.finish(&run);
+    TrackRecord track;
+    QString error;
+    if (companion.exitStatus() != QProcess::NormalExit || companion.exitCode() != 0
+        || !said.contains(QStringLiteral("受信完了: %1 点").arg(points)))
+        run.problem = said.trimmed();
+    else if (!readTrackFile(dir.filePath(QStringLiteral("track.txt")), track, &error))
+        run.problem = error;
+    else if (track.pointCount != points)
+        run.problem = QStringLiteral("%1 points written").arg(track.pointCount);
+    run.intact = run.problem.isEmpty();
+    return run;
+}
+
+struct Path
+{
+    const char *name;
+    Run (*receive)(int points);
+    double cpuTarget; // percent of a core; 0: none
+    double ratioTarget; // of the anchor's cost; 0: none
+};
+
+const Path PATHS[] = {
+    { "tick", receiveWithTicks, 0, 0 },
+    { "transfer", receiveWithTransfer, 1, 0 },
+    { "window", receiveWithWindow, 1, 2.0 },
+    { "companion", receiveWithCompanion, 0, 1.5 },
+};
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+QString spread(const QList<double> &values, int decimals)
+{
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return QStringLiteral("%1-%2").arg(*low, 0, 'f', decimals).arg(*high, 0, 'f', decimals);
+}
+
+// Every path receives once in each round, in turn, so that what else the machine does falls on
+// all of them alike; each cost is also taken as a ratio to the anchor's in the same round.
+void timeRounds(const QStringList &names, int points, int rounds)
+{
+    QList<const Path *> paths;
+    for (const Path &path : PATHS) {
+        if (names.contains(QLatin1String(path.name)))
+            paths.append(&path);
+    }
+    if (paths.isEmpty() || rounds == 0)
+        return;
+    const bool anchored = paths.first()->receive == receiveWithTicks;
+    std::map<const Path *, QList<double>> percents;
+    std::map<const Path *, QList<double>> ratios;
+    std::map<const Path *, int> intact;
+    for (int round = 1; round <= rounds; ++round) {
+        double anchor = 0;
+        for (const Path *path : paths) {
+            const Run run = path->receive(points);
+            const double span = run.lastWrite - run.firstWrite;
+            const double after = run.doneAt - run.lastWrite;
+            std::printf("round %d, %s: %d points, no pause: %s; CPU %.4f s / %.2f s = %.3f %%; "
+                        "done %.3f s after the last byte of a %.2f s span = %.2f %% "
+                        "(target <= 1 %% for a 3000-point track)\n",
+                round, path->name, points,
+                run.intact ? "completed, every byte as sent" : qPrintable(run.problem),
+                run.cpuSeconds, run.wallSeconds, run.cpuPercent(), after, span,
+                span > 0 ? 100.0 * after / span : 0.0);
+            if (run.shownCounts > 1)
+                std::printf("  the count shown %d times, %.1f a second (target >= 4), at most "
+                            "%.3f s apart\n",
+                    run.shownCounts, (run.shownCounts - 1) / run.showingSpan, run.longestGap);
+            std::fflush(stdout);
+            if (run.intact)
+                ++intact[path];
+            percents[path].append(run.cpuPercent());
+            if (path == paths.first())
+                anchor = run.cpuPercent();
+            else if (anchored && anchor > 0)
+                ratios[path].append(run.cpuPercent() / anchor);
+        }
+    }
+    std::printf("cost of receiving %d points at 19200 bit/s, no pause, median of %d rounds "
+                "(lowest-highest):\n",
+        points, rounds);
+    for (const Path *path : paths) {
+        std::printf("  %-10s %d of %d intact, CPU %.3f %% of a core (%s)", path->name, intact[path],
+            rounds, median(percents[path]), qPrintable(spread(percents[path], 3)));
+        if (path->cpuTarget > 0)
+            std::printf(" (target <= %.0f %%)", path->cpuTarget);
+        if (!ratios[path].isEmpty()) {
+            std::printf(", %.2f times the tick reader's (%s)", median(ratios[path]),
+                qPrintable(spread(ratios[path], 2)));
+            if (path->ratioTarget > 0)
+                std::printf(" (target <= %.1f)", path->ratioTarget);
+        }
+        std::printf("\n");
+    }
     std::fflush(stdout);
 }
 
@@ -207,11 +485,16 @@ int main(int argc, char *argv[])
                        "（tests/e2e/with-xvfb.sh の下で動かしてください）。"),
         QString());
     const QCommandLineOption points(QStringLiteral("points"),
-        QStringLiteral("時間を測る航跡の点の数（既定 3000）。"), QStringLiteral("n"),
-        QStringLiteral("3000"));
+        QStringLiteral("時間を測る航跡の点の数（既定 1000）。"), QStringLiteral("n"),
+        QStringLiteral("1000"));
     const QCommandLineOption paths(QStringLiteral("paths"),
-        QStringLiteral("時間を測る受信の道筋: transfer、window またはその両方（既定は両方）。"),
-        QStringLiteral("list"), QStringLiteral("transfer,window"));
+        QStringLiteral("時間を測る受信の道筋: tick（基準の読み手）、transfer、window、companion の"
+                       "いくつか（既定はすべて）。"),
+        QStringLiteral("list"), QStringLiteral("tick,transfer,window,companion"));
+    const QCommandLineOption rounds(QStringLiteral("rounds"),
+        QStringLiteral("道筋ごとの受信の回数。道筋を順に一回ずつ受信する回を重ね、中央値を取ります"
+                       "（既定 5）。"),
+        QStringLiteral("n"), QStringLiteral("5"));
     const QCommandLineOption loadPoints(QStringLiteral("load-points"),
         QStringLiteral("負荷の下で受信する航跡それぞれの点の数（既定 300）。"), QStringLiteral("n"),
         QStringLiteral("300"));
@@ -221,7 +504,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption cpus(QStringLiteral("cpus"),
         QStringLiteral("負荷の下で受信側、送信器と二つの忙しいプロセスが分け合う CPU（既定 0）。"),
         QStringLiteral("list"), QStringLiteral("0"));
-    for (const QCommandLineOption &option : { points, paths, loadPoints, runs, cpus })
+    for (const QCommandLineOption &option : { points, paths, rounds, loadPoints, runs, cpus })
         parser.addOption(option);
     if (const std::optional<int> status = parser.read(argc, argv))
         return *status;
@@ -235,13 +518,10 @@ int main(int argc, char *argv[])
     makeApplicationJapanese();
 
     const int timedPoints = parser.value(points).toInt();
-    if (timedPaths.contains(QStringLiteral("transfer")))
-        printTimed("TrackTransfer", timedPoints, receiveWithTransfer(timedPoints));
-    if (timedPaths.contains(QStringLiteral("window"))) {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            std::printf("window: on the offscreen platform, not a real display\n");
-        printTimed("window", timedPoints, receiveWithWindow(timedPoints));
-    }
+    if (timedPaths.contains(QStringLiteral("window"))
+        && QGuiApplication::platformName() == QLatin1String("offscreen"))
+        std::printf("window: on the offscreen platform, not a real display\n");
+    timeRounds(timedPaths, timedPoints, std::max(parser.value(rounds).toInt(), 0));
 
     const int loadRuns = parser.value(runs).toInt();
     if (loadRuns <= 0)

@@ -1,12 +1,18 @@
 #include "commands.h"
 
 #include "arguments.h"
+#include "commandtable.h"
+#include "convertplan.h"
 #include "fieldtexts.h"
+#include "formatchoice.h"
 #include "gpxmessages.h"
+#include "inputoutput.h"
 #include "interruptcatcher.h"
+#include "portlist.h"
 #include "progressline.h"
 #include "reportpdf.h"
 #include "serialport1.h"
+#include "standardinput.h"
 #include "standardoutput.h"
 #include "trackchoice.h"
 #include "trackfile.h"
@@ -18,11 +24,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -52,6 +57,8 @@ int usageError(const QString &command, const QString &reason)
     return EXIT_USAGE;
 }
 
+constexpr int ANY_NUMBER = std::numeric_limits<int>::max();
+
 // Parses the command's arguments; prints its help (true, *status EXIT_OK) or the error (true,
 // *status EXIT_USAGE) when the command should end at once.
 bool parseCommand(const QString &command, const QStringList &arguments, Arguments &parsed,
@@ -79,20 +86,40 @@ bool parseCommand(const QString &command, const QStringList &arguments, Argument
     return false;
 }
 
-// Reads the input of a command, its track chosen by --track; false (*status EXIT_USAGE or
-// EXIT_FAILED) after telling why not.
-bool readInput(const QString &command, const Arguments &parsed, const QString &path,
-    TrackRecord &track, OpenedTrack *opened, int *status)
+// What the options say of reading an input: the track (--track) and the format (--from).
+struct InputChoice
+{
+    int track = 1;
+    std::optional<TrackFormat> from;
+};
+
+// The input options of a command; false (*status EXIT_USAGE) after telling why they are wrong.
+// Standard input can be read once: names may hold "-" at most once.
+bool inputChoice(const QString &command, const Arguments &parsed, const QStringList &names,
+    InputChoice *choice, int *status)
 {
     QString error;
-    int wanted = 1;
-    if (!chosenTrack(parsed, &wanted, &error)) {
+    if (!chosenTrack(parsed, &choice->track, &error)
+        || !formatOption(parsed, FROM_OPTION, &choice->from, &error)) {
         *status = usageError(command, error);
         return false;
     }
-    if (!openTrack(path, track, &error, opened, wanted)) {
+    if (names.count(STANDARD_STREAM) > 1) {
+        *status = usageError(command, QStringLiteral("標準入力「-」は一度しか読めません。"));
+        return false;
+    }
+    return true;
+}
+
+// Reads an input as the options choose; false after telling why not.
+bool readInput(
+    const InputChoice &choice, const QString &path, TrackRecord &track, OpenedTrack *opened)
+{
+    if (isStandardStream(path) && standardInputIsTerminal())
+        toStderr(QStringLiteral("標準入力から航跡を読みます（終わりは Ctrl+D）。\n"));
+    QString error;
+    if (!readTrackInput(path, choice.from, choice.track, track, opened, &error)) {
         printError(error);
-        *status = EXIT_FAILED;
         return false;
     }
     for (const QString &line : opened->notice.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -100,10 +127,71 @@ bool readInput(const QString &command, const Arguments &parsed, const QString &p
     return true;
 }
 
+// The words of the command the message about a foreign format proposes: this command writing
+// GPX to standard output.
+QString gpxProducer(const QStringList &words)
+{
+    QStringList quoted { QStringLiteral("qelvo-track") };
+    for (const QString &word : words)
+        quoted.append(shellWord(word));
+    return quoted.join(QLatin1Char(' ')) + QStringLiteral(" --to gpx");
+}
+
+// Reads in and writes it to out in format, with what a conversion from GPX drops; false after
+// telling why not. named: the notice names the input, one of several.
+bool convertOne(const InputChoice &choice, const QString &in, const QString &out,
+    TrackFormat format, bool named)
+{
+    auto track = std::make_unique<TrackRecord>();
+    OpenedTrack opened;
+    if (!readInput(choice, in, *track, &opened))
+        return false;
+    QString error, warning;
+    if (!writeTrackOutput(out, format, *track, &error, &warning)) {
+        printError(error);
+        return false;
+    }
+    if (opened.format == TrackFormat::Gpx) {
+        if (const QString dropped = gpxDroppedNotice(opened.gpx, format); !dropped.isEmpty())
+            printError(named ? QStringLiteral("「%1」: %2").arg(shownInput(in), dropped) : dropped);
+    }
+    if (!warning.isEmpty()) {
+        printError(warning);
+        return false;
+    }
+    return true;
+}
+
 QString modeName(int coordMode)
 {
     return coordMode == 1 ? QStringLiteral("東西・南北の距離（m）、原点と終点つき")
                           : QStringLiteral("経度・緯度（度）");
+}
+
+// What info prints of the track read from path.
+QString infoText(const QString &path, const TrackRecord &track, const OpenedTrack &opened)
+{
+    const bool gpx = opened.format == TrackFormat::Gpx;
+    const TrackSummary s = summarizeTrack(track, opened.gpx.segmentStarts);
+    auto metres = [](double m) { return QStringLiteral("%1 m").arg(m, 0, 'f', 1); };
+    return QStringLiteral("ファイル: %1\n"
+                          "点の数: %2\n"
+                          "サンプリング間隔: %3 秒\n"
+                          "座標モード: %4（%5）\n"
+                          "所要時間: %6 秒（%7）\n"
+                          "東西の広がり: %8\n"
+                          "南北の広がり: %9\n")
+               .arg(shownInput(path))
+               .arg(s.pointCount)
+               .arg(s.sampleInterval)
+               .arg(s.coordMode)
+               .arg(modeName(s.coordMode))
+               .arg(s.durationSeconds)
+               .arg(s.durationSeconds < 0 ? QStringLiteral("-") + clockText(-s.durationSeconds)
+                                          : clockText(s.durationSeconds))
+               .arg(metres(s.eastWestMetres), metres(s.northSouthMetres))
+        + QStringLiteral("長さ（WGS84 楕円体上）: %1\n").arg(metres(s.lengthMetres))
+        + (gpx ? gpxInfoLines(opened.gpx) : QString());
 }
 
 // Shows the progress of a transfer on standard error: a bar redrawn in place on a terminal,
@@ -165,16 +253,14 @@ private:
 };
 
 // Runs the transfer to its end, its lines and progress on standard error; SIGINT, SIGTERM and
-// SIGHUP cancel it.
+// SIGHUP cancel it. The ticks run here rather than on an event loop: nothing else needs one
+// meanwhile, and a signal is seen at the next tick.
 void receiveWithProgress(TrackTransfer &transfer)
 {
     ProgressPrinter progress;
-    QEventLoop loop;
-    QObject::connect(&transfer, &TrackTransfer::linePrinted, [&](const QString &line) {
-        progress.endLine();
-        toStderr(line + QLatin1Char('\n'));
-        progress.startClock();
-    });
+    // The lines are the window's, for its surface; the last, the count, starts the rate.
+    QObject::connect(
+        &transfer, &TrackTransfer::linePrinted, [&](const QString &) { progress.startClock(); });
     QObject::connect(&transfer, &TrackTransfer::portChosen, [&](const QString &port) {
         progress.endLine();
         toStderr(
@@ -182,23 +268,14 @@ void receiveWithProgress(TrackTransfer &transfer)
     });
     QObject::connect(&transfer, &TrackTransfer::progressChanged,
         [&](int received, int expected) { progress.update(received, expected); });
-    QObject::connect(
-        &transfer, &TrackTransfer::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
 
     const InterruptCatcher catcher;
-    QTimer interruptCheck;
-    QObject::connect(&interruptCheck, &QTimer::timeout, [&] {
-        if (catcher.interrupted())
-            transfer.cancel();
-    });
-    interruptCheck.start(100);
-    if (transfer.start()) {
+    if (transfer.start(TrackTransfer::Ticks::Caller)) {
         toStderr(QStringLiteral(
             "シリアルポート %1 で受信を待っています。ＱＥＬＶＯ で送信を始めてください。\n")
                      .arg(transfer.portName()));
-        loop.exec();
+        transfer.runTicks([&catcher] { return catcher.interrupted(); });
     }
-    interruptCheck.stop();
     progress.endLine();
 }
 
@@ -234,16 +311,21 @@ bool takeReceived(const TrackTransfer &transfer, bool keepPartial, TrackRecord &
     return true;
 }
 
-// Writes the received track to out, or to standard output when out is empty or cannot be saved;
-// returns status, or EXIT_FAILED (before any other status) when the track went elsewhere or
-// nowhere.
-int writeReceived(const TrackRecord &track, const QString &out, int status)
+// Writes the received track in format to out, or to standard output when out is empty; one that
+// cannot be saved goes to standard output as a track file. Returns status, or EXIT_FAILED (before
+// any other status) when the track went elsewhere or nowhere.
+int writeReceived(const TrackRecord &track, const QString &out, TrackFormat format, int status)
 {
     QString error;
     const bool rescue = !out.isEmpty();
     if (rescue) {
         QString warning;
-        if (saveTrack(out, track, &error, &warning)) {
+        bool saved = false;
+        {
+            const SignalsHeld held;
+            saved = saveTrack(out, track, format, &error, &warning);
+        }
+        if (saved) {
             if (warning.isEmpty())
                 return status;
             // The track is in the file: a copy on standard output would say it was not saved.
@@ -255,7 +337,7 @@ int writeReceived(const TrackRecord &track, const QString &out, int status)
         status = EXIT_FAILED;
     }
     QByteArray bytes;
-    if (!trackFileBytes(track, &bytes, &error)) {
+    if (!trackBytes(track, rescue ? TrackFormat::TrackFile : format, &bytes, &error)) {
         printError(QStringLiteral("航跡を書き出せません。%1").arg(error));
         return EXIT_FAILED;
     }
@@ -289,197 +371,148 @@ int endOutput(int status)
     return EXIT_FAILED;
 }
 
-QString programHelp()
-{
-    return QStringLiteral(
-        "使い方: qelvo-track コマンド [引数...]\n"
-        "ＱＥＬＶＯ の航跡を、ウィンドウを開かずに受信・変換・集計・印刷します。\n"
-        "\n"
-        "コマンド:\n"
-        "  receive [--port 装置] [-o ファイル] [--keep-partial]\n"
-        "                                         ＱＥＬＶＯ から航跡を一つ受信する\n"
-        "  convert [--track 番号] 入力 出力       航跡ファイルと GPX を相互に変換する\n"
-        "  info [--track 番号] ファイル           点の数、間隔、所要時間、広がり、長さを表示する\n"
-        "  page [--track 番号] ファイル -o ページ.pdf [--note 文]\n"
-        "                                         印刷するページを PDF に書く\n"
-        "  ports                                  いまあるシリアルポートを表示する\n"
-        "\n"
-        "書くときは名前で形式を決めます。\n"
-        "名前の終わりが .gpx（大文字小文字を問わない）なら GPX 1.1、\n"
-        "ほかは航跡ファイルです。\n"
-        "読むときは名前によらず、中身で決めます。\n"
-        "最初の文字が < なら（バイト順マークと空白は除きます）\n"
-        "GPX（1.1 と 1.0）、ほかは航跡ファイルです。\n"
-        "GPX からは点のあるトラックの 1 本目を（--track で選べます）、\n"
-        "トラックがなければ最初のルートを、\n"
-        "それもなければウェイポイントを読みます。\n"
-        "\n"
-        "  -h, --help     この説明を表示する（コマンドのあとに付けるとそのコマンドの説明）\n"
-        "  --version      版を表示する\n"
-        "\n"
-        "終了状態: 0 成功、1 失敗（ファイル、受信、ページ、標準出力への書き込み）、2 引数の誤り、\n"
-        "3 受信して書いたが、ＱＥＬＶＯの送信とずれている可能性がある（receive）。\n");
-}
-
-QString commandHelp(const QString &command)
-{
-    if (command == QLatin1String("receive"))
-        return QStringLiteral(
-            "使い方: qelvo-track receive [--port 装置] [-o ファイル] [--keep-partial]\n"
-            "ＱＥＬＶＯ から航跡を一つ受信します。ＱＥＬＶＯ で送信を始めてください。\n"
-            "受信中は標準エラーに進み具合（受信した点の数 / 見出しの点の数、速さ、残り時間）を\n"
-            "表示します（端末でなければ一行ずつ）。Ctrl+C で中止します（SIGTERM と、端末が\n"
-            "閉じられたときの SIGHUP も同じです）。\n"
-            "\n"
-            "  --port 装置     シリアルポートの装置（既定: /dev/ttyUSB0、/dev/ttyACM0、\n"
-            "                  /dev/ttyS0 のうち最初にあるもの）。ports が表示する装置か\n"
-            "                  /dev/serial/by-id の名前。auto なら、すべてのポートで待つ\n"
-            "  -o ファイル     航跡をこのファイルに書く（.gpx で終われば "
-            "GPX、ほかは航跡ファイル）。\n"
-            "                  省略すると航跡ファイルを標準出力に書く\n"
-            "  --keep-partial  受信が途中で終わったとき、それまでに届いた点を書く\n"
-            "  -h, --help      この説明を表示する\n"
-            "\n"
-            "受信が失敗すると、終了状態 1 で終わります。--keep-partial がなければ何も書かず、\n"
-            "あれば届いた点だけの航跡を書きます（それでも終了状態は 1 です）。\n"
-            "-o のファイルに保存できないときは、航跡を失わないよう航跡ファイルとして標準出力に\n"
-            "書き、終了状態 1 で終わります。\n"
-            "-o のファイルに保存できても、ディスクがそれを確実に残す処理でエラーを報告した\n"
-            "ときは、そう伝えて終了状態 1 で終わります（標準出力には書きません）。\n"
-            "受信が終わっても、ＱＥＬＶＯの送信とずれている可能性があるとき（数字が 0〜9 でない\n"
-            "レコードや、最後のデータのあとの余分なバイトが届いたとき）は、受信したとおりの航跡を\n"
-            "書き、終了状態 3 で終わります（保存にも失敗したときは 1 です）。\n"
-            "\n"
-            "--port auto は、ほかのプログラムが使っていないシリアルポートをすべて開いて\n"
-            "同時に待ち、ＱＥＬＶＯ の送信の始まりらしいバイトが届いたポートから受信します\n"
-            "（ほかのポートはすぐ閉じます）。ポートを開くとモデム制御線（DTR、RTS）が\n"
-            "上がり、つながった機器によってはリセットされたり乱れたりするので、既定では\n"
-            "ありません。auto という名前の装置は、./auto か完全なパスで指定します。\n");
-    if (command == QLatin1String("convert"))
-        return QStringLiteral(
-            "使い方: qelvo-track convert [--track 番号] 入力 出力\n"
-            "航跡ファイルと GPX を相互に変換します。入力の形式は中身（最初の文字が「<」なら\n"
-            "GPX）で、出力の形式は名前（.gpx で終われば GPX）で決まります。\n"
-            "GPX から読んだ航跡は経度・緯度（度）の航跡になり、点が 3000 を超えるときは\n"
-            "等間隔に間引きます。点の時刻からはサンプリング間隔だけが残ります。GPX から\n"
-            "変換したときは、残らなかったもの（座標の細かい桁、名前、時刻、拡張、ほかの\n"
-            "トラック、セグメントの区切りなど）を一度だけ標準エラーに書きます。\n"
-            "\n"
-            "  --track 番号    GPX の点のあるトラックのうち何本目を読むか（既定: 1）\n"
-            "  -h, --help      この説明を表示する\n");
-    if (command == QLatin1String("info"))
-        return QStringLiteral(
-            "使い方: qelvo-track info [--track 番号] ファイル\n"
-            "航跡の点の数、サンプリング間隔、座標モード、所要時間（(点の数 − 1) × 間隔）、\n"
-            "東西と南北の広がり（m）、WGS84 楕円体上の長さ（隣り合う点の間の測地線の和、m）を\n"
-            "表示します。メートルの航跡は、GPX と同じく原点を基準に緯度・経度に直してから\n"
-            "長さを測ります。GPX では、長さにセグメントの間の飛びを含めず、読んだもの、\n"
-            "セグメントの数、ファイルのトラック・ルート・ウェイポイントの数も表示します。\n"
-            "\n"
-            "  --track 番号    GPX の点のあるトラックのうち何本目を読むか（既定: 1）\n"
-            "  -h, --help      この説明を表示する\n");
-    if (command == QLatin1String("ports"))
-        return portsHelp();
-    if (command == QLatin1String("page"))
-        return QStringLiteral(
-            "使い方: qelvo-track page [--track 番号] ファイル -o ページ.pdf [--note 文]\n"
-            "ウィンドウが印刷するのと同じページを PDF ファイルに書きます。\n"
-            "画面（ウィンドウシステム）は要りません。\n"
-            "\n"
-            "  -o ページ.pdf   書き出す PDF ファイル（必須）\n"
-            "  --note 文       ページに印刷する注記\n"
-            "  --track 番号    GPX の点のあるトラックのうち何本目を読むか（既定: 1）\n"
-            "  -h, --help      この説明を表示する\n");
-    return programHelp();
-}
-
 int runConvert(const QStringList &arguments)
 {
-    Arguments parsed({ TRACK_OPTION }, { QStringLiteral("--help"), QStringLiteral("-h") });
+    const QString command = QStringLiteral("convert");
+    const QString folderOption = QStringLiteral("-d");
+    Arguments parsed({ TRACK_OPTION, FROM_OPTION, TO_OPTION, folderOption },
+        { QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--force") });
     int status = EXIT_OK;
-    if (parseCommand(QStringLiteral("convert"), arguments, parsed, 2, 2, &status))
+    if (parseCommand(command, arguments, parsed, 1, ANY_NUMBER, &status))
         return status;
-    const QString in = parsed.positional()[0], out = parsed.positional()[1];
-    auto track = std::make_unique<TrackRecord>();
-    OpenedTrack opened;
-    if (!readInput(QStringLiteral("convert"), parsed, in, *track, &opened, &status))
+    const QStringList names = parsed.positional();
+    const bool intoFolder = parsed.isSet(folderOption);
+    InputChoice choice;
+    if (!inputChoice(command, parsed, intoFolder ? names : names.mid(0, 1), &choice, &status))
         return status;
-    QString error, warning;
-    if (!saveTrack(out, *track, &error, &warning)) {
-        printError(error);
+    QString error;
+    std::optional<TrackFormat> to;
+    if (!formatOption(parsed, TO_OPTION, &to, &error))
+        return usageError(command, error);
+
+    if (!intoFolder) {
+        if (names.size() < 2)
+            return usageError(command, QStringLiteral("ファイル名が足りません。"));
+        if (names.size() > 2)
+            return usageError(command,
+                QStringLiteral("入力が複数のときは、出力の形式を --to で、出力のフォルダーを -d "
+                               "で指定してください（例: --to gpx -d フォルダー）。"));
+        const QString &in = names[0], &out = names[1];
+        QStringList producer { command };
+        if (parsed.isSet(TRACK_OPTION))
+            producer << TRACK_OPTION << parsed.value(TRACK_OPTION);
+        if (parsed.isSet(FROM_OPTION))
+            producer << FROM_OPTION << parsed.value(FROM_OPTION);
+        producer << in << STANDARD_STREAM;
+        TrackFormat format = TrackFormat::TrackFile;
+        if (!outputFormat(out, to, gpxProducer(producer), &format, &error))
+            return usageError(command, error);
+        return convertOne(choice, in, out, format, false) ? EXIT_OK : EXIT_FAILED;
+    }
+
+    const QString folder = parsed.value(folderOption);
+    if (folder.isEmpty())
+        return usageError(command, QStringLiteral("-d のフォルダー名が空です。"));
+    if (!to)
+        return usageError(command,
+            QStringLiteral(
+                "-d で書くときは、出力の形式を --to gpx か --to trk で指定してください。"));
+    if (names.contains(STANDARD_STREAM))
+        return usageError(command,
+            QStringLiteral(
+                "-d で書くときは、標準入力「-」は読めません（出力の名前がありません）。"));
+    const QFileInfo place(folder);
+    if (!place.isDir()) {
+        printError((place.exists() ? QStringLiteral("「%1」はフォルダーではありません。")
+                                   : QStringLiteral("フォルダー「%1」がありません。"))
+                       .arg(visiblePath(folder)));
         return EXIT_FAILED;
     }
-    if (opened.format == TrackFormat::Gpx) {
-        if (const QString dropped = gpxDroppedNotice(opened.gpx, formatForName(out));
-            !dropped.isEmpty())
-            printError(dropped);
+    bool failed = false;
+    for (const PlannedConversion &c :
+        planConversions(names, folder, *to, parsed.isSet(QStringLiteral("--force")))) {
+        if (!c.refusal.isEmpty()) {
+            printError(c.refusal);
+            failed = true;
+        } else if (!convertOne(choice, c.input, c.output, *to, true)) {
+            failed = true;
+        }
     }
-    if (!warning.isEmpty()) {
-        printError(warning);
-        return EXIT_FAILED;
-    }
-    return EXIT_OK;
+    return failed ? EXIT_FAILED : EXIT_OK;
 }
 
 int runInfo(const QStringList &arguments)
 {
-    Arguments parsed({ TRACK_OPTION }, { QStringLiteral("--help"), QStringLiteral("-h") });
+    const QString command = QStringLiteral("info");
+    Arguments parsed(
+        { TRACK_OPTION, FROM_OPTION }, { QStringLiteral("--help"), QStringLiteral("-h") });
     int status = EXIT_OK;
-    if (parseCommand(QStringLiteral("info"), arguments, parsed, 1, 1, &status))
+    if (parseCommand(command, arguments, parsed, 1, ANY_NUMBER, &status))
         return status;
-    auto track = std::make_unique<TrackRecord>();
-    OpenedTrack opened;
-    if (!readInput(
-            QStringLiteral("info"), parsed, parsed.positional()[0], *track, &opened, &status))
+    InputChoice choice;
+    if (!inputChoice(command, parsed, parsed.positional(), &choice, &status))
         return status;
-    const bool gpx = opened.format == TrackFormat::Gpx;
-    const TrackSummary s = summarizeTrack(*track, opened.gpx.segmentStarts);
-    auto metres = [](double m) { return QStringLiteral("%1 m").arg(m, 0, 'f', 1); };
-    return printOutput(
-        QStringLiteral("ファイル: %1\n"
-                       "点の数: %2\n"
-                       "サンプリング間隔: %3 秒\n"
-                       "座標モード: %4（%5）\n"
-                       "所要時間: %6 秒（%7）\n"
-                       "東西の広がり: %8\n"
-                       "南北の広がり: %9\n")
-            .arg(visiblePath(parsed.positional()[0]))
-            .arg(s.pointCount)
-            .arg(s.sampleInterval)
-            .arg(s.coordMode)
-            .arg(modeName(s.coordMode))
-            .arg(s.durationSeconds)
-            .arg(s.durationSeconds < 0 ? QStringLiteral("-") + clockText(-s.durationSeconds)
-                                       : clockText(s.durationSeconds))
-            .arg(metres(s.eastWestMetres), metres(s.northSouthMetres))
-        + QStringLiteral("長さ（WGS84 楕円体上）: %1\n").arg(metres(s.lengthMetres))
-        + (gpx ? gpxInfoLines(opened.gpx) : QString()));
+    bool failed = false;
+    bool shown = false;
+    for (const QString &path : parsed.positional()) {
+        auto track = std::make_unique<TrackRecord>();
+        OpenedTrack opened;
+        if (!readInput(choice, path, *track, &opened)) {
+            failed = true;
+            continue;
+        }
+        // Blocks one after another, an empty line between.
+        const QString block
+            = (shown ? QStringLiteral("\n") : QString()) + infoText(path, *track, opened);
+        if (printOutput(block) != EXIT_OK)
+            return EXIT_FAILED;
+        shown = true;
+    }
+    return failed ? EXIT_FAILED : EXIT_OK;
 }
 
 int runPage(const QStringList &arguments)
 {
-    Arguments parsed({ QStringLiteral("-o"), QStringLiteral("--note"), TRACK_OPTION },
+    const QString command = QStringLiteral("page");
+    Arguments parsed({ QStringLiteral("-o"), QStringLiteral("--note"), TRACK_OPTION, FROM_OPTION },
         { QStringLiteral("--help"), QStringLiteral("-h") });
     int status = EXIT_OK;
-    if (parseCommand(QStringLiteral("page"), arguments, parsed, 1, 1, &status))
+    if (parseCommand(command, arguments, parsed, 1, 1, &status))
         return status;
     const QString pdf = parsed.value(QStringLiteral("-o"));
     if (pdf.isEmpty())
-        return usageError(QStringLiteral("page"),
+        return usageError(command,
             QStringLiteral("書き出す PDF ファイルを「-o ページ.pdf」で指定してください。"));
     const QString in = parsed.positional()[0];
+    InputChoice choice;
+    if (!inputChoice(command, parsed, { in }, &choice, &status))
+        return status;
     auto track = std::make_unique<TrackRecord>();
     OpenedTrack opened;
-    if (!readInput(QStringLiteral("page"), parsed, in, *track, &opened, &status))
-        return status;
+    if (!readInput(choice, in, *track, &opened))
+        return EXIT_FAILED;
 
     ReportTexts texts;
-    texts.fileName = QFileInfo(in).fileName();
+    // Standard input has no name to print.
+    texts.fileName = isStandardStream(in) ? QString() : QFileInfo(in).fileName();
     texts.note = parsed.value(QStringLiteral("--note"));
     texts.now = QDateTime::currentDateTime();
     // The page prints the scale the window's plot shows after "グラフ処理": its automatic view's
     // width.
     texts.scaleText = automaticScaleText(*track);
+    if (isStandardStream(pdf)) {
+        const std::optional<QByteArray> document = reportPdfFileContents(*track, texts);
+        if (!document) {
+            printError(QStringLiteral("PDF を書けませんでした。"));
+            return EXIT_FAILED;
+        }
+        QString error;
+        if (!writeStandardOutput(*document, &error)) {
+            printError(error);
+            return EXIT_FAILED;
+        }
+        return EXIT_OK;
+    }
     const QString error = printReportToPdf(pdf, *track, texts);
     if (!error.isEmpty()) {
         printError(error);
@@ -490,7 +523,7 @@ int runPage(const QStringList &arguments)
 
 int runReceive(const QStringList &arguments)
 {
-    Arguments parsed({ QStringLiteral("--port"), QStringLiteral("-o") },
+    Arguments parsed({ QStringLiteral("--port"), QStringLiteral("-o"), TO_OPTION },
         { QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--keep-partial") });
     int status = EXIT_OK;
     if (parseCommand(QStringLiteral("receive"), arguments, parsed, 0, 0, &status))
@@ -499,9 +532,21 @@ int runReceive(const QStringList &arguments)
     const QString port = parsed.isSet(QStringLiteral("--port"))
         ? parsed.value(QStringLiteral("--port"))
         : serialPort1Name();
-    const QString out = parsed.value(QStringLiteral("-o"));
-    if (parsed.isSet(QStringLiteral("-o")) && out.isEmpty())
+    const QString named = parsed.value(QStringLiteral("-o"));
+    if (parsed.isSet(QStringLiteral("-o")) && named.isEmpty())
         return usageError(QStringLiteral("receive"), QStringLiteral("-o のファイル名が空です。"));
+    // Empty for standard output.
+    const QString out = isStandardStream(named) ? QString() : named;
+    QString error;
+    std::optional<TrackFormat> to;
+    TrackFormat format = TrackFormat::TrackFile;
+    QStringList producer { QStringLiteral("receive") };
+    if (parsed.isSet(QStringLiteral("--port")))
+        producer << QStringLiteral("--port") << port;
+    if (!formatOption(parsed, TO_OPTION, &to, &error)
+        || !outputFormat(
+            out.isEmpty() ? STANDARD_STREAM : out, to, gpxProducer(producer), &format, &error))
+        return usageError(QStringLiteral("receive"), error);
 
     auto held = std::make_unique<TrackRecord>();
     TrackTransfer transfer(port, *held);
@@ -509,5 +554,19 @@ int runReceive(const QStringList &arguments)
     auto track = std::make_unique<TrackRecord>();
     if (!takeReceived(transfer, keepPartial, *track, &status))
         return status;
-    return writeReceived(*track, out, status);
+    return writeReceived(*track, out, format, status);
+}
+
+int runPorts(const QStringList &arguments)
+{
+    Arguments parsed({}, { QStringLiteral("--help"), QStringLiteral("-h") });
+    int status = EXIT_OK;
+    if (parseCommand(QStringLiteral("ports"), arguments, parsed, 0, 0, &status))
+        return status;
+    const QList<SerialPortEntry> ports = serialPorts();
+    if (ports.isEmpty()) {
+        printError(noSerialPortMessage());
+        return EXIT_OK;
+    }
+    return printOutput(portListLines(ports));
 }

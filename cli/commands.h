@@ -9,11 +9,13 @@ inline constexpr int EXIT_USAGE = 2; // wrong arguments
 inline constexpr int EXIT_OUT_OF_STEP = 3; // received and written, but possibly out of step
 
 // Each command takes the arguments after its name, writes its messages (Japanese) to standard
-// error and returns the exit status. None reads standard input.
+// error and returns the exit status. An input or output named "-" is standard input or output
+// (see inputoutput.h); standard input is read only for such an input.
 
-// Converts between the track file and GPX, by the names' endings.
+// Converts between the track file and GPX, one input to one output, or several inputs into a
+// folder.
 int runConvert(const QStringList &arguments);
-// Prints points, interval, mode, duration, extent and length of a track.
+// Prints points, interval, mode, duration, extent and length of each track given.
 int runInfo(const QStringList &arguments);
 // Writes the printed page of a track as a PDF. Needs a QGuiApplication, not a window system.
 int runPage(const QStringList &arguments);
@@ -22,7 +24,6 @@ int runPage(const QStringList &arguments);
 // it completes, fails, stalls (10 s without a byte once bytes have come) or is interrupted
 // (SIGINT, SIGTERM); before the first byte only an interrupt ends the wait.
 int runReceive(const QStringList &arguments);
-
 // Lists the serial ports that are there, one a line, with who holds each.
 int runPorts(const QStringList &arguments);
 
@@ -31,8 +32,3 @@ int printOutput(const QString &text);
 // Closes standard output once the command is done: status, or EXIT_FAILED once a failure the
 // close reported has been told.
 int endOutput(int status);
-
-// The help of the program and of each command.
-QString programHelp();
-QString commandHelp(const QString &command);
-QString portsHelp();

@@ -57,3 +57,26 @@ bool InterruptCatcher::interrupted() const
 {
     return caught != 0;
 }
+
+#ifdef Q_OS_UNIX
+namespace {
+sigset_t heldBefore;
+}
+
+SignalsHeld::SignalsHeld()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : SIGNALS)
+        sigaddset(&held, signal);
+    ::sigprocmask(SIG_BLOCK, &held, &heldBefore);
+}
+
+SignalsHeld::~SignalsHeld()
+{
+    ::sigprocmask(SIG_SETMASK, &heldBefore, nullptr);
+}
+#else
+SignalsHeld::SignalsHeld() = default;
+SignalsHeld::~SignalsHeld() = default;
+#endif

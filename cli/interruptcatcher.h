@@ -15,3 +15,15 @@ public:
     // One of the signals came since the catcher was made.
     bool interrupted() const;
 };
+
+// While one lives, SIGINT, SIGTERM and SIGHUP wait: a received track is saved whole before any of
+// them ends the program (the logger sends a track once). A signal that came meanwhile takes its
+// course once the holder ends.
+class SignalsHeld
+{
+public:
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld &) = delete;
+    SignalsHeld &operator=(const SignalsHeld &) = delete;
+};

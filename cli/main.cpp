@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "commandtable.h"
 #include "japaneseapplication.h"
 #include "standardoutput.h"
 
@@ -28,11 +29,12 @@ int main(int argc, char *argv[])
 {
     prepareStandardStreams();
     defaultHandler = qInstallMessageHandler(quietHandler);
-    const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const CompanionCommand *command
+        = argc > 1 ? findCommand(QString::fromLocal8Bit(argv[1])) : nullptr;
     // The page is painted with the fonts of a QGuiApplication; it needs no window system, so it
     // is made on the offscreen platform whatever platform the session names.
     std::unique_ptr<QCoreApplication> app;
-    if (command == QLatin1String("page")) {
+    if (command && command->paints) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
@@ -45,16 +47,8 @@ int main(int argc, char *argv[])
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString name = arguments.isEmpty() ? QString() : arguments.takeFirst();
-    if (name == QLatin1String("receive"))
-        return endOutput(runReceive(arguments));
-    if (name == QLatin1String("convert"))
-        return endOutput(runConvert(arguments));
-    if (name == QLatin1String("info"))
-        return endOutput(runInfo(arguments));
-    if (name == QLatin1String("page"))
-        return endOutput(runPage(arguments));
-    if (name == QLatin1String("ports"))
-        return endOutput(runPorts(arguments));
+    if (command)
+        return endOutput(command->run(arguments));
     if (name == QLatin1String("--help") || name == QLatin1String("-h"))
         return endOutput(printOutput(programHelp()));
     if (name == QLatin1String("--version"))

@@ -20,10 +20,21 @@ int failure = 0;
 
 QString failureMessage(int error)
 {
+    return QStringLiteral("標準出力に書き込めません。")
+        + standardStreamReason(QStringLiteral("標準出力"), error);
+}
+
+} // namespace
+
+QString standardStreamReason(const QString &stream, int error)
+{
     QString reason;
     switch (error) {
     case EBADF:
-        reason = QStringLiteral("標準出力が閉じられています。");
+        reason = stream + QStringLiteral("が閉じられています。");
+        break;
+    case EISDIR:
+        reason = stream + QStringLiteral("がフォルダーです。");
         break;
     case EPIPE:
         reason = QStringLiteral("読み手のプログラム（パイプの先）が終了しています。");
@@ -41,10 +52,8 @@ QString failureMessage(int error)
         reason = QStringLiteral("エラー%1が発生しました。").arg(error);
         break;
     }
-    return QStringLiteral("標準出力に書き込めません。") + reason;
+    return reason;
 }
-
-} // namespace
 
 #ifdef Q_OS_UNIX
 

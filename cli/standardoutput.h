@@ -22,3 +22,7 @@ bool writeStandardOutput(const QByteArray &bytes, QString *message);
 // reports that what was written earlier did not arrive; true when an earlier write already
 // failed (its message has been given) or nothing was ever written.
 bool closeStandardOutput(QString *message);
+
+// Why the standard stream named stream ("標準出力") failed (a closed descriptor, a reader that has
+// gone, a full disk, …), as the end of a message that says which stream.
+QString standardStreamReason(const QString &stream, int error);

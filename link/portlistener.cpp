@@ -49,11 +49,8 @@ bool PortListener::listen()
 // Reads what waits on one line into the burst being judged.
 PortListener::Heard PortListener::listenTo(Port &port)
 {
-    // Asked first, as the transfer does: a line that hangs up right after its bytes still gives
-    // them to the read.
-    const bool hungUp = port.line->hungUp();
     m_read.resize(0);
-    if (!port.line->readWaiting(&m_read) || hungUp)
+    if (port.line->readWaiting(&m_read) != SerialLine::ReadResult::Read)
         return Heard::Gone;
     if (m_read.isEmpty()) {
         port.quiet = true;

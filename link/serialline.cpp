@@ -1,6 +1,29 @@
 #include "serialline.h"
 
-#ifdef Q_OS_UNIX
+#include "systemerror.h"
+
+#include <QStringList>
+
+namespace {
+
+// A name without a folder is a device under /dev.
+QString devicePath(const QString &device)
+{
+    return device.contains(QLatin1Char('/')) ? device : QStringLiteral("/dev/") + device;
+}
+
+// "cat (4321), minicom (98765)"
+QString holderNames(const QList<DeviceHolder> &holders)
+{
+    QStringList names;
+    for (const DeviceHolder &holder : holders)
+        names.append(QStringLiteral("%1 (%2)").arg(holder.program).arg(holder.pid));
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+#if defined(Q_OS_UNIX) && !defined(QELVO_QT_SERIAL_PORT)
 
 #include "seriallock.h"
 
@@ -22,14 +45,9 @@
 
 namespace {
 
-QString devicePath(const QString &device)
-{
-    return device.contains(QLatin1Char('/')) ? device : QStringLiteral("/dev/") + device;
-}
-
 QString errnoText(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return systemErrorText(error);
 }
 
 using OpenError = SerialLine::OpenError;
@@ -78,10 +96,7 @@ Refusal holderRefusal(const QString &path)
     const QList<DeviceHolder> holders = deviceHolders(path);
     if (holders.isEmpty())
         return {};
-    QStringList names;
-    for (const DeviceHolder &holder : holders)
-        names.append(QStringLiteral("%1 (%2)").arg(holder.program).arg(holder.pid));
-    Refusal refusal { OpenError::HeldOpen, names.join(QStringLiteral(", ")) };
+    Refusal refusal { OpenError::HeldOpen, holderNames(holders) };
     refusal.holders = holders;
     return refusal;
 }
@@ -93,6 +108,33 @@ Refusal openRefusal(int error)
             : error == EACCES ? OpenError::NoPermission
                               : OpenError::Other,
         errnoText(error) };
+}
+
+constexpr short LINE_GONE = POLLHUP | POLLERR | POLLNVAL;
+
+// What the line holds, asked without waiting: POLLIN, LINE_GONE or nothing.
+short lineEvents(int fd)
+{
+    pollfd pfd { fd, POLLIN, 0 };
+    return ::poll(&pfd, 1, 0) > 0 ? pfd.revents : 0;
+}
+
+// Appends what the driver holds straight to the end of bytes; 0 or the errno of a failed read.
+// The driver hands over all it holds up to the size offered, so a read that fills less has
+// emptied it: no further read to hear that nothing is left.
+int readAll(int fd, QByteArray *bytes)
+{
+    constexpr qsizetype CHUNK = 4096;
+    for (;;) {
+        const qsizetype start = bytes->size();
+        bytes->resize(start + CHUNK);
+        const ssize_t got = ::read(fd, bytes->data() + start, CHUNK);
+        const int error = errno;
+        bytes->resize(start + std::max<qsizetype>(got, 0));
+        if (got == CHUNK)
+            continue;
+        return got >= 0 || error == EAGAIN || error == EINTR ? 0 : error;
+    }
 }
 
 // 19200 bit/s, 8 data bits, no parity, 1 stop bit, no flow control, raw; 0 or the errno.
@@ -194,6 +236,7 @@ bool SerialLine::isOpen() const
 bool SerialLine::open(const QString &device)
 {
     close();
+    m_flowing = false;
     auto handle = std::make_unique<Handle>();
     const Refusal refusal = handle->open(devicePath(device));
     m_openError = refusal.error;
@@ -211,44 +254,49 @@ void SerialLine::close()
     m_handle.reset();
 }
 
-bool SerialLine::readWaiting(QByteArray *bytes)
+// One call a tick while bytes come, and one while none do: while they come the line is read at
+// once, and only a read that brings nothing asks whether the line has gone; while none come it
+// is asked first and read only when it holds bytes.
+SerialLine::ReadResult SerialLine::readWaiting(QByteArray *bytes)
 {
     if (!isOpen())
-        return false;
-    // Read straight into the end of bytes. The driver hands over all it holds up to the size
-    // offered, so a read that fills less has emptied it: one read a tick, not one more to hear
-    // that nothing is left.
-    constexpr qsizetype CHUNK = 4096;
-    for (;;) {
-        const qsizetype start = bytes->size();
-        bytes->resize(start + CHUNK);
-        const ssize_t got = ::read(m_handle->fd, bytes->data() + start, CHUNK);
-        const int error = errno;
-        bytes->resize(start + std::max<qsizetype>(got, 0));
-        if (got == CHUNK)
-            continue;
-        if (got >= 0 || error == EAGAIN || error == EINTR)
-            return true;
-        m_errorText = errnoText(error);
-        return false;
+        return ReadResult::HungUp;
+    const bool askedFirst = !m_flowing;
+    if (askedFirst) {
+        const short events = lineEvents(m_handle->fd);
+        if (!(events & (POLLIN | LINE_GONE)))
+            return ReadResult::Read;
     }
+    const qsizetype before = bytes->size();
+    const int error = readAll(m_handle->fd, bytes);
+    m_flowing = bytes->size() > before;
+    // A line that has gone reads as nothing or as an error.
+    if ((error != 0 || !m_flowing) && (lineEvents(m_handle->fd) & LINE_GONE))
+        return ReadResult::HungUp;
+    if (error != 0) {
+        m_errorText = errnoText(error);
+        return ReadResult::Failed;
+    }
+    return ReadResult::Read;
 }
 
-bool SerialLine::hungUp()
-{
-    if (!isOpen())
-        return true;
-    pollfd pfd { m_handle->fd, POLLIN, 0 };
-    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL));
-}
+#else
+// A platform without POSIX terminals: the serial port module behind the same calls. The module
+// keeps a read notifier on the port while it is open, so here the program is woken at each
+// delivery of bytes, and it sets the line back as it found it when it closes.
 
-#else // a platform without POSIX terminals: the serial port module behind the same calls
+#include "seriallock.h"
 
+#include <QFileInfo>
 #include <QSerialPort>
 
 struct SerialLine::Handle
 {
     QSerialPort port;
+    // Kept as they come: a later call on the port replaces its error.
+    bool gone = false;
+    bool readFailed = false;
+    QString readErrorText;
 };
 
 SerialLine::SerialLine() = default;
@@ -272,21 +320,72 @@ bool SerialLine::open(const QString &device)
     m_errorText.clear();
     m_group.clear();
     m_holders.clear();
-    m_handle = std::make_unique<Handle>();
-    QSerialPort &port = m_handle->port;
-    port.setPortName(device);
+    // The module's own refusals know nothing of a program that reads the device without its
+    // lock file.
+    if (const QList<DeviceHolder> holders = deviceHolders(devicePath(device)); !holders.isEmpty()) {
+        m_openError = OpenError::HeldOpen;
+        m_errorText = holderNames(holders);
+        m_holders = holders;
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    // The module takes the lock file of another serial program, which names no program, for a
+    // stale one and removes it.
+    if (const SerialLockOwner owner = serialLockOwner(devicePath(device)); owner.held) {
+        m_openError = OpenError::InUse;
+        m_errorText = QStringLiteral("%1 が使用中です").arg(owner.lockFile);
+        return false;
+    }
+#endif
+    auto handle = std::make_unique<Handle>();
+    QSerialPort &port = handle->port;
+    // The module locks the name it is given; other programs lock the device a link leads to.
+    const QString canonical = QFileInfo(devicePath(device)).canonicalFilePath();
+    port.setPortName(canonical.isEmpty() ? device : canonical);
     port.setBaudRate(19200);
     port.setDataBits(QSerialPort::Data8);
     port.setParity(QSerialPort::NoParity);
     port.setStopBits(QSerialPort::OneStop);
     port.setFlowControl(QSerialPort::NoFlowControl);
-    if (port.open(QIODevice::ReadOnly))
+    if (port.open(QIODevice::ReadOnly)) {
+        Handle *kept = handle.get();
+        QObject::connect(
+            &port, &QSerialPort::errorOccurred, [kept](QSerialPort::SerialPortError error) {
+                if (error == QSerialPort::ResourceError) {
+                    kept->gone = true;
+                } else if (error == QSerialPort::ReadError && !kept->readFailed) {
+                    kept->readFailed = true;
+                    kept->readErrorText = kept->port.errorString();
+                }
+            });
+        m_handle = std::move(handle);
         return true;
-    m_openError = port.error() == QSerialPort::DeviceNotFoundError ? OpenError::NotFound
-        : port.error() == QSerialPort::PermissionError             ? OpenError::InUse
-                                                                   : OpenError::Other;
+    }
     m_errorText = port.errorString();
-    close();
+    switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        m_openError = OpenError::NotFound;
+        break;
+    case QSerialPort::PermissionError: {
+        // The module says the same of a device the user may not read and of one that another
+        // program holds (its lock file, its exclusive use; on some platforms any open of it).
+        const QFileInfo file(devicePath(device));
+        if (file.exists() && !file.isReadable()) {
+            m_openError = OpenError::NoPermission;
+            m_group = file.group().isEmpty() ? QString::number(file.groupId()) : file.group();
+        } else {
+            m_openError = OpenError::InUse;
+        }
+        break;
+    }
+    case QSerialPort::UnsupportedOperationError:
+        m_openError = OpenError::Other;
+        m_errorText = QStringLiteral("シリアル装置ではありません");
+        break;
+    default:
+        m_openError = OpenError::Other;
+        break;
+    }
     return false;
 }
 
@@ -297,21 +396,26 @@ void SerialLine::close()
     m_handle.reset();
 }
 
-bool SerialLine::readWaiting(QByteArray *bytes)
+SerialLine::ReadResult SerialLine::readWaiting(QByteArray *bytes)
 {
     if (!isOpen())
-        return false;
+        return ReadResult::HungUp;
+    // Takes what the driver holds now, as the module's notifier would on an event loop: the
+    // caller may run none (TrackTransfer::runTicks).
+    m_handle->port.waitForReadyRead(0);
     bytes->append(m_handle->port.readAll());
-    if (m_handle->port.error() == QSerialPort::ReadError) {
-        m_errorText = m_handle->port.errorString();
-        return false;
+    // A line that has gone can read as a read error whose reason is stale (a hung-up terminal
+    // reads as nothing at all). Asking for the modem lines then fails with a resource error,
+    // which a line that is there does not.
+    if (m_handle->readFailed && !m_handle->gone)
+        m_handle->port.pinoutSignals();
+    if (m_handle->gone)
+        return ReadResult::HungUp;
+    if (m_handle->readFailed) {
+        m_errorText = m_handle->readErrorText;
+        return ReadResult::Failed;
     }
-    return true;
-}
-
-bool SerialLine::hungUp()
-{
-    return !isOpen() || m_handle->port.error() == QSerialPort::ResourceError;
+    return ReadResult::Read;
 }
 
 #endif

@@ -41,11 +41,16 @@ public:
     void close();
     bool isOpen() const;
 
-    // Appends every byte waiting in the driver to bytes. Never waits: returns at once with
-    // what is there, possibly nothing. False on a read error (errorText() says which).
-    bool readWaiting(QByteArray *bytes);
-    // The line has hung up (cable or adapter gone, the peer closed). Asks without waiting.
-    bool hungUp();
+    enum class ReadResult {
+        Read, // what was waiting, possibly nothing
+        HungUp, // the line is gone (cable or adapter gone, the peer closed)
+        Failed, // a read error; errorText() says which
+    };
+
+    // Appends every byte waiting in the driver to bytes, or tells that the line has hung up.
+    // Never waits: returns at once with what is there. A hang-up right after bytes shows at the
+    // next call, once they have been taken.
+    ReadResult readWaiting(QByteArray *bytes);
 
     OpenError openError() const { return m_openError; }
     QString errorText() const { return m_errorText; }
@@ -57,6 +62,8 @@ public:
 private:
     struct Handle;
     std::unique_ptr<Handle> m_handle;
+    // The last read brought bytes: the next one reads at once rather than asking first.
+    bool m_flowing = false;
     OpenError m_openError = OpenError::None;
     QString m_errorText;
     QString m_group;

@@ -4,6 +4,9 @@
 #include "printitems.h"
 #include "serialports.h"
 
+#include <algorithm>
+#include <thread>
+
 TrackTransfer::TrackTransfer(const QString &portName, const TrackRecord &heldTrack, QObject *parent)
     : QObject(parent)
     , m_portName(portName)
@@ -15,7 +18,7 @@ TrackTransfer::TrackTransfer(const QString &portName, const TrackRecord &heldTra
 
 TrackTransfer::~TrackTransfer() = default;
 
-bool TrackTransfer::start()
+bool TrackTransfer::start(Ticks ticks)
 {
     if (m_started)
         return outcome() == Outcome::Running;
@@ -28,7 +31,8 @@ bool TrackTransfer::start()
     if (outcome() != Outcome::Running)
         return false;
     m_sinceActivity.start();
-    m_tick.start();
+    if (ticks == Ticks::EventLoop)
+        m_tick.start();
     return true;
 }
 
@@ -45,6 +49,21 @@ bool TrackTransfer::startListening()
     return true;
 }
 
+void TrackTransfer::runTicks(const std::function<bool()> &cancelRequested)
+{
+    using Clock = std::chrono::steady_clock;
+    auto next = Clock::now();
+    while (isRunning()) {
+        // A tick that comes late is not made up for by ticks in a row, as a timer's is not.
+        next = std::max(next + TICK, Clock::now());
+        std::this_thread::sleep_until(next);
+        if (cancelRequested && cancelRequested())
+            cancel();
+        else
+            tick();
+    }
+}
+
 void TrackTransfer::cancel()
 {
     if (outcome() != Outcome::Running)
@@ -59,12 +78,11 @@ void TrackTransfer::tick()
         return;
     if (m_listener && !listenTick())
         return;
-    // Asked first: a line that hangs up right after its last bytes still gives them to the read.
-    const bool hungUp = m_line.hungUp();
-    const bool readOk = readWaiting();
+    const SerialLine::ReadResult read = readWaiting();
     if (!reportProgress())
         return;
-    const Outcome reached = endReached(hungUp, readOk);
+    const Outcome reached = endReached(
+        read == SerialLine::ReadResult::HungUp, read != SerialLine::ReadResult::Failed);
     if (reached != Outcome::Running)
         finish(reached);
 }
@@ -92,12 +110,12 @@ bool TrackTransfer::listenTick()
     return true;
 }
 
-// Reads what waits on the line into the stream; false on a read error.
-bool TrackTransfer::readWaiting()
+// Reads what waits on the line into the stream.
+SerialLine::ReadResult TrackTransfer::readWaiting()
 {
     // Emptied, not freed: the same storage serves every tick.
     m_bytes.resize(0);
-    const bool readOk = m_line.readWaiting(&m_bytes);
+    const SerialLine::ReadResult read = m_line.readWaiting(&m_bytes);
     if (!m_bytes.isEmpty()) {
         m_sinceActivity.restart();
         const bool wasComplete = m_reader.state() == TrackStreamReader::State::Complete;
@@ -105,7 +123,7 @@ bool TrackTransfer::readWaiting()
         if (!wasComplete && m_reader.state() == TrackStreamReader::State::Complete)
             m_sinceComplete.start();
     }
-    return readOk;
+    return read;
 }
 
 // How the transfer ends after this tick; Running while it goes on.

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class PortListener;
@@ -47,9 +48,19 @@ public:
 
     void setStallTimeout(std::chrono::milliseconds timeout) { m_stallTimeout = timeout; }
 
+    // Who runs the ticks: a timer on the event loop, or the caller through runTicks().
+    enum class Ticks { EventLoop, Caller };
+
     // Opens and sets up the device. Returns false (finished() already emitted) when it cannot.
     // Does not wait.
-    bool start();
+    bool start(Ticks ticks = Ticks::EventLoop);
+    // After start(Ticks::Caller), for a caller with no event loop to run (the companion): runs
+    // the ticks on this thread until the transfer ends, sleeping between them, so that each tick
+    // costs one wake-up and no event loop's round. cancelRequested is asked before each tick;
+    // true cancels. The signals come from inside. Returns once finished() has been emitted: at
+    // the latest the stall timeout after the last byte; before the first byte only
+    // cancelRequested ends it.
+    void runTicks(const std::function<bool()> &cancelRequested);
     // Ends a running transfer as Cancelled; does nothing once it has ended. Once every group has
     // arrived (the short wait for left-over bytes) it ends the transfer as Completed instead.
     void cancel();
@@ -97,7 +108,7 @@ private:
     bool startListening();
     void tick();
     bool listenTick();
-    bool readWaiting();
+    SerialLine::ReadResult readWaiting();
     bool reportProgress();
     Outcome endReached(bool hungUp, bool readOk) const;
     void finish(Outcome how);

@@ -10,19 +10,24 @@ namespace {
 
 using Outcome = TransferEnd::Outcome;
 
-QString untouched()
+// Nothing of the transfer was taken: the window keeps the track it held, the companion writes
+// nothing.
+QString untouched(Speaker speaker)
 {
-    return QStringLiteral("保持しているデータは変わっていません。");
+    return speaker == Speaker::Window ? QStringLiteral("保持しているデータは変わっていません。")
+                                      : QStringLiteral("航跡は何も書いていません。");
 }
 
 // The logger goes on sending whatever the receiver did: a new transfer started meanwhile would
-// take the middle of the old one for a header. The advice names the window's receive button; the
-// companion gives it in the same words.
-QString restartAdvice(Speaker)
+// take the middle of the old one for a header. The window's advice names its receive button, the
+// companion's the command.
+QString restartAdvice(Speaker speaker)
 {
     return QStringLiteral("ＱＥＬＶＯはまだ送信を続けているかもしれません。ＱＥＬＶＯの送信が"
-                          "終わるのを待つか送信を止めてから、もう一度受信ボタンを押し、"
-                          "ＱＥＬＶＯで送信をやり直してください。");
+                          "終わるのを待つか送信を止めてから、%1、ＱＥＬＶＯで送信をやり直して"
+                          "ください。")
+        .arg(speaker == Speaker::Window ? QStringLiteral("もう一度受信ボタンを押し")
+                                        : QStringLiteral("もう一度 qelvo-track receive を実行し"));
 }
 
 QString outOfStepWarning(const TransferEnd &end, Speaker speaker)
@@ -124,7 +129,7 @@ QString refusal(const TransferEnd &end, Speaker speaker)
         : QStringLiteral("%1の値 %2 は単精度の範囲を超えていて、保存できません"
                          "（シリアルポート %3）。受信を中止しました。")
               .arg(end.stoppedAtRecord, QString::number(end.stoppedValue, 'g', 8), end.portName);
-    return what + restartAdvice(speaker) + untouched();
+    return what + restartAdvice(speaker) + untouched(speaker);
 }
 
 // The line or the user ended the transfer before its end: what happened and how far it came.
@@ -168,7 +173,7 @@ QString earlyEnd(const TransferEnd &end, Speaker speaker)
         break;
     }
     if (!end.canKeepPartial())
-        message += untouched();
+        message += untouched(speaker);
     return message;
 }
 

@@ -73,7 +73,8 @@ public:
     bool mayBeOutOfStep() const;
 };
 
-// Who shows a message: the window, whose receive button the advice may name, or the companion.
+// Who shows a message: the window, whose advice names its receive button and the track it holds,
+// or the companion, whose advice names its command and what it wrote.
 enum class Speaker {
     Window,
     Companion,

@@ -34,15 +34,20 @@ std::optional<QByteArray> reportPdfDocument(
     return document.data();
 }
 
-QString printReportToPdf(const QString &path, TrackRecord &track, const ReportTexts &texts)
+std::optional<QByteArray> reportPdfFileContents(TrackRecord &track, const ReportTexts &texts)
 {
-    // The whole document is made in memory first, so the file is written by the one save path
-    // that reports a full disk and keeps an existing file until the new one is complete.
-    const std::optional<QByteArray> document = reportPdfDocument(track, texts,
+    return reportPdfDocument(track, texts,
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
             QMarginsF(PDF_MARGIN_MM, PDF_MARGIN_MM, PDF_MARGIN_MM, PDF_MARGIN_MM),
             QPageLayout::Millimeter),
         REPORT_PDF_RESOLUTION);
+}
+
+QString printReportToPdf(const QString &path, TrackRecord &track, const ReportTexts &texts)
+{
+    // The whole document is made in memory first, so the file is written by the one save path
+    // that reports a full disk and keeps an existing file until the new one is complete.
+    const std::optional<QByteArray> document = reportPdfFileContents(track, texts);
     const QString shownPath = visiblePath(path);
     if (!document)
         return QStringLiteral("PDFファイル「%1」を書けませんでした。").arg(shownPath);

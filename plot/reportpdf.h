@@ -18,6 +18,10 @@ inline constexpr int REPORT_PDF_RESOLUTION = 600;
 std::optional<QByteArray> reportPdfDocument(
     TrackRecord &track, const ReportTexts &texts, const QPageLayout &layout, int resolution);
 
+// The PDF file's contents that printReportToPdf writes, made in memory; none when the page could
+// not be painted.
+std::optional<QByteArray> reportPdfFileContents(TrackRecord &track, const ReportTexts &texts);
+
 // Writes the page as a PDF file at path: A4 landscape, 5 mm margins, 600 dots per inch. An
 // existing file is replaced only once the new one is complete. Needs a QGuiApplication (for the
 // fonts), not a window system. Returns an empty text on success, otherwise the message for the

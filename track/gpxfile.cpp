@@ -40,12 +40,7 @@ QString singleText(float value)
 // Converted degrees carry nine decimals, a tenth of a millimetre on the ground.
 QString degreeText(double value)
 {
-    QString text = QString::number(value, 'f', 9);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    return trimmedDecimal(value, 9);
 }
 
 bool latitudeInRange(double v)

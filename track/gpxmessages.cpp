@@ -1,5 +1,6 @@
 #include "gpxmessages.h"
 
+#include "printitems.h"
 #include "visibletext.h"
 
 namespace {
@@ -9,12 +10,7 @@ const QString GPX_1_0 = QStringLiteral("http://www.topografix.com/GPX/1/0");
 
 QString secondsText(double seconds)
 {
-    QString text = QString::number(seconds, 'f', 3);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    return trimmedDecimal(seconds, 3);
 }
 
 QString tracksLine(const GpxFileDescription &file)
@@ -85,6 +81,11 @@ QString noSuchTrackReason(int wanted, int tracks)
 
 QString gpxReadNotice(const QString &shownPath, const GpxFileDescription &file)
 {
+    return gpxReadNoticeOf(QStringLiteral("ファイル「%1」").arg(shownPath), file);
+}
+
+QString gpxReadNoticeOf(const QString &subject, const GpxFileDescription &file)
+{
     QStringList lines;
     if (file.source == GpxFileDescription::Source::Track
         && (file.tracks() > 1 || file.segmentsRead() > 1))
@@ -102,7 +103,7 @@ QString gpxReadNotice(const QString &shownPath, const GpxFileDescription &file)
                          .arg(file.pointsKept));
     if (lines.isEmpty())
         return {};
-    lines.prepend(QStringLiteral("ファイル「%1」を GPX として読みました。").arg(shownPath));
+    lines.prepend(QStringLiteral("%1を GPX として読みました。").arg(subject));
     return lines.join(QLatin1Char('\n'));
 }
 

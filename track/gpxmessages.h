@@ -20,6 +20,8 @@ QString noSuchTrackReason(int wanted, int tracks);
 // is irregular or none, a thinned track. Its lines are joined by newlines; empty when all is
 // plain.
 QString gpxReadNotice(const QString &shownPath, const GpxFileDescription &file);
+// The same for an input that is no file: subject names it as the sentence's subject ("標準入力").
+QString gpxReadNoticeOf(const QString &subject, const GpxFileDescription &file);
 
 // What a conversion from the GPX file into output drops, once, or empty when nothing is.
 QString gpxDroppedNotice(const GpxFileDescription &file, TrackFormat output);

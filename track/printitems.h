@@ -13,6 +13,11 @@ QString printedInteger(qint64 value);
 // and give an empty string.
 QString printedSingle(float value);
 
+// value with at most decimals places after the point, trailing zeros and a trailing point dropped,
+// and never "-0" ("12.5", "3", "0"): for texts that are read by people and other tools, not printed
+// in zones.
+QString trimmedDecimal(double value, int decimals);
+
 // Width of one print zone, in columns.
 inline constexpr int PRINT_ZONE_WIDTH = 14;
 

@@ -1,10 +1,12 @@
 #include "trackformat.h"
 
 #include "gpxfile.h"
+#include "gpxmessages.h"
 #include "readablefile.h"
 #include "trackfile.h"
 #include "visibletext.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -30,9 +32,22 @@ bool beginsAsXml(const QByteArray &head)
 bool saveTrack(
     const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning)
 {
-    if (formatForName(path) == TrackFormat::Gpx)
+    return saveTrack(path, track, formatForName(path), errorMessage, warning);
+}
+
+bool saveTrack(const QString &path, const TrackRecord &track, TrackFormat format,
+    QString *errorMessage, QString *warning)
+{
+    if (format == TrackFormat::Gpx)
         return writeGpxFile(path, track, errorMessage, warning);
     return writeTrackFile(path, track, errorMessage, warning);
+}
+
+bool trackBytes(const TrackRecord &track, TrackFormat format, QByteArray *bytes, QString *reason)
+{
+    if (format == TrackFormat::Gpx)
+        return gpxBytes(track, bytes, reason);
+    return trackFileBytes(track, bytes, reason);
 }
 
 TrackFormat formatForContents(const QByteArray &head)
@@ -40,26 +55,69 @@ TrackFormat formatForContents(const QByteArray &head)
     return beginsAsXml(head) ? TrackFormat::Gpx : TrackFormat::TrackFile;
 }
 
+namespace {
+
+QString onlyOneTrack(const QString &subject, int wantedTrack)
+{
+    return QStringLiteral("%1は航跡ファイルで、航跡は一つだけです（%2 本目はありません）。")
+        .arg(subject)
+        .arg(wantedTrack);
+}
+
+} // namespace
+
 bool openTrack(const QString &path, TrackRecord &track, QString *errorMessage, OpenedTrack *opened,
-    int wantedTrack)
+    int wantedTrack, std::optional<TrackFormat> format)
 {
     *opened = OpenedTrack();
     // Opened as for reading, so that a pipe or a device is refused rather than waited on.
     QFile file;
     if (!openReadableFile(path, file, errorMessage))
         return false;
-    opened->format = formatForContents(file.read(4096));
+    opened->format = format ? *format : formatForContents(file.read(4096));
     file.close();
     if (opened->format == TrackFormat::Gpx)
         return readGpxFile(path, track, errorMessage, &opened->notice, &opened->gpx, wantedTrack);
     if (wantedTrack != 1) {
-        *errorMessage = QStringLiteral("ファイル「%1」は航跡ファイルで、航跡は一つだけです"
-                                       "（%2 本目はありません）。")
-                            .arg(visiblePath(path))
-                            .arg(wantedTrack);
+        *errorMessage
+            = onlyOneTrack(QStringLiteral("ファイル「%1」").arg(visiblePath(path)), wantedTrack);
         return false;
     }
     return readTrackFile(path, track, errorMessage);
+}
+
+bool readTrackBytes(const QByteArray &bytes, const QString &subject, TrackRecord &track,
+    QString *errorMessage, OpenedTrack *opened, int wantedTrack, std::optional<TrackFormat> format)
+{
+    *opened = OpenedTrack();
+    if (bytes.isEmpty()) {
+        *errorMessage = QStringLiteral("%1が空です（航跡がありません）。").arg(subject);
+        return false;
+    }
+    opened->format = format ? *format : formatForContents(bytes.left(4096));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QString reason;
+    if (opened->format == TrackFormat::Gpx) {
+        if (!readGpx(buffer, track, &reason, &opened->gpx, wantedTrack)) {
+            *errorMessage
+                = QStringLiteral("%1を GPX として読み出せません。%2").arg(subject, reason);
+            return false;
+        }
+        opened->notice = gpxReadNoticeOf(subject, opened->gpx);
+        return true;
+    }
+    if (wantedTrack != 1) {
+        *errorMessage = onlyOneTrack(subject, wantedTrack);
+        return false;
+    }
+    if (!readTrack(buffer, track, &reason)) {
+        *errorMessage
+            = QStringLiteral("%1を航跡ファイルとして読み出せません。%2").arg(subject, reason);
+        return false;
+    }
+    return true;
 }
 
 bool openTrack(const QString &path, TrackRecord &track, QString *errorMessage, QString *notice)

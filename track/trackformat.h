@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // Which format a file name or a file's beginning calls for. A save goes by the name: one ending
 // in ".gpx", in any case, is GPX; every other name is a track file, written byte for byte as
 // always. A read goes by what the file holds: a track file never begins with '<'.
@@ -23,6 +25,13 @@ TrackFormat formatForContents(const QByteArray &head);
 // Saves track to path in the format its name calls for. *warning as writeTrackFile sets it.
 bool saveTrack(
     const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning);
+// Saves track to path in the given format, whatever the name.
+bool saveTrack(const QString &path, const TrackRecord &track, TrackFormat format,
+    QString *errorMessage, QString *warning);
+
+// The bytes of track in format; false, with a Japanese reason, when the track cannot be written
+// (see trackFileBytes and gpxBytes).
+bool trackBytes(const TrackRecord &track, TrackFormat format, QByteArray *bytes, QString *reason);
 
 // What a read found beside the track.
 struct OpenedTrack
@@ -34,10 +43,15 @@ struct OpenedTrack
 };
 
 // Reads path into track in the format its first bytes call for (formatForContents), whatever its
-// name, taking the file's track number wantedTrack (from 1; a track file holds one). On failure
-// returns false, leaves track as it was and puts a Japanese message naming the file into
-// *errorMessage.
+// name, or in format when one is given, taking the file's track number wantedTrack (from 1; a
+// track file holds one). On failure returns false, leaves track as it was and puts a Japanese
+// message naming the file into *errorMessage.
 bool openTrack(const QString &path, TrackRecord &track, QString *errorMessage, OpenedTrack *opened,
-    int wantedTrack = 1);
+    int wantedTrack = 1, std::optional<TrackFormat> format = std::nullopt);
+// The same for bytes held whole that came from no file (standard input): subject names them as a
+// sentence's subject in the messages ("標準入力").
+bool readTrackBytes(const QByteArray &bytes, const QString &subject, TrackRecord &track,
+    QString *errorMessage, OpenedTrack *opened, int wantedTrack = 1,
+    std::optional<TrackFormat> format = std::nullopt);
 // The same for the first track, with only the notice.
 bool openTrack(const QString &path, TrackRecord &track, QString *errorMessage, QString *notice);

@@ -2,6 +2,7 @@
 // display, with none, and with one that cannot be reached. Every answer is Japanese.
 
 #include "../support/englishtext.h"
+#include "../support/programrun.h"
 #include "../support/testlocale.h"
 
 #include <QDir>
@@ -89,19 +90,9 @@ Run TestCommandLine::run(const QString &program, const QStringList &arguments, S
     QProcess p;
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(m_dir.path());
-    p.start(program, arguments);
-    p.closeWriteChannel();
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("did not end");
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    startProgram(p, program, arguments);
+    const ProgramRun run = finishProgram(p);
+    return { run.status, QString::fromUtf8(run.out), run.err };
 }
 
 void TestCommandLine::answers_data()
@@ -201,7 +192,10 @@ void TestCommandLine::answers()
     QVERIFY2(r.err.contains(err), qPrintable(shown));
     if (status == 0)
         QVERIFY2(r.err.isEmpty(), qPrintable(shown));
-    const QString english = englishLine(r.out + r.err, { QFileInfo(program).fileName() });
+    // The companion's commands are names of its own, one of them on a line by itself.
+    const QString english = englishLine(r.out + r.err,
+        { QFileInfo(program).fileName(), QStringLiteral("receive"), QStringLiteral("convert"),
+            QStringLiteral("info"), QStringLiteral("page"), QStringLiteral("ports") });
     QVERIFY2(english.isEmpty(), qPrintable(QStringLiteral("English: ") + english));
 }
 

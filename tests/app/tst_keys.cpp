@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -58,6 +59,8 @@ private slots:
     void keys_data();
     void keys();
     void escapeCancelsTheReceive();
+    void keyboardFollowsTheWorkflow_data();
+    void keyboardFollowsTheWorkflow();
 
 private:
     // Takes the window to a screen: "choice", "open panel", "save panel" or "plot".
@@ -374,15 +377,22 @@ void TestKeys::escapeCancelsTheReceive()
     click(window, "Command3");
     bool pressed = false;
     QString problem = QStringLiteral("no waiting window came");
+    QElapsedTimer shown;
     QTimer escape;
     connect(&escape, &QTimer::timeout, this, [&] {
         auto *dialog = window.findChild<QProgressDialog *>(QStringLiteral("receiveProgress"));
         if (pressed || !dialog || !dialog->isVisible())
             return;
+        // The window system activates it a moment after it is shown.
+        if (!shown.isValid())
+            shown.start();
+        QWindow *target = QGuiApplication::focusWindow();
+        const bool focused = target && target == dialog->windowHandle();
+        if (!focused && shown.elapsed() < 3000)
+            return;
         pressed = true;
         escape.stop();
-        QWindow *target = QGuiApplication::focusWindow();
-        if (!target || target != dialog->windowHandle()) {
+        if (!focused) {
             problem = QStringLiteral("the waiting window does not have the keyboard");
             dialog->cancel();
             return;
@@ -406,6 +416,68 @@ void TestKeys::escapeCancelsTheReceive()
     QVERIFY(!window.findChild<QWidget *>("frame1")->isVisibleTo(&window));
     QVERIFY(m_logger->finish());
     QVERIFY(deviceClosedHere(device));
+}
+
+void TestKeys::keyboardFollowsTheWorkflow_data()
+{
+    QTest::addColumn<bool>("fromLogger");
+    QTest::newRow("a track from the logger") << true;
+    QTest::newRow("a track from a file") << false;
+}
+
+// Each step hands the keyboard to the control the user acts on next, so Return alone leads from
+// the start to the plot, and a second Return after "開始" never lands on "終了".
+void TestKeys::keyboardFollowsTheWorkflow()
+{
+    QFETCH(bool, fromLogger);
+    QString device = QStringLiteral("/dev/null");
+    if (fromLogger) {
+        device = m_logger->start({ "--lockstep", "--generate", "5", "--mode", "1" });
+        QVERIFY(!device.isEmpty());
+    }
+    ModalWatcher messages;
+    Form1 window(device);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const auto focused = [] {
+        QWidget *widget = QApplication::focusWidget();
+        return widget ? widget->objectName() : QString();
+    };
+    const auto returnKey = [&] {
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    };
+
+    QCOMPARE(focused(), QStringLiteral("start"));
+    returnKey();
+    QCOMPARE(seen(window), QStringList { "Frame2" });
+    QCOMPARE(focused(), QStringLiteral("Command3"));
+    if (fromLogger) {
+        returnKey();
+        QCOMPARE(focused(), QStringLiteral("rs_start"));
+        returnKey();
+        QVERIFY(m_logger->finish());
+        QTRY_COMPARE(seen(window), QStringList { "frame1" });
+        QCOMPARE(focused(), QStringLiteral("Text1"));
+        window.findChild<QLineEdit *>("Text1")->setText(QStringLiteral("keyed.trk"));
+        returnKey();
+        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("keyed.trk"))));
+    } else {
+        prepare(window, QStringLiteral("option2"));
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Tab);
+        QCOMPARE(focused(), QStringLiteral("Command3"));
+        returnKey();
+        QCOMPARE(focused(), QStringLiteral("File2"));
+        prepare(window, QStringLiteral("choose three.trk"));
+        returnKey();
+    }
+    QCOMPARE(seen(window), QStringList { "graph_disp" });
+    QCOMPARE(focused(), QStringLiteral("graph_disp"));
+    returnKey();
+    QVERIFY(window.findChild<QWidget *>("Picture1")->isVisibleTo(&window));
+    QCOMPARE(focused(), QStringLiteral("Text13"));
+    QVERIFY(window.isVisible());
+    QCOMPARE(messages.texts(), QStringList());
 }
 
 QTEST_MAIN(TestKeys)

@@ -4,9 +4,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -22,6 +24,7 @@ private slots:
     void failureLeavesTrackAndShowsMessage();
     void stalledTransferOffersItsPoints_data();
     void stalledTransferOffersItsPoints();
+    void countsAreShownAtTheirPace();
 };
 
 void TestReceiveDialog::initTestCase()
@@ -180,6 +183,75 @@ void TestReceiveDialog::stalledTransferOffersItsPoints()
     QCOMPARE(track.pointX[1] != 0.0f, keep);
     QCOMPARE(track.pointX[3], 42.0f);
     QVERIFY(deviceClosedHere(device));
+    QVERIFY(logger.finish());
+}
+
+namespace {
+
+// The counts the receive dialog's bar paints, each with when it was first painted.
+class PaintedCounts : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QString text = static_cast<QProgressBar *>(watched)->text();
+            if (!text.isEmpty() && (texts.isEmpty() || texts.last() != text)) {
+                texts.append(text);
+                at.append(clock.elapsed());
+            }
+        }
+        return false;
+    }
+
+    QElapsedTimer clock;
+    QStringList texts;
+    QList<qint64> at;
+};
+
+} // namespace
+
+// Points come as fast as they are read, then stop: each new count waits its turn with the ticks,
+// never shown more often than the dialog's pace, and the last one is still shown once no more
+// points come.
+void TestReceiveDialog::countsAreShownAtTheirPace()
+{
+    // 998 complete points of 3000 and one record of the next.
+    FakeLoggerRun logger;
+    const QString device
+        = logger.start({ "--generate", "3000", "--lockstep", "--stall-after", "3000" });
+    QVERIFY(!device.isEmpty());
+    QWidget window;
+    window.show();
+    TrackRecord track;
+    PaintedCounts painted;
+    painted.clock.start();
+    bool watching = false;
+    QTimer looking;
+    connect(&looking, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            box->reject();
+        } else if (auto *dialog = qobject_cast<QProgressDialog *>(modal); dialog && !watching) {
+            dialog->findChild<QProgressBar *>(QStringLiteral("receiveBar"))
+                ->installEventFilter(&painted);
+            watching = true;
+        }
+    });
+    looking.start(10);
+    const ReceiveResult result
+        = runTrackReceive(&window, device, track, {}, std::chrono::milliseconds(1000));
+    QVERIFY(!result.completed);
+    QVERIFY(watching);
+    QVERIFY2(painted.texts.size() >= 2, qPrintable(painted.texts.join(QLatin1Char('|'))));
+    QCOMPARE(painted.texts.last(), QStringLiteral("受信した点: 998 / 3000"));
+    for (qsizetype i = 1; i < painted.texts.size(); ++i) {
+        // A paint may come a little after its showing, never a showing before its time.
+        QVERIFY2(painted.at[i] - painted.at[i - 1] >= 150,
+            qPrintable(QStringLiteral("%1 ms after %2: %3")
+                           .arg(painted.at[i] - painted.at[i - 1])
+                           .arg(painted.texts[i - 1], painted.texts[i])));
+    }
     QVERIFY(logger.finish());
 }
 

@@ -3,6 +3,8 @@
 // sync the disk refuses after the file is in place, and the companion saving into the same
 // folder while the window's save runs, and the other way round.
 
+#include "../support/programrun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -25,35 +27,6 @@ const QString RIDE = QStringLiteral(QELVO_SOURCE_DIR "/examples/ride-metres.trk"
 const QString RENAMES = QStringLiteral("?rename,?renameat,?renameat2");
 const QRegularExpression TEMPORARY(QStringLiteral("^\\.qelvo-([1-9][0-9]*)-[0-9a-f]{8}$"));
 
-QString strace()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("strace"));
-}
-
-// Why strace cannot trace here, or an empty text.
-QString straceProblem()
-{
-    if (strace().isEmpty())
-        return QStringLiteral("strace is not installed");
-    QProcess probe;
-    probe.start(strace(), { QStringLiteral("-o"), QStringLiteral("/dev/null"), "true" });
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
-        return QStringLiteral("strace may not trace here: ")
-            + QString::fromLocal8Bit(probe.readAllStandardError());
-    return {};
-}
-
-// Starts program with arguments, under strace with straceOptions when there are any.
-void start(QProcess &process, const QString &program, const QStringList &arguments,
-    const QStringList &straceOptions = {})
-{
-    if (straceOptions.isEmpty())
-        process.start(program, arguments);
-    else
-        process.start(strace(), straceOptions + QStringList { program } + arguments);
-    process.closeWriteChannel();
-}
-
 struct Run
 {
     int status = -1;
@@ -63,23 +36,14 @@ struct Run
 
 Run finish(QProcess &process)
 {
-    Run r;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        r.err = QStringLiteral("did not end");
-        return r;
-    }
-    r.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    r.err = QString::fromUtf8(process.readAllStandardError());
-    return r;
+    const ProgramRun run = finishProgram(process);
+    return { run.status, QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts), run.err };
 }
 
 Run run(const QString &program, const QStringList &arguments, const QStringList &straceOptions = {})
 {
     QProcess process;
-    start(process, program, arguments, straceOptions);
+    startProgram(process, program, arguments, straceOptions);
     return finish(process);
 }
 
@@ -207,9 +171,9 @@ void TestSaveFaults::bothProgramsSaveIntoOneFolder()
 
     QProcess held;
     if (windowHeld)
-        start(held, WINDOW_SAVE, windowArguments, hold);
+        startProgram(held, WINDOW_SAVE, windowArguments, hold);
     else
-        start(held, COMPANION, companionArguments, hold);
+        startProgram(held, COMPANION, companionArguments, hold);
     const QString temporary = awaitTemporary(dir.path(), held);
     if (temporary.isEmpty())
         QFAIL(qPrintable(QStringLiteral("no temporary file: ") + finish(held).err));

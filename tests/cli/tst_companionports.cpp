@@ -195,10 +195,8 @@ void TestCompanionPorts::receiveFromEveryPort()
         = QStringLiteral("シリアルポート /dev/ttyUSB0、/dev/ttyUSB1、/dev/ttyUSB2 で"
                          "受信を待っています。ＱＥＬＶＯ で送信を始めてください。\n");
     const QString began
-        = QStringLiteral("シリアルポート %1 で ＱＥＬＶＯ の送信が始まりました。\n 300 \n")
-              .arg(taken);
-    QVERIFY2(r.err.startsWith(QStringLiteral("**** Data recieve ****\n") + waiting + began),
-        qPrintable(r.err));
+        = QStringLiteral("シリアルポート %1 で ＱＥＬＶＯ の送信が始まりました。\n").arg(taken);
+    QVERIFY2(r.err.startsWith(waiting + began), qPrintable(r.err));
     QVERIFY2(r.err.contains(QStringLiteral("受信完了: 300 点")), qPrintable(r.err));
 }
 
@@ -221,9 +219,7 @@ void TestCompanionPorts::receiveByTheByIdLink()
     const Run r = qelvoTrack({ "receive", "--port", link });
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QCOMPARE(r.out, contents(SAMPLE));
-    QVERIFY2(r.err.startsWith(QStringLiteral("**** Data recieve ****\nシリアルポート %1 で受信を"
-                                             "待っています。")
-                                  .arg(link)),
+    QVERIFY2(r.err.startsWith(QStringLiteral("シリアルポート %1 で受信を待っています。").arg(link)),
         qPrintable(r.err));
 }
 

@@ -3,6 +3,7 @@
 // links that lead round in a loop. The real binary, with the faults made for real.
 
 #include "../link/fakeloggerrun.h"
+#include "../support/programrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,67 +31,22 @@ const QString RENAMES = QStringLiteral("?rename,?renameat,?renameat2");
 // part.
 const QRegularExpression TEMPORARY(QStringLiteral("^\\.qelvo-([1-9][0-9]*)-[0-9a-f]{8}$"));
 
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
-
-QString straceProgram()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("strace"));
-}
+using Run = ProgramRun;
 
 // Starts the companion with arguments, under strace with straceOptions when there are any.
 void startCompanion(
     QProcess &process, const QStringList &arguments, const QStringList &straceOptions = {})
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-        env.remove(QLatin1String(name));
-    process.setProcessEnvironment(env);
-    const QString companion = QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");
-    if (straceOptions.isEmpty())
-        process.start(companion, arguments);
-    else
-        process.start(straceProgram(), straceOptions + QStringList { companion } + arguments);
-    process.closeWriteChannel();
-}
-
-Run finish(QProcess &process)
-{
-    Run r;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        r.err = QStringLiteral("did not end");
-        return r;
-    }
-    r.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.out = process.readAllStandardOutput();
-    r.err = QString::fromUtf8(process.readAllStandardError());
-    return r;
+    process.setProcessEnvironment(environmentWithoutDisplay());
+    startProgram(
+        process, QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track"), arguments, straceOptions);
 }
 
 Run companion(const QStringList &arguments, const QStringList &straceOptions = {})
 {
     QProcess process;
     startCompanion(process, arguments, straceOptions);
-    return finish(process);
-}
-
-// Why strace cannot run the companion here, or an empty text.
-QString straceProblem()
-{
-    if (straceProgram().isEmpty())
-        return QStringLiteral("strace is not installed");
-    QProcess probe;
-    probe.start(straceProgram(), { QStringLiteral("-o"), QStringLiteral("/dev/null"), "true" });
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
-        return QStringLiteral("strace may not trace here: ")
-            + QString::fromLocal8Bit(probe.readAllStandardError());
-    return {};
+    return finishProgram(process);
 }
 
 QByteArray contents(const QString &path)
@@ -233,7 +189,7 @@ void TestCompanionSaves::killBeforeTheRenameLeavesNothingForLong()
             "inject=" + RENAMES + ":delay_enter=10s" });
     const QString leftover = awaitTemporary(dir.path(), held);
     if (leftover.isEmpty())
-        QFAIL(qPrintable(QStringLiteral("no temporary file: ") + finish(held).err));
+        QFAIL(qPrintable(QStringLiteral("no temporary file: ") + finishProgram(held).err));
     // The process number in the name is the companion's.
     const qint64 pid = TEMPORARY.match(leftover).captured(1).toLongLong();
     const QString program = linkText(QStringLiteral("/proc/%1/exe").arg(pid));

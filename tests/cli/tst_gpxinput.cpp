@@ -2,6 +2,7 @@
 // gpxpy from points and times the test chose, read by info and convert, and checked against the
 // times written and against what each tool itself reports of the same file.
 
+#include "../support/programrun.h"
 #include "geodesy.h"
 #include "trackfile.h"
 
@@ -27,33 +28,15 @@ namespace {
 const QString SYSTEM_PYTHON = QStringLiteral("/usr/bin/python3");
 const QString SAMPLES = QStringLiteral(QELVO_SOURCE_DIR "/examples/");
 
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
+using Run = ProgramRun;
 
 Run runProgram(const QString &program, const QStringList &arguments)
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-        env.remove(QLatin1String(name));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(environmentWithoutDisplay());
     p.start(program, arguments);
     p.closeWriteChannel();
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("did not end");
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return finishProgram(p);
 }
 
 Run qelvoTrack(const QStringList &arguments)

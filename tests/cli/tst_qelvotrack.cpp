@@ -1,6 +1,7 @@
 // The companion as a user runs it: the real binary, with no display in its environment.
 
 #include "../link/fakeloggerrun.h"
+#include "../support/programrun.h"
 #include "../support/testlocale.h"
 #include "../support/trackcompare.h"
 #include "designfonts.h"
@@ -37,12 +38,7 @@ namespace {
 const QString SAMPLES = QStringLiteral(QELVO_SOURCE_DIR "/examples/");
 const QString SYSTEM_PYTHON = QStringLiteral("/usr/bin/python3");
 
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
+using Run = ProgramRun;
 
 const QString PROGRAM = QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");
 
@@ -52,10 +48,7 @@ Run qelvoTrack(const QStringList &arguments, const std::function<void()> &inChil
     const QStringList &runAs = {})
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-        env.remove(QLatin1String(name));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(environmentWithoutDisplay());
     if (inChild)
         p.setChildProcessModifier(inChild);
     if (runAs.isEmpty())
@@ -63,17 +56,7 @@ Run qelvoTrack(const QStringList &arguments, const std::function<void()> &inChil
     else
         p.start(runAs.first(), runAs.mid(1) + QStringList { PROGRAM } + arguments);
     p.closeWriteChannel();
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("did not end");
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return finishProgram(p);
 }
 
 QByteArray contents(const QString &path)
@@ -170,6 +153,7 @@ private slots:
     void pageIsTheWindowsPage_data();
     void pageIsTheWindowsPage();
     void receiveToStandardOutput();
+    void receiveToGpx_data();
     void receiveToGpx();
     void unsavableReceiveGoesToStandardOutput();
     void failedReceiveWritesNothing();
@@ -183,6 +167,8 @@ private slots:
     void interruptCancelsTheWait();
     void terminalClosedDuringReceive_data();
     void terminalClosedDuringReceive();
+    void signalDuringTheSaveKeepsTheTrack_data();
+    void signalDuringTheSaveKeepsTheTrack();
     void anotherProgramOnThePort_data();
     void anotherProgramOnThePort();
     void progressTexts_data();
@@ -201,23 +187,58 @@ void TestQelvoTrack::help_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("usage");
-    QTest::newRow("program") << QStringList { "--help" } << QStringLiteral("qelvo-track コマンド");
+    QTest::addColumn<QStringList>("tells"); // lines or parts of lines it holds
+    QTest::addColumn<QStringList>("absent");
+    const QString done = QStringLiteral("\n  0  成功\n");
+    const QString failed = QStringLiteral("\n  1  失敗（");
+    const QString badUse = QStringLiteral("\n  2  使い方の誤り（");
+    const QString outOfStep = QStringLiteral("\n  3  受信して書いたが、ＱＥＬＶＯの送信と");
+    QTest::newRow("program") << QStringList { "--help" } << QStringLiteral("qelvo-track コマンド")
+                             << QStringList { "\n  receive [--port 装置]", "\n  convert [--track",
+                                    "\n  info [--track", "\n  page [--track", "\n  ports \n",
+                                    "\n  trk   航跡ファイル", "\n  gpx   GPX 1.1",
+                                    ".kml .kmz .csv .tcx .fit .igc .nmea", "「./-」", done, failed,
+                                    badUse,
+                                    outOfStep + "\n     ずれているかもしれない（receive）\n" }
+                             << QStringList();
+    const QHash<QString, QStringList> tells {
+        { "receive", { "\n  --to 形式 ", "\n  -o 出力 ", outOfStep } },
+        { "convert",
+            { "\n        qelvo-track convert [--track 番号] [--from 形式] [--force] --to 形式",
+                "\n  -d フォルダー ", "\n  --force ", "\n  --from 形式 ",
+                "\n    gpsbabel -t -i gpx -f - -o kml -F 散歩.kml\n" } },
+        { "info", { "ファイル...\n", "\n  --from 形式 " } },
+        { "page", { "\n  --from 形式 ", "-o の「-」は標準出力" } },
+        { "ports", { "使い方: qelvo-track ports \n", "/dev/serial/by-id" } },
+    };
     for (const char *command : { "receive", "convert", "info", "page", "ports" }) {
+        const QStringList common { "\n終了状態:\n", done, failed, badUse };
+        const QStringList outOfStepToo
+            = command == QLatin1String("receive") ? QStringList() : QStringList { outOfStep };
         QTest::addRow("%s --help", command)
-            << QStringList { command, "--help" } << QStringLiteral("qelvo-track %1").arg(command);
+            << QStringList { command, "--help" } << QStringLiteral("qelvo-track %1").arg(command)
+            << common + tells[command] << outOfStepToo;
         QTest::addRow("%s -h", command)
-            << QStringList { command, "-h" } << QStringLiteral("qelvo-track %1").arg(command);
+            << QStringList { command, "-h" } << QStringLiteral("qelvo-track %1").arg(command)
+            << common << outOfStepToo;
     }
 }
 
+// Each help names its commands or options, the formats and every exit status it can end with.
 void TestQelvoTrack::help()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, usage);
+    QFETCH(QStringList, tells);
+    QFETCH(QStringList, absent);
     const Run r = qelvoTrack(arguments);
     QCOMPARE(r.status, 0);
-    QVERIFY2(
-        QString::fromUtf8(r.out).startsWith(QStringLiteral("使い方: ") + usage), r.out.constData());
+    const QString out = QString::fromUtf8(r.out);
+    QVERIFY2(out.startsWith(QStringLiteral("使い方: ") + usage), r.out.constData());
+    for (const QString &part : tells)
+        QVERIFY2(out.contains(part), qPrintable(part));
+    for (const QString &part : absent)
+        QVERIFY2(!out.contains(part), qPrintable(part));
     QCOMPARE(r.err, QString());
 }
 
@@ -233,8 +254,10 @@ void TestQelvoTrack::refusals_data()
         << QStringList { "fly" } << 2 << QStringLiteral("「fly」というコマンドはありません");
     QTest::newRow("convert with one name")
         << QStringList { "convert", walk } << 2 << QStringLiteral("ファイル名が足りません");
-    QTest::newRow("info with two names")
-        << QStringList { "info", walk, "more" } << 2 << QStringLiteral("余分な引数「more」");
+    QTest::newRow("convert with three names") << QStringList { "convert", walk, walk, "more" } << 2
+                                              << QStringLiteral("入力が複数のときは");
+    QTest::newRow("page with two names") << QStringList { "page", walk, "more", "-o", "x.pdf" } << 2
+                                         << QStringLiteral("余分な引数「more」");
     QTest::newRow("unknown option") << QStringList { "info", "--bogus", walk } << 2
                                     << QStringLiteral("「--bogus」というオプションはありません");
     QTest::newRow("page without -o")
@@ -422,30 +445,55 @@ void TestQelvoTrack::receiveToStandardOutput()
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY(logger.finish());
     QCOMPARE(r.out, contents(SAMPLES + QStringLiteral("walk-degrees.trk")));
-    // Standard error is no terminal here: plain lines, the last with every point.
-    QVERIFY2(r.err.contains(QStringLiteral("**** Data recieve ****\n")), qPrintable(r.err));
+    // Standard error is no terminal here: plain lines, the last with every point. It carries the
+    // companion's messages and progress, none of the lines the window shows on its surface.
     QVERIFY2(r.err.contains(QStringLiteral("\n受信 300/300 点  ")), qPrintable(r.err));
+    for (const QString &line : r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QVERIFY2(line.startsWith(QStringLiteral("シリアルポート ")) || line.startsWith("受信 ")
+                || line.startsWith(QStringLiteral("受信完了: ")),
+            qPrintable(line));
+    }
     QVERIFY2(r.err.contains(QStringLiteral("受信完了: 300 点")), qPrintable(r.err));
     QVERIFY(!r.err.contains(QLatin1Char('\r')));
     QCOMPARE(r.err.count(QStringLiteral("300/300")), 1);
 }
 
+void TestQelvoTrack::receiveToGpx_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("file"); // where the GPX goes; empty: standard output
+    QTest::newRow("-o a .gpx name")
+        << QStringList { "-o", "ride.gpx" } << QStringLiteral("ride.gpx");
+    QTest::newRow("--to gpx to standard output") << QStringList { "--to", "gpx" } << QString();
+    QTest::newRow("-o - --to gpx") << QStringList { "-o", "-", "--to", "gpx" } << QString();
+    QTest::newRow("--to gpx under a KML name")
+        << QStringList { "-o", "ride.kml", "--to", "gpx" } << QStringLiteral("ride.kml");
+}
+
 void TestQelvoTrack::receiveToGpx()
 {
+    QFETCH(QStringList, options);
+    QFETCH(QString, file);
     QTemporaryDir dir;
     FakeLoggerRun logger;
     const QString device
         = logger.start({ "--lockstep", "--track", SAMPLES + QStringLiteral("ride-metres.trk") });
     QVERIFY(!device.isEmpty());
-    const QString out = dir.filePath(QStringLiteral("ride.gpx"));
-    const Run r = qelvoTrack({ "receive", "--port", device, "-o", out });
+    const qsizetype named = options.indexOf(QStringLiteral("-o")) + 1;
+    if (named > 0 && options[named] != QLatin1String("-"))
+        options[named] = dir.filePath(options[named]);
+    const Run r = qelvoTrack(QStringList { "receive", "--port", device } + options);
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY(logger.finish());
-    QCOMPARE(r.out, QByteArray());
     QByteArray expected;
     QString reason;
     QVERIFY(gpxBytes(*readSample(QStringLiteral("ride-metres.trk")), &expected, &reason));
-    QCOMPARE(contents(out), expected);
+    if (file.isEmpty()) {
+        QCOMPARE(r.out, expected);
+        return;
+    }
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(contents(dir.filePath(file)), expected);
 }
 
 // The transfer cannot be had again: a track that its file cannot take is not lost.
@@ -621,6 +669,10 @@ void TestQelvoTrack::lostOutputIsTold_data()
         << QStringList { "info", walk } << int(Output::Closed) << 1 << closed;
     QTest::newRow("info into a pipe whose reader has gone")
         << QStringList { "info", walk } << int(Output::PipeWithoutReader) << 1 << gone;
+    QTest::newRow("a conversion to a full disk") << QStringList { "convert", "--to", "gpx", walk,
+        "-" } << int(Output::FullDisk) << 1 << full;
+    QTest::newRow("a page into a pipe whose reader has gone")
+        << QStringList { "page", walk, "-o", "-" } << int(Output::PipeWithoutReader) << 1 << gone;
     QTest::newRow("help to a full disk")
         << QStringList { "--help" } << int(Output::FullDisk) << 1 << full;
     QTest::newRow("a command's help, standard output closed")
@@ -645,7 +697,9 @@ void TestQelvoTrack::lostOutputIsTold()
     QFETCH(int, status);
     QFETCH(QString, reason);
     QTemporaryDir dir;
-    const QString file = arguments.size() > 2 ? dir.filePath(arguments.last()) : QString();
+    const QString file = arguments.size() > 2 && arguments.last() != QLatin1String("-")
+        ? dir.filePath(arguments.last())
+        : QString();
     if (!file.isEmpty())
         arguments.last() = file;
     FakeLoggerRun logger;
@@ -749,6 +803,12 @@ void TestQelvoTrack::interruptCancelsTheWait()
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 1);
     QVERIFY2(err.contains("受信を中止しました"), err.constData());
+    // The advice is the companion's own: its command, not the window's button or held track.
+    QVERIFY2(err.contains("もう一度 qelvo-track receive を実行し")
+            && err.contains("航跡は何も書いて"
+                            "いません")
+            && !err.contains("ボタン") && !err.contains("保持"),
+        err.constData());
     QCOMPARE(p.readAllStandardOutput(), QByteArray());
 }
 
@@ -829,6 +889,54 @@ void TestQelvoTrack::terminalClosedDuringReceive()
     QString error;
     QVERIFY2(readTrackFile(out, kept, &error), qPrintable(error));
     QCOMPARE(kept.pointCount, points);
+}
+
+void TestQelvoTrack::signalDuringTheSaveKeepsTheTrack_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("the terminal closed") << int(SIGHUP);
+    QTest::newRow("Ctrl+C") << int(SIGINT);
+    QTest::newRow("terminated") << int(SIGTERM);
+}
+
+// A signal that comes once the track is in while it is being saved ends the program only after
+// the save: the logger sends a track once, and the user has it in the file.
+void TestQelvoTrack::signalDuringTheSaveKeepsTheTrack()
+{
+    QFETCH(int, signal);
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        QSKIP("strace is not installed");
+    FakeLoggerRun fake;
+    const QString device = fake.start({ "--lockstep", "--generate", "12" });
+    QVERIFY(!device.isEmpty());
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("received.trk"));
+    // The save is held at the sync of its new contents, before the file gets its name.
+    QProcess p;
+    p.start(strace,
+        { "-f", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:delay_enter=2s",
+            PROGRAM, "receive", "--port", device, "-o", out });
+    QVERIFY(p.waitForStarted());
+    p.setReadChannel(QProcess::StandardError);
+    QByteArray said;
+    while (!said.contains("受信完了") && p.waitForReadyRead(10000))
+        said += p.readAllStandardError();
+    QVERIFY2(said.contains("受信完了"), said.constData());
+    QTest::qWait(300);
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(p.processId()));
+    QVERIFY(children.open(QIODevice::ReadOnly));
+    const qint64 companion = children.readAll().trimmed().toLongLong();
+    QVERIFY(companion > 0);
+    QVERIFY(!QFile::exists(out));
+    QCOMPARE(::kill(pid_t(companion), signal), 0);
+
+    QVERIFY(p.waitForFinished(20000));
+    QVERIFY(fake.finish());
+    TrackRecord kept;
+    QString error;
+    QVERIFY2(readTrackFile(out, kept, &error), qPrintable(error));
+    QCOMPARE(kept.pointCount, 12);
 }
 
 void TestQelvoTrack::anotherProgramOnThePort_data()

@@ -15,20 +15,25 @@ for tool in weston weston-screenshooter dbus-run-session dbus-send; do
 done
 [ -x /usr/libexec/at-spi-bus-launcher ] || skip "the accessibility bus (at-spi2-core) is not installed"
 
-# A session bus of our own; dbus-run-session ends it, and what it started, with the command.
+# A session bus of our own; dbus-run-session ends it, and what it started, with the command. The
+# runtime folder is made first, so that what the bus starts (the accessibility bus puts its socket
+# there) keeps to this session's folder too and sessions run side by side.
 if [ "${QELVO_IN_SESSION_BUS:-}" != 1 ]; then
-    QELVO_IN_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@"
+    runtime=$(mktemp -d)
+    chmod 700 "$runtime"
+    status=0
+    QELVO_IN_SESSION_BUS=1 XDG_RUNTIME_DIR=$runtime dbus-run-session -- "$0" "$@" || status=$?
+    rm -rf "$runtime"
+    exit "$status"
 fi
 
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
+runtime=$XDG_RUNTIME_DIR
 weston_pid=
 cleanup() {
     if [ -n "$weston_pid" ]; then
         kill "$weston_pid" 2>/dev/null || true
         wait "$weston_pid" 2>/dev/null || true
     fi
-    rm -rf "$runtime"
 }
 trap cleanup EXIT
 
@@ -48,7 +53,6 @@ startup-animation=none
 focus-animation=none
 INI
 
-export XDG_RUNTIME_DIR=$runtime
 # --debug lets weston-screenshooter take the screen.
 weston --config="$runtime/weston.ini" --backend=headless-backend.so --use-pixman --debug \
     --socket=qelvo-e2e --width="${screen%x*}" --height="${screen#*x}" \

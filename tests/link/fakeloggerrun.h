@@ -53,9 +53,24 @@ public:
         return m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
     }
 
+    // Waits (at most 10 s) until what it reported on standard error contains part.
+    bool waitForReport(const QString &part)
+    {
+        if (!m_process)
+            return false;
+        m_process->setReadChannel(QProcess::StandardError);
+        bool seen = true;
+        while (seen && !errors().contains(part))
+            seen = m_process->waitForReadyRead(10000);
+        m_process->setReadChannel(QProcess::StandardOutput);
+        return seen;
+    }
+
     QString errors()
     {
-        return m_process ? QString::fromLocal8Bit(m_process->readAllStandardError()) : QString();
+        if (m_process)
+            m_reported += QString::fromLocal8Bit(m_process->readAllStandardError());
+        return m_reported;
     }
 
     ~FakeLoggerRun()
@@ -73,6 +88,7 @@ public:
 private:
     QString m_tool;
     std::unique_ptr<QProcess> m_process;
+    QString m_reported;
 };
 
 // No descriptor of this process refers to device any more.

@@ -60,8 +60,10 @@ private slots:
     void transfer_data();
     void transfer();
     void waitsForFirstByteUntilCancelled();
+    void runsItsTicksWithoutEventLoop();
     void refusesUnreadableDevice();
     void refusesDeviceInUse();
+    void refusesDeviceHeldWithoutItsLock();
     void refusesFileThatIsNoTerminal();
 
 private:
@@ -262,14 +264,17 @@ void TestTrackTransfer::transfer()
     QCOMPARE(int(transfer.outcome()), outcome);
     QCOMPARE(finished.at(0).at(0).value<Outcome>(), transfer.outcome());
     const QString message = transfer.message(Speaker::Window);
-    // The companion words every end as the window does; to a script that looks for the record
-    // where an out-of-step track went wrong, it also says when none can be pointed to.
+    // The companion tells the same end, its advice naming its command instead of the window's
+    // button (the words: tst_transferend); to a script that looks for the record where an
+    // out-of-step track went wrong, it also says when none can be pointed to.
     const QString noRecord = QStringLiteral("どのレコードからずれたかは分かりません。");
-    QString companions = transfer.message(Speaker::Companion);
+    const QString companions = transfer.message(Speaker::Companion);
     const bool pointless = transfer.end().mayBeOutOfStep() && transfer.end().outOfStepRecords == 0;
     QCOMPARE(companions.count(noRecord), pointless ? 1 : 0);
     QVERIFY(!message.contains(noRecord));
-    QCOMPARE(companions.remove(noRecord), message);
+    QVERIFY2(companions.contains(messagePart) && !companions.contains(QStringLiteral("ボタン")),
+        qPrintable(companions));
+    QCOMPARE(companions.isEmpty(), message.isEmpty());
     QVERIFY2(message.contains(messagePart), qPrintable(message));
     QCOMPARE(message.isEmpty(), messagePart.isEmpty());
     QCOMPARE(printed, lines);
@@ -325,6 +330,49 @@ void TestTrackTransfer::waitsForFirstByteUntilCancelled()
     transfer.cancel();
     QCOMPARE(finished.size(), 1);
     QVERIFY(logger.finish());
+}
+
+// The caller runs the ticks: the transfer completes with no event loop running, and the question
+// asked before each tick cancels it while it waits for the first byte.
+void TestTrackTransfer::runsItsTicksWithoutEventLoop()
+{
+    FakeLoggerRun logger;
+    const QString device = logger.start(generated(40, 1) + QStringList { "--lockstep" });
+    QVERIFY(!device.isEmpty());
+    TrackTransfer transfer(device, heldTrack());
+    int progressSeen = 0;
+    connect(&transfer, &TrackTransfer::progressChanged, this, [&] { ++progressSeen; });
+    QSignalSpy finished(&transfer, &TrackTransfer::finished);
+    QVERIFY(transfer.start(TrackTransfer::Ticks::Caller));
+    int asked = 0;
+    transfer.runTicks([&] { return ++asked > 60 * 20; });
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(transfer.outcome(), Outcome::Completed);
+    QCOMPARE(trackDifference(transfer.receivedTrack(),
+                 trackAsReceived(generateLoggerTrack(40, 1), heldTrack())),
+        QString());
+    QVERIFY(progressSeen > 0);
+    QVERIFY(deviceClosedHere(device));
+    QVERIFY(logger.finish());
+
+    FakeLoggerRun silent;
+    const QString waiting
+        = silent.start(generated(5, 0) + QStringList { "--lockstep", "--stall-after", "0" });
+    QVERIFY(!waiting.isEmpty());
+    TrackTransfer cancelled(waiting, heldTrack());
+    cancelled.setStallTimeout(50ms);
+    QVERIFY(cancelled.start(TrackTransfer::Ticks::Caller));
+    asked = 0;
+    QElapsedTimer clock;
+    clock.start();
+    cancelled.runTicks([&] { return ++asked == 10; });
+    QCOMPARE(cancelled.outcome(), Outcome::Cancelled);
+    QCOMPARE(asked, 10);
+    // Ten ticks, slept between: not spun through.
+    QVERIFY2(clock.elapsed() >= 9 * TrackTransfer::TICK.count(),
+        qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(deviceClosedHere(waiting));
+    QVERIFY(silent.finish());
 }
 
 // The message a user gets for a device that only its group may read: it names the group.
@@ -413,6 +461,8 @@ void TestTrackTransfer::refusesDeviceInUse()
     TrackTransfer first(device, heldTrack());
     QVERIFY(first.start());
     QVERIFY(QFileInfo::exists(lockPath));
+    // The logger has seen the line set up: only then does it wait for the close to end.
+    QVERIFY2(logger.waitForReport(QStringLiteral("止まりました")), qPrintable(logger.errors()));
     TrackTransfer second(device, heldTrack());
     QVERIFY(!second.start());
     const QString secondMessage = second.message(Speaker::Window);
@@ -421,6 +471,31 @@ void TestTrackTransfer::refusesDeviceInUse()
     QVERIFY(!QFileInfo::exists(lockPath));
     QVERIFY(deviceClosedHere(device));
     QVERIFY(logger.finish());
+}
+
+// Another program reads the device without taking its lock file: refused, and named.
+void TestTrackTransfer::refusesDeviceHeldWithoutItsLock()
+{
+    FakeLoggerRun logger;
+    const QString device
+        = logger.start(generated(5, 0) + QStringList { "--lockstep", "--stall-after", "0" });
+    QVERIFY(!device.isEmpty());
+    QProcess reader;
+    reader.setStandardInputFile(device);
+    reader.start(QStringLiteral("sleep"), { QStringLiteral("30") });
+    QVERIFY(reader.waitForStarted(10000));
+    const qint64 pid = reader.processId();
+    TrackTransfer transfer(device, heldTrack());
+    const bool started = transfer.start();
+    reader.kill();
+    reader.waitForFinished(5000);
+    QVERIFY(!started);
+    QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
+    QCOMPARE(transfer.end().openError, SerialLine::OpenError::HeldOpen);
+    const QString message = transfer.message(Speaker::Window);
+    QVERIFY2(message.contains(QStringLiteral("「sleep」（プロセス番号 %1）").arg(pid)),
+        qPrintable(message));
+    QVERIFY(deviceClosedHere(device));
 }
 
 // A regular file opens but is no terminal: refused, and neither its descriptor nor its lock file

@@ -16,6 +16,11 @@ const QString ADVICE = QStringLiteral(
     "ＱＥＬＶＯはまだ送信を続けているかもしれません。ＱＥＬＶＯの送信が終わるのを待つか送信を止め"
     "てから、もう一度受信ボタンを押し、ＱＥＬＶＯで送信をやり直してください。");
 const QString UNTOUCHED = QStringLiteral("保持しているデータは変わっていません。");
+// The companion has no button and holds no track: it names its command and what it wrote.
+const QString COMPANION_ADVICE = QStringLiteral(
+    "ＱＥＬＶＯはまだ送信を続けているかもしれません。ＱＥＬＶＯの送信が終わるのを待つか送信を止め"
+    "てから、もう一度 qelvo-track receive を実行し、ＱＥＬＶＯで送信をやり直してください。");
+const QString COMPANION_UNTOUCHED = QStringLiteral("航跡は何も書いていません。");
 
 TransferEnd ended(Outcome outcome, int kept = 0, int announced = 5)
 {
@@ -170,7 +175,14 @@ void TestTransferEnd::message()
 
     QCOMPARE(end.canKeepPartial(), keepable);
     QCOMPARE(transferMessage(end, Speaker::Window), expected);
-    QCOMPARE(transferMessage(end, Speaker::Companion), expected);
+    const QString companions = transferMessage(end, Speaker::Companion);
+    QCOMPARE(companions,
+        QString(expected)
+            .replace(ADVICE, COMPANION_ADVICE)
+            .replace(UNTOUCHED, COMPANION_UNTOUCHED));
+    QVERIFY2(!companions.contains(QStringLiteral("ボタン"))
+            && !companions.contains(QStringLiteral("保持")),
+        qPrintable(companions));
 }
 
 // Bytes after the last group show that the track may be out of step but not from where; a script

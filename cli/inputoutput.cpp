@@ -1,0 +1,42 @@
+#include "inputoutput.h"
+
+#include "standardinput.h"
+#include "standardoutput.h"
+#include "visibletext.h"
+
+namespace {
+
+const QString STANDARD_INPUT = QStringLiteral("標準入力");
+
+} // namespace
+
+QString shownInput(const QString &path)
+{
+    return isStandardStream(path) ? STANDARD_INPUT : visiblePath(path);
+}
+
+bool readTrackInput(const QString &path, std::optional<TrackFormat> from, int wanted,
+    TrackRecord &track, OpenedTrack *opened, QString *message)
+{
+    if (!isStandardStream(path))
+        return openTrack(path, track, message, opened, wanted, from);
+    QByteArray bytes;
+    if (!readStandardInput(&bytes, message))
+        return false;
+    return readTrackBytes(bytes, STANDARD_INPUT, track, message, opened, wanted, from);
+}
+
+bool writeTrackOutput(const QString &path, TrackFormat format, const TrackRecord &track,
+    QString *message, QString *warning)
+{
+    warning->clear();
+    if (!isStandardStream(path))
+        return saveTrack(path, track, format, message, warning);
+    QByteArray bytes;
+    QString reason;
+    if (!trackBytes(track, format, &bytes, &reason)) {
+        *message = QStringLiteral("航跡を書き出せません。%1").arg(reason);
+        return false;
+    }
+    return writeStandardOutput(bytes, message);
+}

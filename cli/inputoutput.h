@@ -1,0 +1,32 @@
+#pragma once
+
+#include "trackformat.h"
+#include "trackrecord.h"
+
+#include <QString>
+
+#include <optional>
+
+// "-" in the place of a file name: standard input for an input, standard output for an output.
+// A file of that name is reached as "./-".
+inline const QString STANDARD_STREAM = QStringLiteral("-");
+
+inline bool isStandardStream(const QString &path)
+{
+    return path == STANDARD_STREAM;
+}
+
+// The input as info and the messages show it: "標準入力", or the path.
+QString shownInput(const QString &path);
+
+// Reads the track of the input at path, or of standard input for "-" (read whole first), in the
+// format from, or without it the one its contents call for, taking its track number wanted. False,
+// with the Japanese message, when it cannot; track is then as it was.
+bool readTrackInput(const QString &path, std::optional<TrackFormat> from, int wanted,
+    TrackRecord &track, OpenedTrack *opened, QString *message);
+
+// Writes track in format to the file at path (replaced only by a complete new one), or to standard
+// output for "-". False, with the Japanese message, when it could not; *warning as saveTrack sets
+// it for a file, empty for standard output.
+bool writeTrackOutput(const QString &path, TrackFormat format, const TrackRecord &track,
+    QString *message, QString *warning);
