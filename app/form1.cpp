@@ -8,12 +8,12 @@
 #include "messagebox.h"
 #include "plotsurface.h"
 #include "plotviewpanel.h"
-#include "receivedialog.h"
 #include "report.h"
 #include "reportprinting.h"
 #include "screenplot.h"
-#include "serialport1.h"
+#include "serialports.h"
 #include "trackformat.h"
+#include "tracktransfer.h"
 #include "twips.h"
 #include "wrapbutton.h"
 
@@ -88,7 +88,7 @@ QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, int 
 
 Form1::Form1(const QString &portOverride, QWidget *parent)
     : QWidget(parent)
-    , m_portOverride(portOverride)
+    , m_ports(portOverride)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
@@ -360,10 +360,12 @@ void Form1::receiveTrack()
     // runs, and after a completed transfer the button stays disabled.
     if (!rs_start->isEnabled())
         return;
-    // Resolved at each press, so an adapter plugged in after the start is found.
-    const QString port = m_portOverride.isEmpty() ? serialPort1Name() : m_portOverride;
-    const ReceiveResult result
-        = runTrackReceive(this, port, m_track, [this](const QString &line) { printLine(line); });
+    received(m_ports.receive(this, m_track, [this](const QString &line) { printLine(line); }));
+}
+
+// What a receive leaves in the window: after a transfer that ended with a track, the save panel.
+void Form1::received(const ReceiveResult &result)
+{
     if (!result.completed && !result.keptPartial)
         return;
     if (result.keptPartial) {

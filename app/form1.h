@@ -1,5 +1,6 @@
 #pragma once
 
+#include "receiveports.h"
 #include "trackrecord.h"
 
 #include <QSizeF>
@@ -29,8 +30,9 @@ class Form1 : public QWidget
 {
     Q_OBJECT
 public:
-    // portOverride is the device to receive from; empty: serial port 1, found anew each time the
-    // receive button is pressed.
+    // portOverride is the device to receive from (auto: every serial port at once); empty: serial
+    // port 1, found anew each time the receive button is pressed, and when it is not there or
+    // cannot be opened, a port the user chooses among those there.
     explicit Form1(const QString &portOverride = QString(), QWidget *parent = nullptr);
     ~Form1() override;
 
@@ -57,6 +59,7 @@ private:
     void applyOuterSize();
     void fitIntoFrame();
     void printLine(const QString &line);
+    void received(const ReceiveResult &result);
     void keyboardTo(QWidget *control);
 
     void startClicked();
@@ -66,7 +69,7 @@ private:
     void graphDispClicked();
     void fillSettingsPanel();
 
-    QString m_portOverride;
+    ReceivePorts m_ports;
     TrackRecord m_track;
     QStringList m_surfaceLines;
     QSizeF m_outerTwips;

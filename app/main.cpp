@@ -13,7 +13,9 @@ int main(int argc, char *argv[])
         QStringLiteral(QELVO_VERSION));
     const QCommandLineOption portOption(QStringLiteral("port"),
         QStringLiteral("シリアルポート 1 の代わりに、この装置から受信する（例: /dev/ttyUSB1、"
-                       "試験用送信器の /dev/pts/3）。"),
+                       "/dev/serial/by-id の名前、試験用送信器の /dev/pts/3）。auto なら、"
+                       "すべてのシリアルポートで待ち、ＱＥＬＶＯ が送り始めたポートから受信する"
+                       "（ポートを開くとモデム制御線が上がる）。"),
         QStringLiteral("device"));
     commandLine.addOption(portOption);
     if (const std::optional<int> status = commandLine.read(argc, argv))

@@ -73,6 +73,13 @@ public:
 
     QProgressDialog &dialog() { return m_dialog; }
 
+    // The port whose bytes began the transfer, after waiting on several.
+    void setPortName(const QString &portName)
+    {
+        m_portName = portName;
+        m_dialog.setLabelText(progressText(m_portName, true));
+    }
+
     // The transfer's count has changed; expected is -1 until the header has said how many
     // points come.
     void changed(int received, int expected)
@@ -106,11 +113,18 @@ private:
 
 // What an ended transfer leaves in track: all of it, the complete points if the user keeps them,
 // or nothing, the message shown.
-ReceiveResult takeReceived(QWidget *window, const TrackTransfer &transfer, TrackRecord &track)
+ReceiveResult takeReceived(QWidget *window, const TrackTransfer &transfer, TrackRecord &track,
+    OpenFailureMessage openFailureMessage = OpenFailureMessage::Show)
 {
     ReceiveResult result;
     const QString message = transfer.message(Speaker::Window);
-    if (transfer.outcome() == TrackTransfer::Outcome::Completed) {
+    if (transfer.outcome() == TrackTransfer::Outcome::OpenFailed) {
+        result.openFailed = true;
+        result.openError = transfer.end().openError;
+        result.openFailure = message;
+        if (openFailureMessage == OpenFailureMessage::Show)
+            showMessage(window, message);
+    } else if (transfer.outcome() == TrackTransfer::Outcome::Completed) {
         track = transfer.receivedTrack();
         result.completed = true;
         result.warning = message;
@@ -136,7 +150,8 @@ ReceiveResult takeReceived(QWidget *window, const TrackTransfer &transfer, Track
 } // namespace
 
 ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRecord &track,
-    const std::function<void(const QString &)> &printLine, std::chrono::milliseconds stallTimeout)
+    const std::function<void(const QString &)> &printLine, std::chrono::milliseconds stallTimeout,
+    OpenFailureMessage openFailureMessage)
 {
     if (ReceiveProgress::runsOver(window))
         return {};
@@ -147,13 +162,15 @@ ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRec
     // The waiting window comes only once the port is open: a refusal's message stands alone, with
     // no window of waiting for nothing over it.
     if (!transfer.start())
-        return takeReceived(window, transfer, track);
+        return takeReceived(window, transfer, track, openFailureMessage);
 
-    ReceiveProgress progress(window, portName);
+    ReceiveProgress progress(window, transfer.portName());
     QProgressDialog &dialog = progress.dialog();
     setUpDialogWindow(&dialog);
     QObject::connect(&transfer, &TrackTransfer::progressChanged, &dialog,
         [&](int received, int expected) { progress.changed(received, expected); });
+    QObject::connect(&transfer, &TrackTransfer::portChosen, &dialog,
+        [&progress](const QString &port) { progress.setPortName(port); });
     QObject::connect(&dialog, &QProgressDialog::canceled, &transfer, &TrackTransfer::cancel);
     QObject::connect(&transfer, &TrackTransfer::finished, &dialog, [&dialog] { dialog.done(0); });
 

@@ -8,6 +8,7 @@
 #include "gpxmessages.h"
 #include "inputoutput.h"
 #include "interruptcatcher.h"
+#include "portlist.h"
 #include "progressline.h"
 #include "reportpdf.h"
 #include "serialport1.h"
@@ -260,6 +261,11 @@ void receiveWithProgress(TrackTransfer &transfer)
     // The lines are the window's, for its surface; the last, the count, starts the rate.
     QObject::connect(
         &transfer, &TrackTransfer::linePrinted, [&](const QString &) { progress.startClock(); });
+    QObject::connect(&transfer, &TrackTransfer::portChosen, [&](const QString &port) {
+        progress.endLine();
+        toStderr(
+            QStringLiteral("シリアルポート %1 で ＱＥＬＶＯ の送信が始まりました。\n").arg(port));
+    });
     QObject::connect(&transfer, &TrackTransfer::progressChanged,
         [&](int received, int expected) { progress.update(received, expected); });
 
@@ -549,4 +555,18 @@ int runReceive(const QStringList &arguments)
     if (!takeReceived(transfer, keepPartial, *track, &status))
         return status;
     return writeReceived(*track, out, format, status);
+}
+
+int runPorts(const QStringList &arguments)
+{
+    Arguments parsed({}, { QStringLiteral("--help"), QStringLiteral("-h") });
+    int status = EXIT_OK;
+    if (parseCommand(QStringLiteral("ports"), arguments, parsed, 0, 0, &status))
+        return status;
+    const QList<SerialPortEntry> ports = serialPorts();
+    if (ports.isEmpty()) {
+        printError(noSerialPortMessage());
+        return EXIT_OK;
+    }
+    return printOutput(portListLines(ports));
 }

@@ -24,6 +24,8 @@ int runPage(const QStringList &arguments);
 // it completes, fails, stalls (10 s without a byte once bytes have come) or is interrupted
 // (SIGINT, SIGTERM); before the first byte only an interrupt ends the wait.
 int runReceive(const QStringList &arguments);
+// Lists the serial ports that are there, one a line, with who holds each.
+int runPorts(const QStringList &arguments);
 
 // Writes text to standard output: EXIT_OK, or EXIT_FAILED once the failure has been told.
 int printOutput(const QString &text);

@@ -54,7 +54,8 @@ QString receiveHelp()
         "閉じられたときの SIGHUP も同じです）。\n"
         "\n"
         "  --port 装置     シリアルポートの装置（既定: /dev/ttyUSB0、/dev/ttyACM0、\n"
-        "                  /dev/ttyS0 のうち最初にあるもの）\n"
+        "                  /dev/ttyS0 のうち最初にあるもの）。ports が表示する装置か\n"
+        "                  /dev/serial/by-id の名前。auto なら、すべてのポートで待つ\n"
         "  -o 出力         航跡をこのファイルに書く（「-」なら標準出力）。\n"
         "                  省略すると標準出力に書く\n"
         "  --to 形式       書く形式: gpx か trk。省略すると -o の名前で決まる（.gpx で\n"
@@ -72,8 +73,30 @@ QString receiveHelp()
         "ときは、そう伝えて終了状態 1 で終わります（標準出力には書きません）。\n"
         "受信が終わっても、ＱＥＬＶＯの送信とずれている可能性があるとき（数字が 0〜9 でない\n"
         "レコードや、最後のデータのあとの余分なバイトが届いたとき）は、受信したとおりの航跡を\n"
-        "書き、終了状態 3 で終わります（保存にも失敗したときは 1 です）。\n")
+        "書き、終了状態 3 で終わります（保存にも失敗したときは 1 です）。\n"
+        "\n"
+        "--port auto は、ほかのプログラムが使っていないシリアルポートをすべて開いて\n"
+        "同時に待ち、ＱＥＬＶＯ の送信の始まりらしいバイトが届いたポートから受信します\n"
+        "（ほかのポートはすぐ閉じます）。ポートを開くとモデム制御線（DTR、RTS）が\n"
+        "上がり、つながった機器によってはリセットされたり乱れたりするので、既定では\n"
+        "ありません。auto という名前の装置は、./auto か完全なパスで指定します。\n")
         .arg(foreignEndings());
+}
+
+QString portsHelp()
+{
+    return QStringLiteral("いまあるシリアルポートを、一行に一つずつ表示します。\n"
+                          "欄はタブで区切り、装置、状態（空き か 使用中）、\n"
+                          "/dev/serial/by-id の名前（ないときは -）、\n"
+                          "説明（USB 変換器ならメーカー、製品、シリアル番号）、\n"
+                          "使っているプログラム（ないときは -）の順です。\n"
+                          "装置を開かないので、ポートのモデム制御線は変わりません。\n"
+                          "receive の --port には、装置の名前も\n"
+                          "/dev/serial/by-id の名前も使えます。\n"
+                          "ポートが一つもないときは、何も表示せず、\n"
+                          "USB 変換器の見つけ方を標準エラーに書きます（終了状態 0）。\n"
+                          "\n"
+                          "  -h, --help      この説明を表示する\n");
 }
 
 QString convertHelp()
@@ -180,6 +203,9 @@ const QList<CompanionCommand> &companionCommands()
             { { QStringLiteral("[--track 番号] [--from 形式] ファイル -o ページ.pdf [--note 文]"),
                 QStringLiteral("印刷するページを PDF に書く") } },
             runPage, pageHelp, { EXIT_OK, EXIT_FAILED, EXIT_USAGE }, true },
+        { QStringLiteral("ports"),
+            { { QString(), QStringLiteral("いまあるシリアルポートを表示する") } }, runPorts,
+            portsHelp, { EXIT_OK, EXIT_FAILED, EXIT_USAGE } },
     };
     return commands;
 }

@@ -25,8 +25,9 @@ QString holderNames(const QList<DeviceHolder> &holders)
 
 #if defined(Q_OS_UNIX) && !defined(QELVO_QT_SERIAL_PORT)
 
+#include "seriallock.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QLockFile>
 #include <QStringList>
 
@@ -43,23 +44,6 @@ QString holderNames(const QList<DeviceHolder> &holders)
 #include <unistd.h>
 
 namespace {
-
-// The lock file other serial programs use for the same device (the same rule, so that each sees
-// the other): LCK.. and the name under /dev with its slashes as underscores, in the first lock
-// directory that can take it.
-QString lockFilePath(const QString &path)
-{
-    QString name = path.startsWith(QLatin1String("/dev/")) ? path.mid(5) : path;
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    for (const char *directory : { "/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp",
-             "/tmp", "/var/tmp", "/var/lock/lockdev", "/run/lock" }) {
-        const QFileInfo info { QLatin1String(directory) };
-        const QString file = QLatin1String(directory) + QStringLiteral("/LCK..") + name;
-        if (info.isDir() && info.isReadable() && (QFile::exists(file) || info.isWritable()))
-            return file;
-    }
-    return {};
-}
 
 QString errnoText(int error)
 {
@@ -220,9 +204,13 @@ Refusal SerialLine::Handle::open(const QString &path)
 
 Refusal SerialLine::Handle::takeLock(const QString &path)
 {
-    const QString lockPath = lockFilePath(path);
+    const QString lockPath = serialLockFilePath(path);
     if (lockPath.isEmpty())
         return {};
+    // The toolkit's lock takes a lock file that names no program, as other serial programs write
+    // them, for a stale one whatever its process, and would remove it.
+    if (serialLockOwner(path).held)
+        return { OpenError::InUse, QStringLiteral("%1 が使用中です").arg(lockPath) };
     lock = std::make_unique<QLockFile>(lockPath);
     if (lock->tryLock(0))
         return {};
@@ -232,6 +220,8 @@ Refusal SerialLine::Handle::takeLock(const QString &path)
 }
 
 SerialLine::SerialLine() = default;
+SerialLine::SerialLine(SerialLine &&other) noexcept = default;
+SerialLine &SerialLine::operator=(SerialLine &&other) noexcept = default;
 
 SerialLine::~SerialLine()
 {
@@ -295,6 +285,8 @@ SerialLine::ReadResult SerialLine::readWaiting(QByteArray *bytes)
 // keeps a read notifier on the port while it is open, so here the program is woken at each
 // delivery of bytes, and it sets the line back as it found it when it closes.
 
+#include "seriallock.h"
+
 #include <QFileInfo>
 #include <QSerialPort>
 
@@ -308,6 +300,8 @@ struct SerialLine::Handle
 };
 
 SerialLine::SerialLine() = default;
+SerialLine::SerialLine(SerialLine &&other) noexcept = default;
+SerialLine &SerialLine::operator=(SerialLine &&other) noexcept = default;
 
 SerialLine::~SerialLine()
 {
@@ -334,9 +328,20 @@ bool SerialLine::open(const QString &device)
         m_holders = holders;
         return false;
     }
+#ifdef Q_OS_UNIX
+    // The module takes the lock file of another serial program, which names no program, for a
+    // stale one and removes it.
+    if (const SerialLockOwner owner = serialLockOwner(devicePath(device)); owner.held) {
+        m_openError = OpenError::InUse;
+        m_errorText = QStringLiteral("%1 が使用中です").arg(owner.lockFile);
+        return false;
+    }
+#endif
     auto handle = std::make_unique<Handle>();
     QSerialPort &port = handle->port;
-    port.setPortName(device);
+    // The module locks the name it is given; other programs lock the device a link leads to.
+    const QString canonical = QFileInfo(devicePath(device)).canonicalFilePath();
+    port.setPortName(canonical.isEmpty() ? device : canonical);
     port.setBaudRate(19200);
     port.setDataBits(QSerialPort::Data8);
     port.setParity(QSerialPort::NoParity);

@@ -28,6 +28,9 @@ public:
     ~SerialLine();
     SerialLine(const SerialLine &) = delete;
     SerialLine &operator=(const SerialLine &) = delete;
+    // The open line passes over whole, with its lock file; the line moved from is closed.
+    SerialLine(SerialLine &&other) noexcept;
+    SerialLine &operator=(SerialLine &&other) noexcept;
 
     // Opens the device without waiting for carrier (non-blocking, not as the controlling
     // terminal) once no other process has it open, takes its lock file and exclusive use, sets

@@ -1,6 +1,8 @@
 #include "tracktransfer.h"
 
+#include "portlistener.h"
 #include "printitems.h"
+#include "serialports.h"
 
 #include <algorithm>
 #include <thread>
@@ -21,7 +23,7 @@ bool TrackTransfer::start(Ticks ticks)
     if (m_started)
         return outcome() == Outcome::Running;
     m_started = true;
-    if (!m_line.open(m_portName)) {
+    if (!(isAutoPort(m_portName) ? startListening() : m_line.open(m_portName))) {
         finish(Outcome::OpenFailed);
         return false;
     }
@@ -31,6 +33,19 @@ bool TrackTransfer::start(Ticks ticks)
     m_sinceActivity.start();
     if (ticks == Ticks::EventLoop)
         m_tick.start();
+    return true;
+}
+
+// Opens every serial port there for listening; false when none could be opened.
+bool TrackTransfer::startListening()
+{
+    QStringList ports;
+    for (const SerialPortEntry &port : serialPorts())
+        ports.append(port.device);
+    m_listener = std::make_unique<PortListener>();
+    if (!m_listener->open(ports))
+        return false;
+    m_portName = m_listener->ports().join(QStringLiteral("、"));
     return true;
 }
 
@@ -61,6 +76,8 @@ void TrackTransfer::tick()
 {
     if (outcome() != Outcome::Running)
         return;
+    if (m_listener && !listenTick())
+        return;
     const SerialLine::ReadResult read = readWaiting();
     if (!reportProgress())
         return;
@@ -68,6 +85,29 @@ void TrackTransfer::tick()
         read == SerialLine::ReadResult::HungUp, read != SerialLine::ReadResult::Failed);
     if (reached != Outcome::Running)
         finish(reached);
+}
+
+// Reads every port listened on; true once one has begun the transfer and become its line, with
+// the bytes read from it in the stream. The transfer ends as hung up when no port is left.
+bool TrackTransfer::listenTick()
+{
+    if (!m_listener->listen()) {
+        if (m_listener->isEmpty())
+            finish(Outcome::HungUp);
+        return false;
+    }
+    QByteArray bytes;
+    m_listener->takeChosen(&m_line, &bytes);
+    m_portName = m_listener->chosenPort();
+    m_listener.reset();
+    emit portChosen(m_portName);
+    if (outcome() != Outcome::Running)
+        return false;
+    m_sinceActivity.restart();
+    m_reader.feed(bytes);
+    if (m_reader.state() == TrackStreamReader::State::Complete)
+        m_sinceComplete.start();
+    return true;
 }
 
 // Reads what waits on the line into the stream.
@@ -151,7 +191,11 @@ void TrackTransfer::finish(Outcome how)
     m_end.holders = m_line.holders();
     m_end.detail = m_line.errorText();
     m_end.stallTimeout = m_stallTimeout;
+    m_end.listening = bool(m_listener);
+    if (m_listener)
+        m_end.refusedPorts = m_listener->refusals();
     m_tick.stop();
+    m_listener.reset();
     m_line.close();
     emit finished(how);
 }

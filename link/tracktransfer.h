@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+class PortListener;
+
 // One transfer of a track from the logger over a serial device. The bytes are read as one
 // stream on a tick and the groups taken from it in order (see TrackStreamReader), so however the
 // line bunches or splits the groups no byte is lost. Event-driven: start() opens the device and
@@ -21,6 +23,10 @@
 // device closed. It receives into its own copy of the held track; the caller keeps it only on
 // Completed, or keeps partialTrack() when canKeepPartial() and the user wants it. How it ended is
 // kept as facts (end()); the caller has them worded for whoever speaks (message()).
+//
+// With the port name auto (isAutoPort) it listens on every serial port there (serialPorts())
+// that no other program holds, on the same tick, until one carries a plausible start of a
+// transfer (PortListener); that port becomes the transfer's and the others are closed at once.
 class TrackTransfer : public QObject
 {
     Q_OBJECT
@@ -70,7 +76,10 @@ public:
     const TrackRecord &receivedTrack() const { return m_reader.track(); }
     // Bytes that came after the last group.
     qint64 droppedBytes() const { return m_reader.leftoverBytes(); }
+    // The transfer's port; while it listens on every port, those it listens on, joined.
     QString portName() const { return m_portName; }
+    // It listens on every port and has taken none yet.
+    bool isListening() const { return bool(m_listener); }
 
     // After a transfer that ended early (stalled, hung up, failed to read, cancelled) with at
     // least one complete point received: the complete points can be kept.
@@ -90,11 +99,15 @@ signals:
     // Points received so far out of the points the header announces (after the mode-1
     // reduction). At most once a tick, and only when something changed.
     void progressChanged(int received, int expected);
+    // With the port name auto: the port whose bytes began the transfer, now its port.
+    void portChosen(const QString &portName);
     // Once, when the transfer has ended: end() holds the facts by then.
     void finished(TransferEnd::Outcome outcome);
 
 private:
+    bool startListening();
     void tick();
+    bool listenTick();
     SerialLine::ReadResult readWaiting();
     bool reportProgress();
     Outcome endReached(bool hungUp, bool readOk) const;
@@ -102,6 +115,7 @@ private:
 
     QString m_portName;
     SerialLine m_line;
+    std::unique_ptr<PortListener> m_listener;
     TrackStreamReader m_reader;
     QTimer m_tick;
     QElapsedTimer m_sinceActivity;

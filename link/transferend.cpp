@@ -53,8 +53,32 @@ QString outOfStepWarning(const TransferEnd &end, Speaker speaker)
                          "データを確かめ、おかしければもう一度受信してください。");
 }
 
+QString openFailure(const TransferEnd &end);
+
+// Listening on every port, none could be opened: each port's own refusal, with its advice.
+QString listenFailure(const TransferEnd &end)
+{
+    if (end.refusedPorts.isEmpty())
+        return noSerialPortMessage();
+    QStringList refusals;
+    for (const PortRefusal &refusal : end.refusedPorts) {
+        TransferEnd port;
+        port.outcome = Outcome::OpenFailed;
+        port.portName = refusal.portName;
+        port.openError = refusal.openError;
+        port.permissionGroup = refusal.permissionGroup;
+        port.holders = refusal.holders;
+        port.detail = refusal.detail;
+        refusals.append(openFailure(port));
+    }
+    return QStringLiteral("受信を待てるシリアルポートがありません。\n")
+        + refusals.join(QLatin1Char('\n'));
+}
+
 QString openFailure(const TransferEnd &end)
 {
+    if (end.listening)
+        return listenFailure(end);
     const QString head = QStringLiteral("シリアルポート %1 を開けません。").arg(end.portName);
     switch (end.openError) {
     case SerialLine::OpenError::NotFound:
@@ -154,6 +178,15 @@ QString earlyEnd(const TransferEnd &end, Speaker speaker)
 }
 
 } // namespace
+
+QString noSerialPortMessage()
+{
+    return QStringLiteral(
+        "シリアルポートが一つもありません（/dev/ttyUSB*、/dev/ttyACM*、UART のある /dev/ttyS*）。"
+        "ＱＥＬＶＯのケーブルの USB 変換器をつなぐと、/dev/ttyUSB0（FTDI などの変換器）か "
+        "/dev/ttyACM0（CDC-ACM の変換器）として現れます。つないでから「ls -l /dev/ttyUSB* "
+        "/dev/ttyACM*」か「dmesg | tail」で確かめてください。");
+}
 
 bool TransferEnd::mayBeOutOfStep() const
 {

@@ -8,6 +8,16 @@
 
 #include <chrono>
 
+// A port that could not be opened, and why: what SerialLine says after a failed open.
+struct PortRefusal
+{
+    QString portName;
+    SerialLine::OpenError openError = SerialLine::OpenError::None;
+    QString permissionGroup; // after NoPermission, when known
+    QList<DeviceHolder> holders; // after HeldOpen
+    QString detail; // the system's own words
+};
+
 // How a transfer ended, as facts: what happened, on which port, what of the track had come, and
 // what the line or the stream said. transferMessage() words them.
 struct TransferEnd
@@ -47,6 +57,11 @@ public:
     QList<DeviceHolder> holders;
     // The system's own words on why the device could not be opened or read.
     QString detail;
+    // With the port name auto, before a port was taken: the transfer listened on every serial
+    // port there (portName lists those it had open) and, after OpenFailed, could open none of
+    // those listed, each refused as refusedPorts says; none listed: there was no serial port.
+    bool listening = false;
+    QList<PortRefusal> refusedPorts;
     // Stalled: how long no byte came.
     std::chrono::milliseconds stallTimeout { 0 };
 
@@ -70,3 +85,6 @@ enum class Speaker {
 // look for the record, it also says when none can be pointed to). When the points can be kept it
 // does not say what becomes of the held track: the speaker asks or decides. Empty while Running.
 QString transferMessage(const TransferEnd &end, Speaker speaker);
+
+// That no serial port is there at all, and how to find the logger's USB adapter.
+QString noSerialPortMessage();

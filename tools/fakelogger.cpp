@@ -327,10 +327,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption openTimeoutOption(QStringLiteral("open-timeout"),
         QStringLiteral("受信側が開くのを待つ秒数。既定 120。"), QStringLiteral("s"),
         QStringLiteral("120"));
+    const QCommandLineOption startDelayOption(QStringLiteral("start-delay"),
+        QStringLiteral("受信側の準備ができてから送り始めるまでの時間（ミリ秒、小数可）。"
+                       "ＱＥＬＶＯ でキーを押している間の代わり。既定 0。"),
+        QStringLiteral("ms"), QStringLiteral("0"));
     parser.addOptions({ deviceOption, noWaitOption, trackOption, generateOption, modeOption,
         lockstepOption, pauseOption, countOption, headerOption, stallOption, hangupOption,
         extraOption, splitOption, groupsPerWriteOption, writeSizeOption, rawRecordOption,
-        openTimeoutOption });
+        openTimeoutOption, startDelayOption });
     parser.process(app);
 
     const auto usage = [&](const QString &text) {
@@ -423,6 +427,9 @@ int main(int argc, char *argv[])
     const double openTimeout = parser.value(openTimeoutOption).toDouble(&ok);
     if (!ok || openTimeout <= 0)
         return usage(QStringLiteral("--open-timeout は正の秒数です"));
+    const double startDelay = parser.value(startDelayOption).toDouble(&ok) / 1000.0;
+    if (!ok || startDelay < 0)
+        return usage(QStringLiteral("--start-delay は 0 以上のミリ秒です"));
     const bool lockstep = parser.isSet(lockstepOption);
     if (lockstep && parser.isSet(deviceOption))
         return usage(QStringLiteral("--lockstep は疑似端末でだけ使えます"));
@@ -455,6 +462,8 @@ int main(int argc, char *argv[])
             sleepFor(0.001);
         }
     }
+
+    sleepFor(startDelay);
 
     // What is sent, as one stream, cut into the writes that put it on the line. Sent up to the
     // group after which the logger stalls or hangs up.

@@ -192,7 +192,10 @@ void TestCommandLine::answers()
     QVERIFY2(r.err.contains(err), qPrintable(shown));
     if (status == 0)
         QVERIFY2(r.err.isEmpty(), qPrintable(shown));
-    const QString english = englishLine(r.out + r.err, { QFileInfo(program).fileName() });
+    // The companion's commands are names of its own, one of them on a line by itself.
+    const QString english = englishLine(r.out + r.err,
+        { QFileInfo(program).fileName(), QStringLiteral("receive"), QStringLiteral("convert"),
+            QStringLiteral("info"), QStringLiteral("page"), QStringLiteral("ports") });
     QVERIFY2(english.isEmpty(), qPrintable(QStringLiteral("English: ") + english));
 }
 

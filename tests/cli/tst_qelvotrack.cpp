@@ -195,7 +195,7 @@ void TestQelvoTrack::help_data()
     const QString outOfStep = QStringLiteral("\n  3  受信して書いたが、ＱＥＬＶＯの送信と");
     QTest::newRow("program") << QStringList { "--help" } << QStringLiteral("qelvo-track コマンド")
                              << QStringList { "\n  receive [--port 装置]", "\n  convert [--track",
-                                    "\n  info [--track", "\n  page [--track",
+                                    "\n  info [--track", "\n  page [--track", "\n  ports \n",
                                     "\n  trk   航跡ファイル", "\n  gpx   GPX 1.1",
                                     ".kml .kmz .csv .tcx .fit .igc .nmea", "「./-」", done, failed,
                                     badUse,
@@ -209,8 +209,9 @@ void TestQelvoTrack::help_data()
                 "\n    gpsbabel -t -i gpx -f - -o kml -F 散歩.kml\n" } },
         { "info", { "ファイル...\n", "\n  --from 形式 " } },
         { "page", { "\n  --from 形式 ", "-o の「-」は標準出力" } },
+        { "ports", { "使い方: qelvo-track ports \n", "/dev/serial/by-id" } },
     };
-    for (const char *command : { "receive", "convert", "info", "page" }) {
+    for (const char *command : { "receive", "convert", "info", "page", "ports" }) {
         const QStringList common { "\n終了状態:\n", done, failed, badUse };
         const QStringList outOfStepToo
             = command == QLatin1String("receive") ? QStringList() : QStringList { outOfStep };

@@ -8,11 +8,18 @@
 
 #include <memory>
 
-// The fake logger as a child process on a fresh pseudo-terminal.
+// The fake logger (or another of the tools' fake devices) as a child process on a fresh
+// pseudo-terminal.
 class FakeLoggerRun
 {
 public:
     static QString program() { return QStringLiteral(QELVO_BINARY_DIR "/tools/fakelogger"); }
+    // Another device on a serial port: an NMEA GPS, or a silent one.
+    static QString fakeDevice() { return QStringLiteral(QELVO_BINARY_DIR "/tools/fakedevice"); }
+
+    explicit FakeLoggerRun(const QString &tool = program())
+        : m_tool(tool)
+    { }
 
     // Starts it (through the command runAs when given, as "setpriv --reuid=…") and waits (at most
     // 10 s) for the device name it prints; empty on failure.
@@ -21,9 +28,9 @@ public:
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::SeparateChannels);
         if (runAs.isEmpty())
-            m_process->start(program(), arguments);
+            m_process->start(m_tool, arguments);
         else
-            m_process->start(runAs.first(), runAs.mid(1) + QStringList { program() } + arguments);
+            m_process->start(runAs.first(), runAs.mid(1) + QStringList { m_tool } + arguments);
         if (!m_process->waitForStarted(10000))
             return {};
         while (!m_process->canReadLine()) {
@@ -76,7 +83,10 @@ public:
         }
     }
 
+    qint64 pid() const { return m_process ? m_process->processId() : 0; }
+
 private:
+    QString m_tool;
     std::unique_ptr<QProcess> m_process;
     QString m_reported;
 };

@@ -1,0 +1,227 @@
+// The companion's ports command and its receive from every port at once or by a by-id link, run
+// as a user runs them, in a /dev, lock folder and device table of the test's own where the fake
+// logger and other devices sit on pseudo-terminals bound over the device names.
+
+#include "../link/fakeloggerrun.h"
+#include "../support/privatedevices.h"
+#include "transferend.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString PROGRAM = QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");
+const QString SAMPLE = QStringLiteral(QELVO_SOURCE_DIR "/examples/walk-degrees.trk");
+
+struct Run
+{
+    int status = -1;
+    QByteArray out;
+    QString err;
+};
+
+Run qelvoTrack(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(PROGRAM, arguments);
+    p.closeWriteChannel();
+    Run r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("did not end");
+        return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestCompanionPorts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void portsListed();
+    void noPortListed();
+    void portsRefusesArguments_data();
+    void portsRefusesArguments();
+    void receiveFromEveryPort_data();
+    void receiveFromEveryPort();
+    void receiveFromEveryPortWithNone();
+    void receiveByTheByIdLink();
+
+private:
+    QString plug(const QString &name, const QString &tool, const QStringList &arguments);
+
+    std::unique_ptr<PrivateDevices> m_devices;
+    std::vector<std::unique_ptr<FakeLoggerRun>> m_tools;
+};
+
+void TestCompanionPorts::init()
+{
+    if (!QFileInfo(FakeLoggerRun::fakeDevice()).isExecutable())
+        QSKIP("the tools have not been built");
+    m_devices = std::make_unique<PrivateDevices>();
+    if (const QString problem = m_devices->setUp(); !problem.isEmpty())
+        QSKIP(qPrintable(problem));
+}
+
+void TestCompanionPorts::cleanup()
+{
+    m_tools.clear();
+    m_devices.reset();
+}
+
+QString TestCompanionPorts::plug(
+    const QString &name, const QString &tool, const QStringList &arguments)
+{
+    auto run = std::make_unique<FakeLoggerRun>(tool);
+    const QString device = run->start(arguments);
+    if (device.isEmpty() || !m_devices->bind(device, name).isEmpty())
+        return {};
+    m_tools.push_back(std::move(run));
+    return device;
+}
+
+// One line a port: the device, free or held, its by-id link, its description, who holds it.
+void TestCompanionPorts::portsListed()
+{
+    for (const char *name : { "ttyUSB0", "ttyUSB1", "ttyS0", "ttyS1" })
+        QVERIFY(!plug(QLatin1String(name), FakeLoggerRun::fakeDevice(), { "--silent" }).isEmpty());
+    QCOMPARE(m_devices->describeUsb(QStringLiteral("/dev/ttyUSB0"),
+                 { "FTDI", "FT232R USB UART", "A6008isP", "0403", "6001" }),
+        QString());
+    const QString link
+        = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A6008isP-if00-port0");
+    QCOMPARE(PrivateDevices::link(link, QStringLiteral("../../ttyUSB0")), QString());
+    QCOMPARE(m_devices->describeUart(QStringLiteral("/dev/ttyS0"), 4), QString());
+    QProcess holder;
+    holder.setStandardInputFile(QStringLiteral("/dev/ttyUSB1"));
+    holder.start(QStringLiteral("sleep"), { QStringLiteral("600") });
+    QVERIFY(holder.waitForStarted(5000));
+    const auto stop = qScopeGuard([&] {
+        holder.kill();
+        holder.waitForFinished(5000);
+    });
+    QTRY_VERIFY(!deviceHolders(QStringLiteral("/dev/ttyUSB1")).isEmpty());
+
+    const Run r = qelvoTrack({ "ports" });
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(QString::fromUtf8(r.out),
+        QStringLiteral("/dev/ttyUSB0\t空き\t%1\tFTDI FT232R USB UART（シリアル番号 A6008isP、USB "
+                       "0403:6001）\t-\n"
+                       "/dev/ttyUSB1\t使用中\t-\tUSB シリアル変換器\t「sleep」（プロセス番号 %2）が"
+                       "開いています\n"
+                       "/dev/ttyS0\t空き\t-\t内蔵シリアルポート\t-\n")
+            .arg(link)
+            .arg(holder.processId()));
+}
+
+void TestCompanionPorts::noPortListed()
+{
+    const Run r = qelvoTrack({ "ports" });
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(r.err, QStringLiteral("qelvo-track: %1\n").arg(noSerialPortMessage()));
+}
+
+void TestCompanionPorts::portsRefusesArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("an argument") << QStringList { "ports", "/dev/ttyUSB0" }
+                                 << QStringLiteral("余分な引数「/dev/ttyUSB0」があります。");
+    QTest::newRow("an unknown option") << QStringList { "ports", "--all" }
+                                       << QStringLiteral("「--all」というオプションはありません。");
+}
+
+void TestCompanionPorts::portsRefusesArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    const Run r = qelvoTrack(arguments);
+    QCOMPARE(r.status, 2);
+    QCOMPARE(r.out, QByteArray());
+    QVERIFY2(r.err.startsWith(QStringLiteral("qelvo-track: ") + reason), qPrintable(r.err));
+}
+
+void TestCompanionPorts::receiveFromEveryPort_data()
+{
+    // What is on /dev/ttyUSB0, 1 and 2.
+    QTest::addColumn<QStringList>("devices");
+    QTest::newRow("NMEA streaming, silence, the logger after a pause")
+        << QStringList { "nmea", "silent", "logger" };
+    QTest::newRow("the logger's first bytes while NMEA streams beside it")
+        << QStringList { "logger", "nmea", "silent" };
+}
+
+// The track comes whole from the port the logger sends on; the waiting names every port, then
+// the one taken.
+void TestCompanionPorts::receiveFromEveryPort()
+{
+    QFETCH(QStringList, devices);
+    QString taken;
+    for (int i = 0; i < devices.size(); ++i) {
+        const QString name = QStringLiteral("ttyUSB%1").arg(i);
+        const bool logger = devices[i] == QLatin1String("logger");
+        if (logger)
+            taken = QStringLiteral("/dev/") + name;
+        const QString device = logger
+            ? plug(name, FakeLoggerRun::program(),
+                { "--pause", "0", "--start-delay", "1500", "--track", SAMPLE })
+            : plug(name, FakeLoggerRun::fakeDevice(),
+                devices[i] == QLatin1String("silent") ? QStringList { "--silent" } : QStringList());
+        QVERIFY(!device.isEmpty());
+    }
+    const Run r = qelvoTrack({ "receive", "--port", "auto" });
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QCOMPARE(r.out, contents(SAMPLE));
+    const QString waiting
+        = QStringLiteral("シリアルポート /dev/ttyUSB0、/dev/ttyUSB1、/dev/ttyUSB2 で"
+                         "受信を待っています。ＱＥＬＶＯ で送信を始めてください。\n");
+    const QString began
+        = QStringLiteral("シリアルポート %1 で ＱＥＬＶＯ の送信が始まりました。\n").arg(taken);
+    QVERIFY2(r.err.startsWith(waiting + began), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("受信完了: 300 点")), qPrintable(r.err));
+}
+
+void TestCompanionPorts::receiveFromEveryPortWithNone()
+{
+    const Run r = qelvoTrack({ "receive", "--port", "auto" });
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(r.err, QStringLiteral("qelvo-track: %1\n").arg(noSerialPortMessage()));
+}
+
+void TestCompanionPorts::receiveByTheByIdLink()
+{
+    QVERIFY(!plug(
+        QStringLiteral("ttyUSB3"), FakeLoggerRun::program(), { "--lockstep", "--track", SAMPLE })
+                 .isEmpty());
+    const QString link
+        = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A6008isP-if00-port0");
+    QCOMPARE(PrivateDevices::link(link, QStringLiteral("../../ttyUSB3")), QString());
+    const Run r = qelvoTrack({ "receive", "--port", link });
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QCOMPARE(r.out, contents(SAMPLE));
+    QVERIFY2(r.err.startsWith(QStringLiteral("シリアルポート %1 で受信を待っています。").arg(link)),
+        qPrintable(r.err));
+}
+
+QTEST_GUILESS_MAIN(TestCompanionPorts)
+#include "tst_companionports.moc"
