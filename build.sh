@@ -78,7 +78,7 @@ test)
     generate_locales
     build
     cd "$build_dir"
-    exec ctest --output-on-failure -j"$(nproc)" --timeout 600
+    exec "$here/tools/failed-tests.sh" . ctest --output-on-failure -j"$(nproc)" --timeout 600
     ;;
 *)
     echo "usage: ./build.sh start | test" >&2

@@ -141,10 +141,12 @@ program_windows() {
 # The roles of the program's windows, bottom first, on one line ("-" for Form1).
 window_roles() { program_windows | awk '{ printf "%s%s", sep, ($2 == "" ? "-" : $2); sep = " " }'; }
 
+windows_are() { [ "$(window_roles)" = "$1" ]; }
+
+# The windows come and go as the window system gets round to it: they are given a few seconds.
 expect_windows() {
-    local roles
-    roles=$(window_roles)
-    [ "$roles" = "$1" ] || fail "$2: the program's windows, bottom first, are \"$roles\", expected \"$1\""
+    wait_for 5 windows_are "$1" \
+        || fail "$2: the program's windows, bottom first, are \"$(window_roles)\", expected \"$1\""
 }
 
 click_twips() {
@@ -249,10 +251,14 @@ case_buttons_and_lists() {
     key ctrl+a
     xdotool type --delay 30 "50"
     key Return
-    shot "$work/after-full.png"
-    convert "$work/after-full.png" -crop "$surface" +repage "$work/after.png"
     local changed
-    changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
+    for _ in $(seq 10); do
+        shot "$work/after-full.png"
+        convert "$work/after-full.png" -crop "$surface" +repage "$work/after.png"
+        changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
+        [ "${changed%% *}" -gt 100 ] 2>/dev/null && break
+        sleep 0.5
+    done
     step "pixels of the plot changed by Return in the width field: $changed"
     [ "${changed%% *}" -gt 100 ] 2>/dev/null || fail "Return in the width field did not redraw the plot"
     expect_windows "-" "after Return in the width field"

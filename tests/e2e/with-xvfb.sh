@@ -7,7 +7,8 @@ fd_file=$(mktemp)
 Xvfb -displayfd 3 -screen 0 "${QELVO_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$fd_file" 2>/dev/null &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null; rm -f "$fd_file"' EXIT
-for _ in $(seq 100); do
+# A machine busy with the other tests may take a while to start it.
+for _ in $(seq 400); do
     [ -s "$fd_file" ] && break
     sleep 0.05
 done
