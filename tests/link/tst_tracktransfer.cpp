@@ -1,3 +1,4 @@
+#include "../support/asnobody.h"
 #include "../support/trackcompare.h"
 #include "fakeloggerrun.h"
 #include "fakeloggerwire.h"
@@ -12,7 +13,6 @@
 #include <chrono>
 
 #include <grp.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(LoggerTrack)
@@ -405,32 +405,16 @@ void TestTrackTransfer::refusesUnreadableDevice()
     QVERIFY(QFile::setPermissions(m_dir.path(),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
             | QFileDevice::ExeGroup | QFileDevice::ExeOther));
-    int channel[2];
-    QVERIFY(::pipe(channel) == 0);
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        ::close(channel[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(2);
+    const NobodyRun run = runAsNobody([&](QString *message) {
         TrackTransfer transfer(device, heldTrack());
         const bool refused = !transfer.start() && transfer.outcome() == Outcome::OpenFailed;
-        const QByteArray message = transfer.message(Speaker::Window).toUtf8();
-        ::write(channel[1], message.constData(), size_t(message.size()));
-        ::_exit(refused ? 0 : 1);
-    }
-    ::close(channel[1]);
-    QByteArray message;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, got);
-    ::close(channel[0]);
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, message.constData());
-    const QString text = QString::fromUtf8(message);
-    QVERIFY2(text.contains(QStringLiteral("グループ「%1」").arg(group)), message.constData());
-    QVERIFY2(text.contains(QStringLiteral("usermod -aG %1").arg(group)), message.constData());
+        *message = transfer.message(Speaker::Window);
+        return refused;
+    });
+    QVERIFY2(run.ok, qPrintable(run.output));
+    const QString &text = run.output;
+    QVERIFY2(text.contains(QStringLiteral("グループ「%1」").arg(group)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("usermod -aG %1").arg(group)), qPrintable(text));
     QVERIFY(text.contains(device));
 }
 

@@ -1,3 +1,4 @@
+#include "../support/asnobody.h"
 #include "../support/trackcompare.h"
 #include "printitems.h"
 #include "trackfile.h"
@@ -512,10 +513,10 @@ void TestTrackFile::badFiles()
     QCOMPARE(trackDifference(t, filledTrack()), QString());
 }
 
+// Root reads every file, so as root the attempt is made by a child as the user "nobody", who
+// owns the folder and the file.
 void TestTrackFile::unreadableFile()
 {
-    if (::geteuid() == 0)
-        QSKIP("running as root, which reads files whatever their permissions");
     QTemporaryDir dir;
     const QString path = dir.filePath("locked.dat");
     QFile file(path);
@@ -523,11 +524,24 @@ void TestTrackFile::unreadableFile()
     file.write("0 1 0 0\r\n");
     file.close();
     QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
-    TrackRecord t = filledTrack();
+    const auto attempt = [&](QString *error) {
+        TrackRecord t = filledTrack();
+        const bool refused = !readTrackFile(path, t, error);
+        const QString changed = trackDifference(t, filledTrack());
+        if (!changed.isEmpty())
+            *error += QStringLiteral(" / the held track changed: ") + changed;
+        return refused && changed.isEmpty();
+    };
     QString error;
-    QVERIFY(!readTrackFile(path, t, &error));
+    if (::geteuid() == 0) {
+        QVERIFY(giveToNobody({ dir.path(), path }));
+        const NobodyRun run = runAsNobody(attempt);
+        QVERIFY2(run.ok, qPrintable(run.output));
+        error = run.output;
+    } else {
+        QVERIFY2(attempt(&error), qPrintable(error));
+    }
     QVERIFY2(error.contains("を読む権限がありません"), qPrintable(error));
-    QCOMPARE(trackDifference(t, filledTrack()), QString());
 }
 
 void TestTrackFile::savePathFailures_data()
@@ -558,10 +572,9 @@ void TestTrackFile::savePathFailures()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
+// As root, the save is made by a child as the user "nobody", who owns the folder and the file.
 void TestTrackFile::writeProtectedFileIsKept()
 {
-    if (::geteuid() == 0)
-        QSKIP("running as root, which may write any file whatever its permissions");
     QTemporaryDir dir;
     const QString path = dir.filePath("protected.dat");
     QFile file(path);
@@ -569,11 +582,23 @@ void TestTrackFile::writeProtectedFileIsKept()
     file.write("kept");
     file.close();
     QVERIFY(file.setPermissions(QFileDevice::ReadOwner));
-    QString error, warning;
-    QVERIFY(!writeTrackFile(path, track(0, 1, 0, 0, {}), &error, &warning));
+    const auto attempt = [&](QString *error) {
+        QString warning;
+        return !writeTrackFile(path, track(0, 1, 0, 0, {}), error, &warning);
+    };
+    QString error;
+    if (::geteuid() == 0) {
+        QVERIFY(giveToNobody({ dir.path(), path }));
+        const NobodyRun run = runAsNobody(attempt);
+        QVERIFY2(run.ok, qPrintable(run.output));
+        error = run.output;
+    } else {
+        QVERIFY2(attempt(&error), qPrintable(error));
+    }
     QVERIFY2(error.contains("書き込み禁止"), qPrintable(error));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("kept"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList("protected.dat"));
 }
 
 // A name with a direction override and a line end is quoted with both escaped, reading or saving.
