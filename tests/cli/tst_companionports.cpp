@@ -3,6 +3,7 @@
 // logger and other devices sit on pseudo-terminals bound over the device names.
 
 #include "../support/pluggeddevices.h"
+#include "../support/programrun.h"
 #include "transferend.h"
 
 #include <QProcess>
@@ -15,29 +16,14 @@ namespace {
 const QString PROGRAM = QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");
 const QString SAMPLE = QStringLiteral(QELVO_SOURCE_DIR "/examples/walk-degrees.trk");
 
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
+using Run = ProgramRun;
 
 Run qelvoTrack(const QStringList &arguments)
 {
     QProcess p;
     p.start(PROGRAM, arguments);
     p.closeWriteChannel();
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("did not end");
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return finishProgram(p);
 }
 
 QByteArray contents(const QString &path)
