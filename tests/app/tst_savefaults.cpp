@@ -15,9 +15,6 @@
 
 #include <cerrno>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 namespace {
 
 const QString WINDOW_SAVE = QStringLiteral(QELVO_WINDOW_SAVE);
@@ -58,17 +55,6 @@ QStringList entries(const QString &dir)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;
-}
-
-// Sets the time path was last written to minutes ago.
-bool age(const QString &path, int minutes)
-{
-    const struct timespec then
-    {
-        ::time(nullptr) - minutes * 60, 0
-    };
-    const struct timespec times[2] { then, then };
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 } // namespace

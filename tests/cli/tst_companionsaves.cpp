@@ -81,18 +81,6 @@ QStringList entries(const QString &dir)
     return names;
 }
 
-// Sets the time path (not what it links to) was last written to minutes ago.
-bool age(const QString &path, int minutes)
-{
-    const struct timespec then
-    {
-        ::time(nullptr) - minutes * 60, 0
-    };
-    const struct timespec times[2] { then, then };
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW)
-        == 0;
-}
-
 // The number of a process that has ended.
 qint64 endedProcess()
 {

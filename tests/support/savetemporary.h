@@ -3,9 +3,15 @@
 // The temporary file a save writes before it renames it over the file saved.
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 // Its name: a prefix of the program's own, the saving process's number, a random part.
 inline const QRegularExpression TEMPORARY_FILE(
@@ -22,4 +28,17 @@ inline QString awaitTemporary(const QString &dir, QProcess &process)
         QTest::qWait(100);
     }
     return {};
+}
+
+// Sets the time path (not what it links to) was last written to minutes ago, as of a temporary
+// file a save left that long ago.
+inline bool age(const QString &path, int minutes)
+{
+    const struct timespec then
+    {
+        ::time(nullptr) - minutes * 60, 0
+    };
+    const struct timespec times[2] { then, then };
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW)
+        == 0;
 }
