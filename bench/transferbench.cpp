@@ -9,6 +9,7 @@
 #include "fakeloggerwire.h"
 #include "form1.h"
 #include "japaneseapplication.h"
+#include "pacing.h"
 #include "trackfile.h"
 #include "tracktransfer.h"
 #include "windowcommandline.h"
@@ -42,20 +43,6 @@
 #include <unistd.h>
 
 namespace {
-
-double monotonicSeconds()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double clockSeconds(clockid_t clock)
-{
-    timespec ts {};
-    clock_gettime(clock, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 double cpuSeconds()
 {
@@ -165,7 +152,7 @@ Run receiveWithTicks(int points)
     const QByteArray expected = wireBytes(points);
     QByteArray received;
     const double cpuStart = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
-    const double wallStart = monotonicSeconds();
+    const double wallStart = nowSeconds();
     const int fd = ::open(QFile::encodeName(device).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     termios tio {};
     if (fd < 0 || ::tcgetattr(fd, &tio) != 0) {
@@ -185,7 +172,7 @@ Run receiveWithTicks(int points)
         clock_gettime(CLOCK_MONOTONIC, &next);
         qint64 ticksAfterAll = -1;
         char buffer[4096];
-        while (monotonicSeconds() < limit && ticksAfterAll * tick < trailing) {
+        while (nowSeconds() < limit && ticksAfterAll * tick < trailing) {
             next.tv_nsec += tick;
             next.tv_sec += next.tv_nsec / 1000000000;
             next.tv_nsec %= 1000000000;
@@ -202,7 +189,7 @@ Run receiveWithTicks(int points)
     }
     if (fd >= 0)
         ::close(fd);
-    run.doneAt = monotonicSeconds();
+    run.doneAt = nowSeconds();
     run.wallSeconds = run.doneAt - wallStart;
     run.cpuSeconds = clockSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
     logger.finish(&run);
@@ -226,8 +213,7 @@ Run receiveWithTransfer(int points)
     const QString device = logger.start(points);
     TrackTransfer transfer(device, TrackRecord {});
     QSignalSpy finished(&transfer, &TrackTransfer::finished);
-    QObject::connect(
-        &transfer, &TrackTransfer::finished, [&run] { run.doneAt = monotonicSeconds(); });
+    QObject::connect(&transfer, &TrackTransfer::finished, [&run] { run.doneAt = nowSeconds(); });
     const double cpuStart = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -255,7 +241,7 @@ public:
             const QString text = static_cast<QProgressBar *>(watched)->text();
             if (!text.isEmpty() && text != m_last) {
                 m_last = text;
-                const double now = monotonicSeconds();
+                const double now = nowSeconds();
                 if (m_shown > 0)
                     m_longestGap = std::max(m_longestGap, now - m_lastAt);
                 else
@@ -305,7 +291,7 @@ Run receiveWithWindow(int points)
     QTimer::singleShot(
         0, &shows, [&shows] { shows.watchBarOf(QApplication::activeModalWidget()); });
     window.findChild<QPushButton *>(QStringLiteral("rs_start"))->click();
-    run.doneAt = monotonicSeconds();
+    run.doneAt = nowSeconds();
     run.shownCounts = shows.shown();
     run.showingSpan = shows.span();
     run.longestGap = shows.longestGap();
@@ -347,11 +333,11 @@ Run receiveWithCompanion(int points)
     double wallStart = 0;
     if (waitFor(QStringLiteral("受信を待っています"))) {
         cpuStart = cpuSecondsOf(companion.processId());
-        wallStart = monotonicSeconds();
+        wallStart = nowSeconds();
     }
     if (cpuStart >= 0 && waitFor(QStringLiteral("受信完了"))) {
         run.cpuSeconds = cpuSecondsOf(companion.processId()) - cpuStart;
-        run.doneAt = monotonicSeconds();
+        run.doneAt = nowSeconds();
         run.wallSeconds = run.doneAt - wallStart;
     }
     if (!companion.waitForFinished(30000))

@@ -2,6 +2,8 @@
 // sentences at 19200 bit/s, continuously or in a burst each interval, or a device that stays
 // silent. It opens a pseudo-terminal, prints its device name and runs until it is stopped.
 
+#include "pacing.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
@@ -17,28 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-
-void requestStop(int)
-{
-    g_stop = 1;
-}
-
-double nowSeconds()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-void sleepUntil(double when)
-{
-    timespec ts {};
-    ts.tv_sec = time_t(when);
-    ts.tv_nsec = long((when - double(ts.tv_sec)) * 1e9);
-    while (!g_stop && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) { }
-}
 
 // One sentence with its checksum and line end: "$GPGGA,...*47\r\n".
 QByteArray sentence(const QByteArray &body)

@@ -4,6 +4,7 @@
 
 #include "decimalrecord.h"
 #include "fakeloggerwire.h"
+#include "pacing.h"
 #include "trackstream.h"
 
 #include <QCommandLineParser>
@@ -26,33 +27,6 @@
 #include <unistd.h>
 
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-
-void requestStop(int)
-{
-    g_stop = 1;
-}
-
-double nowSeconds()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-void sleepUntil(double when)
-{
-    timespec ts {};
-    ts.tv_sec = time_t(when);
-    ts.tv_nsec = long((when - double(ts.tv_sec)) * 1e9);
-    while (!g_stop && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) { }
-}
-
-void sleepFor(double seconds)
-{
-    sleepUntil(nowSeconds() + seconds);
-}
 
 void say(const QString &text)
 {

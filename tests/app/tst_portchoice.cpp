@@ -2,8 +2,7 @@
 // the box of ports by keyboard and mouse, and the window's receive in a /dev of the test's own
 // with the fake logger and other devices on pseudo-terminals bound over the device names.
 
-#include "../link/fakeloggerrun.h"
-#include "../support/privatedevices.h"
+#include "../support/pluggeddevices.h"
 #include "../support/trackcompare.h"
 #include "fakeloggerwire.h"
 #include "form1.h"
@@ -136,35 +135,18 @@ private slots:
     void cleanup();
 
 private:
-    QString setUpDevices();
-    QString plug(const QString &name, const QString &tool, const QStringList &arguments);
+    QString setUpDevices()
+    {
+        m_devices = std::make_unique<PluggedDevices>();
+        return m_devices->setUp();
+    }
 
-    std::unique_ptr<PrivateDevices> m_devices;
-    std::vector<std::unique_ptr<FakeLoggerRun>> m_tools;
+    std::unique_ptr<PluggedDevices> m_devices;
 };
 
 void TestPortChoice::cleanup()
 {
-    m_tools.clear();
     m_devices.reset();
-}
-
-QString TestPortChoice::setUpDevices()
-{
-    if (!QFileInfo(FakeLoggerRun::fakeDevice()).isExecutable())
-        return QStringLiteral("the tools have not been built");
-    m_devices = std::make_unique<PrivateDevices>();
-    return m_devices->setUp();
-}
-
-QString TestPortChoice::plug(const QString &name, const QString &tool, const QStringList &arguments)
-{
-    auto run = std::make_unique<FakeLoggerRun>(tool);
-    const QString device = run->start(arguments);
-    if (device.isEmpty() || !m_devices->bind(device, name).isEmpty())
-        return {};
-    m_tools.push_back(std::move(run));
-    return device;
 }
 
 void TestPortChoice::theBox_data()
@@ -229,9 +211,10 @@ void TestPortChoice::port1PresentIsUsedAsBefore()
 {
     if (const QString problem = setUpDevices(); !problem.isEmpty())
         QSKIP(qPrintable(problem));
-    QVERIFY(!plug(QStringLiteral("ttyUSB0"), FakeLoggerRun::program(), LOGGER_ARGUMENTS).isEmpty());
-    QVERIFY(
-        !plug(QStringLiteral("ttyUSB1"), FakeLoggerRun::fakeDevice(), { "--silent" }).isEmpty());
+    QVERIFY(!m_devices->plug(QStringLiteral("ttyUSB0"), FakeLoggerRun::program(), LOGGER_ARGUMENTS)
+                 .isEmpty());
+    QVERIFY(!m_devices->plug(QStringLiteral("ttyUSB1"), FakeLoggerRun::fakeDevice(), { "--silent" })
+                 .isEmpty());
     Form1 window;
     toReceiveButton(window);
     User user;
@@ -265,11 +248,12 @@ void TestPortChoice::choiceAfterAMissingPort1()
 {
     if (const QString problem = setUpDevices(); !problem.isEmpty())
         QSKIP(qPrintable(problem));
-    QVERIFY(!plug(QStringLiteral("ttyUSB1"), FakeLoggerRun::program(),
-        { "--lockstep", "--generate", "5", "--stall-after", "0" })
+    QVERIFY(!m_devices
+                 ->plug(QStringLiteral("ttyUSB1"), FakeLoggerRun::program(),
+                     { "--lockstep", "--generate", "5", "--stall-after", "0" })
                  .isEmpty());
-    QVERIFY(
-        !plug(QStringLiteral("ttyUSB3"), FakeLoggerRun::fakeDevice(), { "--silent" }).isEmpty());
+    QVERIFY(!m_devices->plug(QStringLiteral("ttyUSB3"), FakeLoggerRun::fakeDevice(), { "--silent" })
+                 .isEmpty());
     QProcess holder;
     holder.setStandardInputFile(QStringLiteral("/dev/ttyUSB3"));
     holder.start(QStringLiteral("sleep"), { QStringLiteral("600") });
@@ -308,7 +292,8 @@ void TestPortChoice::choiceAfterAMissingPort1()
     }
     // The adapter is unplugged and comes back under another name, now with the logger sending.
     QCOMPARE(m_devices->remove(QStringLiteral("ttyUSB1")), QString());
-    QVERIFY(!plug(QStringLiteral("ttyUSB2"), FakeLoggerRun::program(), LOGGER_ARGUMENTS).isEmpty());
+    QVERIFY(!m_devices->plug(QStringLiteral("ttyUSB2"), FakeLoggerRun::program(), LOGGER_ARGUMENTS)
+                 .isEmpty());
     {
         User user([](QDialog *box) { press(box, Qt::Key_Return); });
         pressReceive(window);
@@ -331,9 +316,10 @@ void TestPortChoice::choiceAfterAHeldPort1()
 {
     if (const QString problem = setUpDevices(); !problem.isEmpty())
         QSKIP(qPrintable(problem));
-    QVERIFY(
-        !plug(QStringLiteral("ttyUSB0"), FakeLoggerRun::fakeDevice(), { "--silent" }).isEmpty());
-    QVERIFY(!plug(QStringLiteral("ttyUSB1"), FakeLoggerRun::program(), LOGGER_ARGUMENTS).isEmpty());
+    QVERIFY(!m_devices->plug(QStringLiteral("ttyUSB0"), FakeLoggerRun::fakeDevice(), { "--silent" })
+                 .isEmpty());
+    QVERIFY(!m_devices->plug(QStringLiteral("ttyUSB1"), FakeLoggerRun::program(), LOGGER_ARGUMENTS)
+                 .isEmpty());
     QProcess holder;
     holder.setStandardInputFile(QStringLiteral("/dev/ttyUSB0"));
     holder.start(QStringLiteral("sleep"), { QStringLiteral("600") });
@@ -366,10 +352,10 @@ void TestPortChoice::port1ThatMayNotBeUsed()
 {
     if (const QString problem = setUpDevices(); !problem.isEmpty())
         QSKIP(qPrintable(problem));
-    QVERIFY(
-        !plug(QStringLiteral("ttyUSB0"), FakeLoggerRun::fakeDevice(), { "--silent" }).isEmpty());
-    QVERIFY(
-        !plug(QStringLiteral("ttyUSB1"), FakeLoggerRun::fakeDevice(), { "--silent" }).isEmpty());
+    QVERIFY(!m_devices->plug(QStringLiteral("ttyUSB0"), FakeLoggerRun::fakeDevice(), { "--silent" })
+                 .isEmpty());
+    QVERIFY(!m_devices->plug(QStringLiteral("ttyUSB1"), FakeLoggerRun::fakeDevice(), { "--silent" })
+                 .isEmpty());
     QCOMPARE(PrivateDevices::forbid(QStringLiteral("ttyUSB0")), QString());
     Form1 window;
     toReceiveButton(window);
@@ -389,11 +375,12 @@ void TestPortChoice::everyPortAtOnce()
 {
     if (const QString problem = setUpDevices(); !problem.isEmpty())
         QSKIP(qPrintable(problem));
-    QVERIFY(!plug(QStringLiteral("ttyUSB0"), FakeLoggerRun::fakeDevice(), {}).isEmpty());
-    QVERIFY(
-        !plug(QStringLiteral("ttyUSB1"), FakeLoggerRun::fakeDevice(), { "--silent" }).isEmpty());
-    QVERIFY(!plug(QStringLiteral("ttyUSB2"), FakeLoggerRun::program(),
-        { "--generate", "30", "--mode", "1", "--pause", "0", "--start-delay", "1000" })
+    QVERIFY(!m_devices->plug(QStringLiteral("ttyUSB0"), FakeLoggerRun::fakeDevice(), {}).isEmpty());
+    QVERIFY(!m_devices->plug(QStringLiteral("ttyUSB1"), FakeLoggerRun::fakeDevice(), { "--silent" })
+                 .isEmpty());
+    QVERIFY(!m_devices
+                 ->plug(QStringLiteral("ttyUSB2"), FakeLoggerRun::program(),
+                     { "--generate", "30", "--mode", "1", "--pause", "0", "--start-delay", "1000" })
                  .isEmpty());
     Form1 window(QStringLiteral("auto"));
     toReceiveButton(window);

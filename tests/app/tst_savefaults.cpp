@@ -4,19 +4,16 @@
 // folder while the window's save runs, and the other way round.
 
 #include "../support/programrun.h"
+#include "../support/savetemporary.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -25,7 +22,6 @@ const QString COMPANION = QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");
 const QString WALK = QStringLiteral(QELVO_SOURCE_DIR "/examples/walk-degrees.trk");
 const QString RIDE = QStringLiteral(QELVO_SOURCE_DIR "/examples/ride-metres.trk");
 const QString RENAMES = QStringLiteral("?rename,?renameat,?renameat2");
-const QRegularExpression TEMPORARY(QStringLiteral("^\\.qelvo-([1-9][0-9]*)-[0-9a-f]{8}$"));
 
 struct Run
 {
@@ -59,29 +55,6 @@ QStringList entries(const QString &dir)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;
-}
-
-// Waits up to 30 s for a temporary file of the program's form in dir while process runs.
-QString awaitTemporary(const QString &dir, QProcess &process)
-{
-    for (int i = 0; i < 300 && process.state() != QProcess::NotRunning; ++i) {
-        for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
-            if (TEMPORARY.match(name).hasMatch())
-                return name;
-        QTest::qWait(100);
-    }
-    return {};
-}
-
-// Sets the time path was last written to minutes ago.
-bool age(const QString &path, int minutes)
-{
-    const struct timespec then
-    {
-        ::time(nullptr) - minutes * 60, 0
-    };
-    const struct timespec times[2] { then, then };
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // as a user runs them, in a /dev, lock folder and device table of the test's own where the fake
 // logger and other devices sit on pseudo-terminals bound over the device names.
 
-#include "../link/fakeloggerrun.h"
-#include "../support/privatedevices.h"
+#include "../support/pluggeddevices.h"
+#include "../support/programrun.h"
 #include "transferend.h"
 
 #include <QProcess>
@@ -16,29 +16,14 @@ namespace {
 const QString PROGRAM = QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");
 const QString SAMPLE = QStringLiteral(QELVO_SOURCE_DIR "/examples/walk-degrees.trk");
 
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
+using Run = ProgramRun;
 
 Run qelvoTrack(const QStringList &arguments)
 {
     QProcess p;
     p.start(PROGRAM, arguments);
     p.closeWriteChannel();
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("did not end");
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return finishProgram(p);
 }
 
 QByteArray contents(const QString &path)
@@ -65,43 +50,27 @@ private slots:
     void receiveByTheByIdLink();
 
 private:
-    QString plug(const QString &name, const QString &tool, const QStringList &arguments);
-
-    std::unique_ptr<PrivateDevices> m_devices;
-    std::vector<std::unique_ptr<FakeLoggerRun>> m_tools;
+    std::unique_ptr<PluggedDevices> m_devices;
 };
 
 void TestCompanionPorts::init()
 {
-    if (!QFileInfo(FakeLoggerRun::fakeDevice()).isExecutable())
-        QSKIP("the tools have not been built");
-    m_devices = std::make_unique<PrivateDevices>();
+    m_devices = std::make_unique<PluggedDevices>();
     if (const QString problem = m_devices->setUp(); !problem.isEmpty())
         QSKIP(qPrintable(problem));
 }
 
 void TestCompanionPorts::cleanup()
 {
-    m_tools.clear();
     m_devices.reset();
-}
-
-QString TestCompanionPorts::plug(
-    const QString &name, const QString &tool, const QStringList &arguments)
-{
-    auto run = std::make_unique<FakeLoggerRun>(tool);
-    const QString device = run->start(arguments);
-    if (device.isEmpty() || !m_devices->bind(device, name).isEmpty())
-        return {};
-    m_tools.push_back(std::move(run));
-    return device;
 }
 
 // One line a port: the device, free or held, its by-id link, its description, who holds it.
 void TestCompanionPorts::portsListed()
 {
     for (const char *name : { "ttyUSB0", "ttyUSB1", "ttyS0", "ttyS1" })
-        QVERIFY(!plug(QLatin1String(name), FakeLoggerRun::fakeDevice(), { "--silent" }).isEmpty());
+        QVERIFY(!m_devices->plug(QLatin1String(name), FakeLoggerRun::fakeDevice(), { "--silent" })
+                     .isEmpty());
     QCOMPARE(m_devices->describeUsb(QStringLiteral("/dev/ttyUSB0"),
                  { "FTDI", "FT232R USB UART", "A6008isP", "0403", "6001" }),
         QString());
@@ -182,9 +151,9 @@ void TestCompanionPorts::receiveFromEveryPort()
         if (logger)
             taken = QStringLiteral("/dev/") + name;
         const QString device = logger
-            ? plug(name, FakeLoggerRun::program(),
+            ? m_devices->plug(name, FakeLoggerRun::program(),
                 { "--pause", "0", "--start-delay", "1500", "--track", SAMPLE })
-            : plug(name, FakeLoggerRun::fakeDevice(),
+            : m_devices->plug(name, FakeLoggerRun::fakeDevice(),
                 devices[i] == QLatin1String("silent") ? QStringList { "--silent" } : QStringList());
         QVERIFY(!device.isEmpty());
     }
@@ -210,8 +179,9 @@ void TestCompanionPorts::receiveFromEveryPortWithNone()
 
 void TestCompanionPorts::receiveByTheByIdLink()
 {
-    QVERIFY(!plug(
-        QStringLiteral("ttyUSB3"), FakeLoggerRun::program(), { "--lockstep", "--track", SAMPLE })
+    QVERIFY(!m_devices
+                 ->plug(QStringLiteral("ttyUSB3"), FakeLoggerRun::program(),
+                     { "--lockstep", "--track", SAMPLE })
                  .isEmpty());
     const QString link
         = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A6008isP-if00-port0");

@@ -4,11 +4,11 @@
 
 #include "../link/fakeloggerrun.h"
 #include "../support/programrun.h"
+#include "../support/savetemporary.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,10 +26,6 @@ const QString SAMPLES = QStringLiteral(QELVO_SOURCE_DIR "/examples/");
 const QString WALK = SAMPLES + QStringLiteral("walk-degrees.trk");
 const QString RIDE = SAMPLES + QStringLiteral("ride-metres.trk");
 const QString RENAMES = QStringLiteral("?rename,?renameat,?renameat2");
-
-// The form of the program's temporary files: a prefix of its own, the process number, a random
-// part.
-const QRegularExpression TEMPORARY(QStringLiteral("^\\.qelvo-([1-9][0-9]*)-[0-9a-f]{8}$"));
 
 using Run = ProgramRun;
 
@@ -85,18 +81,6 @@ QStringList entries(const QString &dir)
     return names;
 }
 
-// Sets the time path (not what it links to) was last written to minutes ago.
-bool age(const QString &path, int minutes)
-{
-    const struct timespec then
-    {
-        ::time(nullptr) - minutes * 60, 0
-    };
-    const struct timespec times[2] { then, then };
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW)
-        == 0;
-}
-
 // The number of a process that has ended.
 qint64 endedProcess()
 {
@@ -105,19 +89,6 @@ qint64 endedProcess()
     const qint64 pid = p.processId();
     p.waitForFinished();
     return pid;
-}
-
-// Waits up to 30 s for a temporary file of the program's form to appear in dir while process
-// runs; its name, or an empty text.
-QString awaitTemporary(const QString &dir, QProcess &process)
-{
-    for (int i = 0; i < 300 && process.state() != QProcess::NotRunning; ++i) {
-        for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
-            if (TEMPORARY.match(name).hasMatch())
-                return name;
-        QTest::qWait(100);
-    }
-    return {};
 }
 
 QString notDurable(const QString &file, const QString &what)
@@ -191,7 +162,7 @@ void TestCompanionSaves::killBeforeTheRenameLeavesNothingForLong()
     if (leftover.isEmpty())
         QFAIL(qPrintable(QStringLiteral("no temporary file: ") + finishProgram(held).err));
     // The process number in the name is the companion's.
-    const qint64 pid = TEMPORARY.match(leftover).captured(1).toLongLong();
+    const qint64 pid = TEMPORARY_FILE.match(leftover).captured(1).toLongLong();
     const QString program = linkText(QStringLiteral("/proc/%1/exe").arg(pid));
     QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
     QCOMPARE(program, QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track"));

@@ -2,6 +2,7 @@
 // gpxpy from points and times the test chose, read by info and convert, and checked against the
 // times written and against what each tool itself reports of the same file.
 
+#include "../support/infofigures.h"
 #include "../support/programrun.h"
 #include "geodesy.h"
 #include "trackfile.h"
@@ -42,19 +43,6 @@ Run runProgram(const QString &program, const QStringList &arguments)
 Run qelvoTrack(const QStringList &arguments)
 {
     return runProgram(QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track"), arguments);
-}
-
-// The numbers that info prints after each label.
-QHash<QString, double> infoFigures(const QByteArray &out)
-{
-    QHash<QString, double> figures;
-    static const QRegularExpression line(
-        QStringLiteral("^([^:]+): (-?[0-9.]+)"), QRegularExpression::MultilineOption);
-    for (auto it = line.globalMatch(QString::fromUtf8(out)); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        figures.insert(m.captured(1), m.captured(2).toDouble());
-    }
-    return figures;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

@@ -1,6 +1,7 @@
 // The companion as a user runs it: the real binary, with no display in its environment.
 
 #include "../link/fakeloggerrun.h"
+#include "../support/infofigures.h"
 #include "../support/programrun.h"
 #include "../support/testlocale.h"
 #include "../support/trackcompare.h"
@@ -72,19 +73,6 @@ std::unique_ptr<TrackRecord> readSample(const QString &name)
     if (!readTrackFile(SAMPLES + name, *t, &error))
         qWarning() << error;
     return t;
-}
-
-// The numbers that info prints after each label.
-QHash<QString, double> infoFigures(const QByteArray &out)
-{
-    QHash<QString, double> figures;
-    static const QRegularExpression line(
-        QStringLiteral("^([^:]+): (-?[0-9.]+)"), QRegularExpression::MultilineOption);
-    for (auto it = line.globalMatch(QString::fromUtf8(out)); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        figures.insert(m.captured(1), m.captured(2).toDouble());
-    }
-    return figures;
 }
 
 std::unique_ptr<TrackRecord> trackFrom(const QByteArray &bytes, QString *reason)

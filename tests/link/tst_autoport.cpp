@@ -2,9 +2,8 @@
 // the test's own: the fake logger beside an NMEA GPS streaming at 19200 bit/s and a silent device,
 // ports that cannot be opened or hang up, a device named auto, and a port named by its by-id link.
 
-#include "../support/privatedevices.h"
+#include "../support/pluggeddevices.h"
 #include "../support/trackcompare.h"
-#include "fakeloggerrun.h"
 #include "fakeloggerwire.h"
 #include "serialports.h"
 #include "tracktransfer.h"
@@ -72,37 +71,19 @@ private slots:
     void aPortByItsByIdLink();
 
 private:
-    // Starts tool (the fake logger, or the other device) with arguments and binds its
-    // pseudo-terminal over /dev/name; the device it made, empty on failure.
-    QString plug(const QString &name, const QString &tool, const QStringList &arguments);
-
-    std::unique_ptr<PrivateDevices> m_devices;
-    std::vector<std::unique_ptr<FakeLoggerRun>> m_tools;
+    std::unique_ptr<PluggedDevices> m_devices;
 };
 
 void TestAutoPort::init()
 {
-    if (!QFileInfo(FakeLoggerRun::fakeDevice()).isExecutable())
-        QSKIP("the tools have not been built");
-    m_devices = std::make_unique<PrivateDevices>();
+    m_devices = std::make_unique<PluggedDevices>();
     if (const QString problem = m_devices->setUp(); !problem.isEmpty())
         QSKIP(qPrintable(problem));
 }
 
 void TestAutoPort::cleanup()
 {
-    m_tools.clear();
     m_devices.reset();
-}
-
-QString TestAutoPort::plug(const QString &name, const QString &tool, const QStringList &arguments)
-{
-    auto run = std::make_unique<FakeLoggerRun>(tool);
-    const QString device = run->start(arguments);
-    if (device.isEmpty() || !m_devices->bind(device, name).isEmpty())
-        return {};
-    m_tools.push_back(std::move(run));
-    return device;
 }
 
 void TestAutoPort::theLoggersPortIsTaken_data()
@@ -128,11 +109,11 @@ void TestAutoPort::theLoggersPortIsTaken()
         QString device;
         if (kind == QLatin1String("logger")) {
             // The user presses the logger's keys a while after the receive began.
-            device = plug(name, FakeLoggerRun::program(),
+            device = m_devices->plug(name, FakeLoggerRun::program(),
                 LOGGER_ARGUMENTS + QStringList { "--start-delay", "1500" });
             loggerPort = QStringLiteral("/dev/") + name;
         } else {
-            device = plug(name, FakeLoggerRun::fakeDevice(),
+            device = m_devices->plug(name, FakeLoggerRun::fakeDevice(),
                 kind == QLatin1String("silent")       ? QStringList { "--silent" }
                     : kind == QLatin1String("bursts") ? QStringList { "--interval", "1000" }
                                                       : QStringList());
@@ -177,7 +158,8 @@ void TestAutoPort::otherDevicesAreNotTaken_data()
 void TestAutoPort::otherDevicesAreNotTaken()
 {
     QFETCH(QStringList, arguments);
-    const QString device = plug(QStringLiteral("ttyUSB0"), FakeLoggerRun::fakeDevice(), arguments);
+    const QString device
+        = m_devices->plug(QStringLiteral("ttyUSB0"), FakeLoggerRun::fakeDevice(), arguments);
     QVERIFY(!device.isEmpty());
     const TrackRecord held;
     TrackTransfer transfer(QStringLiteral("auto"), held);
@@ -206,8 +188,10 @@ void TestAutoPort::noPortToListenOn()
     QProcess holder;
     if (heldPorts) {
         QVERIFY(
-            !plug(QStringLiteral("ttyUSB0"), FakeLoggerRun::program(), LOGGER_ARGUMENTS).isEmpty());
-        QVERIFY(!plug(QStringLiteral("ttyUSB1"), FakeLoggerRun::fakeDevice(), {}).isEmpty());
+            !m_devices->plug(QStringLiteral("ttyUSB0"), FakeLoggerRun::program(), LOGGER_ARGUMENTS)
+                 .isEmpty());
+        QVERIFY(
+            !m_devices->plug(QStringLiteral("ttyUSB1"), FakeLoggerRun::fakeDevice(), {}).isEmpty());
         holder.setStandardInputFile(QStringLiteral("/dev/ttyUSB0"));
         holder.start(QStringLiteral("sleep"), { QStringLiteral("600") });
         QVERIFY(holder.waitForStarted(5000));
@@ -243,7 +227,7 @@ void TestAutoPort::noPortToListenOn()
         qPrintable(message));
     // Refused before it was opened: the logger is still waiting for a receiver.
     QTest::qWait(300);
-    QCOMPARE(m_tools.front()->finish(), false);
+    QCOMPARE(m_devices->firstTool().finish(), false);
     holder.kill();
     holder.waitForFinished(5000);
 }
@@ -252,12 +236,15 @@ void TestAutoPort::noPortToListenOn()
 // transfer ends as hung up.
 void TestAutoPort::portsThatHangUp()
 {
-    QVERIFY(!plug(QStringLiteral("ttyUSB0"), FakeLoggerRun::program(),
-        LOGGER_ARGUMENTS + QStringList { "--hangup-after", "0" })
+    QVERIFY(!m_devices
+                 ->plug(QStringLiteral("ttyUSB0"), FakeLoggerRun::program(),
+                     LOGGER_ARGUMENTS + QStringList { "--hangup-after", "0" })
                  .isEmpty());
-    QVERIFY(!plug(QStringLiteral("ttyUSB1"), FakeLoggerRun::program(),
-        LOGGER_ARGUMENTS + QStringList { "--hangup-after", "0", "--start-delay", "1500" })
-                 .isEmpty());
+    QVERIFY(
+        !m_devices
+             ->plug(QStringLiteral("ttyUSB1"), FakeLoggerRun::program(),
+                 LOGGER_ARGUMENTS + QStringList { "--hangup-after", "0", "--start-delay", "1500" })
+             .isEmpty());
     const TrackRecord held;
     TrackTransfer transfer(QStringLiteral("auto"), held);
     QVERIFY(transfer.start());
@@ -285,12 +272,12 @@ void TestAutoPort::aDeviceNamedAuto()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString device
-        = plug(QStringLiteral("ttyUSB5"), FakeLoggerRun::program(), LOGGER_ARGUMENTS);
+        = m_devices->plug(QStringLiteral("ttyUSB5"), FakeLoggerRun::program(), LOGGER_ARGUMENTS);
     QVERIFY(!device.isEmpty());
     QVERIFY(QFile::link(device, dir.filePath(QStringLiteral("auto"))));
     // Another port beside it that listening would open too.
     const QString other
-        = plug(QStringLiteral("ttyUSB0"), FakeLoggerRun::fakeDevice(), { "--silent" });
+        = m_devices->plug(QStringLiteral("ttyUSB0"), FakeLoggerRun::fakeDevice(), { "--silent" });
     QVERIFY(!other.isEmpty());
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
@@ -312,7 +299,8 @@ void TestAutoPort::aDeviceNamedAuto()
 // file and all.
 void TestAutoPort::aPortByItsByIdLink()
 {
-    QVERIFY(!plug(QStringLiteral("ttyUSB0"), FakeLoggerRun::program(), LOGGER_ARGUMENTS).isEmpty());
+    QVERIFY(!m_devices->plug(QStringLiteral("ttyUSB0"), FakeLoggerRun::program(), LOGGER_ARGUMENTS)
+                 .isEmpty());
     const QString link
         = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A6008isP-if00-port0");
     QCOMPARE(PrivateDevices::link(link, QStringLiteral("../../ttyUSB0")), QString());

@@ -2,6 +2,7 @@
 // pseudo-terminal and, for the fixed names under /dev, a private /dev in a private mount
 // namespace.
 
+#include "../support/pseudoterminal.h"
 #include "../support/smalltmpfs.h"
 #include "serialdevice.h"
 #include "serialport1.h"
@@ -12,44 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-// One end of a fresh pseudo-terminal, a character device with no UART behind it.
-class PseudoTerminal
-{
-public:
-    PseudoTerminal()
-    {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
-            return;
-        if (const char *name = ::ptsname(m_master)) {
-            m_name = QString::fromLocal8Bit(name);
-            m_slave = ::open(name, O_RDWR | O_NOCTTY);
-        }
-    }
-    ~PseudoTerminal()
-    {
-        for (int fd : { m_slave, m_master }) {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    }
-    bool isValid() const { return m_slave >= 0; }
-    QString name() const { return m_name; }
-    // A path that reaches the device wherever /dev is, for binding it over another name.
-    QString reachable() const { return QStringLiteral("/proc/self/fd/%1").arg(m_slave); }
-
-private:
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_name;
-};
 
 // Puts an entry of the given kind at path: "file", "folder", "fifo", "device" (target bound
 // over an empty file), "link" (a symbolic link to target), "dangling" (a link to nothing), or

@@ -2,6 +2,7 @@
 // test's own: which devices are listed, in what order, what describes them, and who holds them.
 
 #include "../support/privatedevices.h"
+#include "../support/pseudoterminal.h"
 #include "serialports.h"
 
 #include <QProcess>
@@ -9,43 +10,10 @@
 
 #include <memory>
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-// A fresh pseudo-terminal, both of its sides held by this process and by no program it starts: a
-// character device with no UART behind it, that nobody else holds.
-class PseudoTerminal
-{
-public:
-    PseudoTerminal()
-    {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
-            return;
-        if (const char *name = ::ptsname(m_master)) {
-            m_name = QString::fromLocal8Bit(name);
-            m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        }
-    }
-    ~PseudoTerminal()
-    {
-        for (int fd : { m_slave, m_master }) {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    }
-    bool isValid() const { return m_slave >= 0; }
-    QString name() const { return m_name; }
-
-private:
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_name;
-};
 
 // A process that has the device open as its input until it is dropped.
 class Holder
