@@ -8,56 +8,13 @@
 # or high-density. Exit status 77 means skipped (the reason is printed). Screenshots and printed
 # pages are left in OUTPUT_DIR (default: a temporary directory).
 set -euo pipefail
-
-build_dir=$(cd "$1" && pwd)
-source_dir=$(cd "$2" && pwd)
+source "$(dirname "$0")/common.sh" "$@"
 case_name=$3
-out_dir=${4:-$(mktemp -d)}
-mkdir -p "$out_dir"
-out_dir=$(cd "$out_dir" && pwd)
 
-qelvo="$build_dir/app/qelvo"
-fakelogger="$build_dir/tools/fakelogger"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    if [ -n "${cups_env:-}" ]; then "$source_dir/tools/cups-pdf-queue.sh" stop "$cups_dir" >/dev/null 2>&1 || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+need_tools xdotool xprop xwininfo import convert
+need_x_display
+need_locale
 
-skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
-step() { echo "-- $*"; }
-
-for tool in xdotool xprop xwininfo import convert; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-[ -n "${DISPLAY:-}" ] || skip "no X display (run under with-xvfb.sh)"
-if locale 2>&1 >/dev/null | grep -q 'Cannot set'; then
-    skip "the locale ${LC_ALL:-${LANG:-}} is not generated on this machine"
-fi
-
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-    local limit=$1; shift
-    local end=$((SECONDS + limit))
-    until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -lt $end ] || return 1
-        sleep 0.1
-    done
-}
-
-# Twips to screen pixels, as the program converts them (15 twips to a logical pixel, rounded),
-# times the scale factor of a high-density run.
-scale=1
-px() { echo $(((($1 + 7) / 15) * scale)); }
-
-window=""
-win_x=0
-win_y=0
 find_window() {
     window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
     [ -n "$window" ]
@@ -67,16 +24,6 @@ wait_window() {
     # The client area's place on the screen; xdotool's is off by the title bar in a frame.
     eval "$(xwininfo -id "$window" | awk -F: '/Absolute upper-left X/ { print "win_x=" $2 + 0 }
         /Absolute upper-left Y/ { print "win_y=" $2 + 0 }')"
-}
-
-# Clicks at the centre of a control given in twips (left, top, width, height) relative to the
-# window's client area, optionally inside a container at (cleft, ctop).
-click_twips() {
-    local left=$1 top=$2 width=$3 height=$4 cleft=${5:-0} ctop=${6:-0}
-    local x=$(px $((cleft + left + width / 2)))
-    local y=$(px $((ctop + top + height / 2)))
-    xdotool mousemove --sync $((win_x + x)) $((win_y + y)) click 1
-    sleep 0.3
 }
 
 # Gives the keyboard focus to the window titled $1 (bare X has no window manager to do it)
@@ -89,32 +36,6 @@ press_in() {
     sleep 0.3
 }
 
-shot() { import -window root "$1"; }
-
-# Hex colour of one pixel of a screenshot, at window-relative pixel coordinates.
-pixel() {
-    convert "$1" -format "%[hex:p{$((win_x + $2)),$((win_y + $3))}]" info: | cut -c1-6
-}
-
-# Number of pixels unlike the window background in a window-relative rectangle.
-ink_in() {
-    local file=$1 x=$2 y=$3 w=$4 h=$5 background=$6
-    convert "$file" -crop "${w}x${h}+$((win_x + x))+$((win_y + y))" +repage \
-        -fill black -fuzz 8% +opaque "#$background" -fill white -opaque "#$background" \
-        -format "%[fx:int(w*h*(1-mean)+0.5)]" info:
-}
-
-start_program() {
-    (cd "$1" && shift && exec "$@") &
-    pids+=($!)
-    program_pid=$!
-}
-
-expect_exit() {
-    local pid=$1
-    wait_for 10 sh -c "! kill -0 $pid" || fail "the program did not end"
-}
-
 start_cups() {
     [ "$(id -u)" -eq 0 ] || skip "printing through CUPS needs root to start a private CUPS daemon"
     [ -x "$source_dir/tools/cups-pdf-queue.sh" ] || skip "tools/cups-pdf-queue.sh is missing"
@@ -123,14 +44,16 @@ start_cups() {
     eval "$cups_env"
     cups_dir=$QELVO_CUPS_DIR
     CUPS_PDF_OUT=$QELVO_CUPS_PDF_OUT
+    on_exit+=(stop_cups)
 }
+stop_cups() { "$source_dir/tools/cups-pdf-queue.sh" stop "$cups_dir" >/dev/null 2>&1; }
 
 # --- the start screen ------------------------------------------------------------------------
 # The window on bare Xvfb, or with $1 (openbox) managing the display, as on a desktop.
 start_screen() {
     local manager=${1:-}
     [ -z "$manager" ] || start_window_manager "$manager"
-    start_program "$work" "$qelvo"
+    start_in "$work" "$qelvo"
     wait_window Form1
     sleep 0.5
     if [ -n "$manager" ]; then
@@ -192,22 +115,12 @@ start_screen() {
     expect_exit "$program_pid"
 }
 
-# Starts a window manager on the display, with settings of its own rather than the user's, and
-# waits until it manages the screen.
+# Starts a window manager on the display and waits until it manages the screen.
 start_window_manager() {
-    command -v "$1" >/dev/null || skip "$1 is not installed"
-    mkdir -p "$work/wm-home"
     case "$1" in
-    openbox)
-        env HOME="$work/wm-home" XDG_CONFIG_HOME="$work/wm-home/.config" \
-            XDG_CACHE_HOME="$work/wm-home/.cache" XDG_DATA_HOME="$work/wm-home/.local/share" \
-            openbox --sm-disable >"$work/wm.log" 2>&1 &
-        ;;
+    openbox) start_openbox || fail "openbox did not take the screen: $(cat "$work/wm/log")" ;;
     *) fail "no way to start the window manager $1" ;;
     esac
-    pids+=($!)
-    wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
-        || fail "$1 did not take the screen: $(cat "$work/wm.log")"
 }
 
 # The outer size of a client window with the frame its window manager put around it: the size of
@@ -230,7 +143,7 @@ framed_window() {
     twm -f "$work/twmrc" >/dev/null 2>&1 &
     pids+=($!)
     sleep 1
-    start_program "$work" "$qelvo"
+    start_in "$work" "$qelvo"
     wait_window Form1
     # The frame comes after the window is shown; give the program a moment to fit into it.
     local frame="" outer=""
@@ -268,7 +181,7 @@ file_path() {
     cp "$source_dir/examples/"*.trk "$work/"
     local sample
     sample=$(cd "$work" && ls -1 *.trk | head -n1)
-    start_program "$work" "$qelvo"
+    start_in "$work" "$qelvo"
     wait_window Form1
     open_first_file_and_plot
     shot "$out_dir/plot-full.png"
@@ -285,7 +198,7 @@ high_density() {
     cp "$source_dir/examples/walk-degrees.trk" "$work/"
     export QT_SCALE_FACTOR=2
     scale=2
-    start_program "$work" "$qelvo"
+    start_in "$work" "$qelvo"
     wait_window Form1
     eval "$(xdotool getwindowgeometry --shell "$window")"
     [ "$WIDTH" -eq 1734 ] && [ "$HEIGHT" -eq 1734 ] \
@@ -366,15 +279,6 @@ zoom_and_go_back() {
     [ "${changed%% *}" = "0" ] || fail "取消 did not bring back the plot of the whole track"
 }
 
-# The red cross crosses the surface's centre; the first point's black dot lies on it.
-check_plot() {
-    local centre=$(px $((650 + 5200)))
-    [ "$(pixel "$1" $((centre + 40)) "$centre")" = "FF0000" ] || fail "no red cross on the plot"
-    local dot
-    dot=$(pixel "$1" "$centre" "$centre")
-    [ "$dot" = "000000" ] || [ "$dot" = "00FFFF" ] || fail "no track point at the centre ($dot)"
-}
-
 print_page() {
     step "printing to the cups-pdf queue"
     click_twips 3720 120 5295 375 # the note
@@ -438,44 +342,25 @@ save_page_as_pdf() {
 }
 
 # --- the logger path: receive from the fake logger, save, plot, print ------------------------
-# The first 60 points of the sample ride, with its origin and end fixes, as the writer lays them
-# out; the fake logger sends it and names its device in $device.
-start_logger() {
+# The fake logger sends the track of sent_track and names its device in $device.
+start_sending_logger() {
     [ -x "$fakelogger" ] || fail "the fake logger was not built"
-    local sample="$source_dir/examples/ride-metres.trk"
-    {
-        printf ' %-13s %-13s %-13s %s \r\n' 60 \
-            "$(head -n1 "$sample" | awk '{print $2}')" 1 "$(head -n1 "$sample" | awk '{print $4}')"
-        sed -n '2,62p' "$sample"
-        tail -n1 "$sample"
-    } >"$work/sent.trk"
+    sent_track
     mkdir -p "$work/home"
-    coproc LOGGER { exec "$fakelogger" --track "$work/sent.trk" --pause 0; }
-    pids+=($LOGGER_PID)
-    read -r -t 10 device <&"${LOGGER[0]}" || fail "the fake logger named no device"
+    start_logger --track "$work/sent.trk" --pause 0
 }
 
 # Presses the receive button, waits for the transfer and saves the track as received.trk.
 receive_and_save() {
-    click_twips 6360 11640 975 375          # 開始
-    click_twips 3960 480 1215 375 1680 7440 # 決定 with the first option
-    click_twips 2760 2760 2535 735          # the receive button
-    wait_for 60 sh -c "! kill -0 $LOGGER_PID" || fail "the transfer did not end"
-    sleep 1
-    if find_window "ＱＥＬＶＯ"; then shot "$out_dir/message.png"; fail "a message came up after the transfer"; fi
-    click_twips 1800 240 1935 375 2880 3720 # the name box of the save panel
-    xdotool key --delay 20 ctrl+a
-    xdotool type --delay 20 "received.trk"
-    click_twips 120 240 615 495 2880 3720   # 決定
-    wait_for 10 test -f "$work/home/received.trk" || fail "the track was not saved"
-    cmp "$work/sent.trk" "$work/home/received.trk" || fail "the saved track differs from the one sent"
+    start_receive
+    save_and_compare
 }
 
 logger_path() {
     start_cups
-    start_logger
+    start_sending_logger
     step "fake logger on $device, given with --port"
-    start_program "$work/home" "$qelvo" --port "$device"
+    start_in "$work/home" "$qelvo" --port "$device"
     wait_window Form1
     receive_and_save
     click_twips 7680 2760 975 615           # グラフ処理
@@ -487,13 +372,6 @@ logger_path() {
     expect_exit "$program_pid"
 }
 
-# Runs a command where the program is: in its mount namespace, and also at its root and in its
-# working folder. Entering the namespace alone puts the command at the namespace's own root,
-# which in a chroot or a container is the machine's real one.
-in_program_namespace() {
-    nsenter --target "$program_pid" --mount --root --wd "$@"
-}
-
 # --- serial port 1 found when the button is pressed --------------------------------------------
 # The program starts in a mount namespace of its own where no serial port exists: /dev holds only
 # what a program needs, and the lock directory is private too (a lock file names a device, not
@@ -501,21 +379,11 @@ in_program_namespace() {
 # a USB adapter plugged in after the start would.
 default_port() {
     [ "$(id -u)" -eq 0 ] || skip "a private mount namespace for serial port 1 needs root"
-    command -v unshare >/dev/null || skip "unshare is not installed"
-    command -v nsenter >/dev/null || skip "nsenter is not installed"
-    unshare --mount --propagation private sh -c 'mount -t tmpfs qelvo-probe /run/lock' 2>/dev/null \
-        || skip "this machine allows no private mount namespace with a file system of its own"
-    start_logger
-    mkdir -p "$work/home" "$work/hostdev"
-    local nodes="null zero full random urandom tty ptmx"
-    start_program "$work/home" unshare --mount --propagation private sh -c "
-        mount -t tmpfs qelvo-lock /run/lock && mount --rbind /dev '$work/hostdev' &&
-        mount -t tmpfs qelvo-dev /dev || exit 1
-        for node in $nodes; do
-            touch /dev/\$node && mount --bind '$work/hostdev/'\$node /dev/\$node || exit 1
-        done
-        mkdir /dev/pts /dev/shm && mount --bind '$work/hostdev/pts' /dev/pts || exit 1
-        [ -d '$work/hostdev/shm' ] && mount --bind '$work/hostdev/shm' /dev/shm
+    need_tools unshare nsenter
+    can_mount_privately || skip "this machine allows no private mount namespace with a file system of its own"
+    start_sending_logger
+    mkdir -p "$work/home"
+    start_in "$work/home" unshare --mount --propagation private sh -c "$(private_devices)
         exec '$qelvo'"
     wait_window Form1
     in_program_namespace sh -c 'ls /dev/ttyUSB0 /dev/ttyACM0 /dev/ttyS0' 2>/dev/null \

@@ -26,134 +26,33 @@
 # Keys are pressed with the pointer away from the program's windows. Exit status 77 means skipped
 # (the reason is printed). Screenshots of failures are left in OUTPUT_DIR.
 set -euo pipefail
-
-build_dir=$(cd "$1" && pwd)
-source_dir=$(cd "$2" && pwd)
+source "$(dirname "$0")/common.sh" "$@"
 mode=$3
-out_dir=${4:-$(mktemp -d)}
-mkdir -p "$out_dir"
-out_dir=$(cd "$out_dir" && pwd)
 
 case_name=setup
-qelvo="$build_dir/app/qelvo"
 companion="$build_dir/cli/qelvo-track"
-fakelogger="$build_dir/tools/fakelogger"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
-skip() { echo "SKIP: $*"; exit 77; }
-fail() {
-    echo "FAIL: $case_name: $*" >&2
-    import -window root "$out_dir/failed-$case_name.png" 2>/dev/null || true
-    exit 1
-}
-step() { echo "-- $*"; }
-
-for tool in xdotool xprop xwininfo import convert; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-[ -n "${DISPLAY:-}" ] || skip "no X display (run under with-xvfb.sh)"
+need_tools xdotool xprop xwininfo import convert
+need_x_display
 [ -x "$fakelogger" ] || skip "the fake logger has not been built"
-
-wait_for() {
-    local limit=$1; shift
-    local end=$((SECONDS + limit))
-    until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -lt $end ] || return 1
-        sleep 0.1
-    done
-}
 
 case "$mode" in
 bare) ;;
-openbox)
-    command -v openbox >/dev/null || skip "openbox is not installed"
-    # The window manager keeps its settings and caches in folders of this run's own.
-    mkdir -p "$work/wm"
-    XDG_CONFIG_HOME="$work/wm" XDG_CACHE_HOME="$work/wm" XDG_DATA_HOME="$work/wm" HOME="$work/wm" \
-        openbox --sm-disable >"$work/wm/log" 2>&1 &
-    pids+=($!)
-    wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
-        || skip "openbox did not start"
-    ;;
+openbox) start_openbox || skip "openbox did not start" ;;
 *)
     echo "usage: keys.sh BUILD_DIR SOURCE_DIR bare|openbox [OUTPUT_DIR]" >&2
     exit 2
     ;;
 esac
 
-# Twips to window pixels, as the program converts them (15 twips to a logical pixel, rounded).
-px() { echo $((($1 + 7) / 15)); }
-
-program_pid=""
-window=""
-win_x=0
-win_y=0
 start_program() {
-    local dir=$1; shift
-    (cd "$dir" && exec "$@") &
-    pids+=($!)
-    program_pid=$!
-    wait_for 20 sh -c "xdotool search --onlyvisible --pid $program_pid --name '^Form1\$'" \
-        || fail "no window titled Form1 appeared"
-    window=$(xdotool search --onlyvisible --pid "$program_pid" --name '^Form1$' | head -n1)
-    # A window manager places and frames the window after it is shown, and the program then fits
-    # itself into the frame: wait until the client area rests.
-    local place="" last=""
-    for _ in $(seq 30); do
-        sleep 0.2
-        place=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $4 }
-            /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
-            END { print x, y, w, h }')
-        [ "$place" = "$last" ] && break
-        last=$place
-    done
-    read -r win_x win_y _ <<<"$place"
+    start_in "$@"
+    wait_program_window
 }
 
 stop_program() {
     kill "$program_pid" 2>/dev/null || true
     wait "$program_pid" 2>/dev/null || true
-}
-
-# The program's windows seen on the screen, bottom first, each as "id role" (Form1 has none).
-program_windows() {
-    local ids visible id
-    if [ "$mode" = bare ]; then
-        # xwininfo lists the root's children from the top down.
-        ids=$(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }' | tac)
-    else
-        ids=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/^[^#]*# //; s/,/ /g')
-    fi
-    visible=" $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | tr '\n' ' ') "
-    for id in $ids; do
-        case "$visible" in *" $((id)) "*) ;; *) continue ;; esac
-        echo "$((id)) $(xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | sed -n 's/.*= "\(.*\)"/\1/p')"
-    done
-}
-
-# The roles of the program's windows, bottom first, on one line ("-" for Form1).
-window_roles() { program_windows | awk '{ printf "%s%s", sep, ($2 == "" ? "-" : $2); sep = " " }'; }
-
-windows_are() { [ "$(window_roles)" = "$1" ]; }
-
-# The windows come and go as the window system gets round to it: they are given a few seconds.
-expect_windows() {
-    wait_for 5 windows_are "$1" \
-        || fail "$2: the program's windows, bottom first, are \"$(window_roles)\", expected \"$1\""
-}
-
-click_twips() {
-    local left=$1 top=$2 width=$3 height=$4 cleft=${5:-0} ctop=${6:-0}
-    xdotool mousemove --sync $((win_x + $(px $((cleft + left + width / 2))))) \
-        $((win_y + $(px $((ctop + top + height / 2))))) click "${7:-1}"
-    sleep 0.3
 }
 
 # Clicks at a pixel offset from the top-left of a control given in twips.
@@ -163,17 +62,6 @@ click_in() {
         click --repeat "$repeat" --delay 80 1
     sleep 0.3
 }
-
-# Keys are pressed with the pointer away from the program's windows, as they must reach the window
-# that has the keyboard wherever the pointer is: with no window manager and no window focused, X
-# gives them to the window under the pointer instead.
-key() {
-    xdotool mousemove --sync 1270 1015
-    xdotool key --delay 50 "$@"
-    sleep 0.4
-}
-
-shot() { import -window root "$1"; }
 
 # Pixels unlike the window's background in a rectangle given in twips.
 ink() {
@@ -188,7 +76,6 @@ seen() { [ "$(ink "$@")" -gt 30 ]; }
 unseen() { ! seen "$@"; }
 expect_seen() { wait_for 5 seen "$1" "$2" "$3" "$4" || fail "$5 is not seen"; }
 expect_gone() { wait_for 5 unseen "$1" "$2" "$3" "$4" || fail "$5 is still seen"; }
-has_window() { window_roles | grep -qw "$1"; }
 
 START="6360 11640 975 375"
 FRAME2="1680 7440 5535 1215"
@@ -288,25 +175,11 @@ case_text3() {
     stop_program
 }
 
-start_logger() {
-    coproc LOGGER { exec "$fakelogger" --lockstep "$@"; }
-    # Bash forgets the coprocess's number once it has ended.
-    logger_pid=$LOGGER_PID
-    pids+=("$logger_pid")
-    read -r -t 10 device <&"${LOGGER[0]}" || fail "the fake logger named no device"
-}
-
-to_receive_button() {
-    click_twips $START
-    click_twips 3960 480 1215 375 1680 7440 # 決定 with the first option
-}
-
 case_save_name_box() {
     mkdir -p "$work/s"
-    start_logger --generate 20 --mode 1
+    start_logger --lockstep --generate 20 --mode 1
     start_program "$work/s" "$qelvo" --port "$device"
-    to_receive_button
-    click_twips 2760 2760 2535 735 # the receive button
+    start_receive
     wait_for 30 sh -c "! kill -0 $logger_pid" || fail "the transfer did not end"
     expect_seen $FRAME1 "the save panel"
     expect_windows "-" "after the transfer"
@@ -323,10 +196,9 @@ case_save_name_box() {
 # its message comes alone, on top, and takes Return.
 case_escape() {
     mkdir -p "$work/e"
-    start_logger --generate 20 --stall-after 0
+    start_logger --lockstep --generate 20 --stall-after 0
     start_program "$work/e" "$qelvo" --port "$device"
-    to_receive_button
-    click_twips 2760 2760 2535 735 # the receive button
+    start_receive
     wait_for 10 has_window receiveProgress || fail "no waiting window came"
     sleep 0.5
     expect_windows "- receiveProgress" "while waiting"
@@ -340,21 +212,10 @@ case_escape() {
     stop_program
 }
 
-# A port that cannot be opened: the message is the topmost of the program's windows, no waiting
-# window comes with it or after it, and it takes Return by itself.
-expect_message_alone() {
-    wait_for 10 has_window qelvoMessage || fail "no message came for $1"
-    sleep 1.5
-    expect_windows "- qelvoMessage" "with the message for $1"
-    key Return
-    expect_windows "-" "after Return on the message for $1"
-}
-
 case_missing_port() {
     mkdir -p "$work/m"
     start_program "$work/m" "$qelvo" --port /dev/ttyNOPE
-    to_receive_button
-    click_twips 2760 2760 2535 735 # the receive button
+    start_receive
     expect_message_alone "a missing port"
     # The keyboard is back in the window, on the receive button the click left it on.
     key Return
@@ -367,10 +228,9 @@ case_missing_port() {
 case_held_port() {
     [ "$(id -u)" -eq 0 ] || { skipped+=("$case_name: a private lock directory needs root"); return; }
     [ -x "$companion" ] || fail "qelvo-track has not been built"
-    unshare --mount --propagation private sh -c 'mount -t tmpfs qelvo-probe /run/lock' 2>/dev/null \
-        || { skipped+=("$case_name: no private mount namespace here"); return; }
+    can_mount_privately || { skipped+=("$case_name: no private mount namespace here"); return; }
     mkdir -p "$work/h"
-    start_logger --generate 20 --stall-after 0
+    start_logger --lockstep --generate 20 --stall-after 0
     start_program "$work/h" unshare --mount --propagation private sh -c "
         mount -t tmpfs qelvo-lock /run/lock || exit 1
         '$companion' receive --port '$device' -o '$work/h/other.trk' 2>'$work/h/companion.log' &
@@ -379,8 +239,7 @@ case_held_port() {
         exec '$qelvo' --port '$device'"
     pids+=("$(cat "$work/h/companion.pid")")
     grep -q "待っています" "$work/h/companion.log" || fail "the companion does not hold the port"
-    to_receive_button
-    click_twips 2760 2760 2535 735 # the receive button
+    start_receive
     expect_message_alone "a port held by another program"
     stop_program
 }

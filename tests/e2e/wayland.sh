@@ -7,43 +7,17 @@
 # CASE is start-screen or plot. Exit status 77 means skipped (the reason is printed).
 # Screenshots are left in OUTPUT_DIR (default: a temporary directory).
 set -euo pipefail
-
-build_dir=$(cd "$1" && pwd)
-source_dir=$(cd "$2" && pwd)
+source "$(dirname "$0")/common.sh" "$@"
 case_name=$3
-out_dir=${4:-$(mktemp -d)}
-mkdir -p "$out_dir"
-out_dir=$(cd "$out_dir" && pwd)
 
-qelvo="$build_dir/app/qelvo"
 a11y="$source_dir/tests/e2e/a11y.py"
-work=$(mktemp -d)
-program_pid=
-cleanup() {
-    if [ -n "$program_pid" ]; then
-        kill "$program_pid" 2>/dev/null || true
-        wait "$program_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
-step() { echo "-- $*"; }
-
 [ -n "${WAYLAND_DISPLAY:-}" ] || skip "no Wayland display (run under with-weston.sh)"
 command -v convert >/dev/null || skip "convert (imagemagick) is not installed"
 /usr/bin/python3 -c 'import dbus' 2>/dev/null || skip "/usr/bin/python3 with dbus (python3-dbus) is needed"
-if locale 2>&1 >/dev/null | grep -q 'Cannot set'; then
-    skip "the locale ${LC_ALL:-${LANG:-}} is not generated on this machine"
-fi
+need_locale
 a11y() { /usr/bin/python3 "$a11y" "$@"; }
 
-# Twips to pixels, as the program converts them (15 twips to a logical pixel, rounded).
-px() { echo $((($1 + 7) / 15)); }
-
-# The whole screen as the compositor has composed it.
+# The whole screen as the compositor has composed it (there is no X screen to take).
 shot() {
     local dir="$work/shot"
     rm -rf "$dir" && mkdir "$dir"
@@ -53,7 +27,7 @@ shot() {
 
 # The window's client area on the screen, found on a screenshot of the start screen ($1): the
 # window is everything that is not the shell's background, its frame drawn by Qt itself. Sets
-# outer_* (the window with its frame) and client_x, client_y, client_width, client_height.
+# outer_* (the window with its frame) and win_x, win_y, client_width, client_height.
 locate_window() {
     read -r outer_width outer_height outer_x outer_y <<<"$(convert "$1" -fuzz 2% -trim \
         -format '%w %h %X %Y' info: | tr -d '+')"
@@ -64,40 +38,17 @@ locate_window() {
     inner=$(convert "$1" -crop "$((outer_width - 16))x$((outer_height / 2 - 8))+$((outer_x + 8))+$top" \
         +repage -fuzz 2% -trim -format '%w %h %X %Y' info: | tr -d '+')
     read -r button_width button_height button_x button_y <<<"$inner"
-    client_x=$((outer_x + 8 + button_x - 424))
-    client_y=$((top + button_y - 776))
-    step "window ${outer_width}x$outer_height at $outer_x,$outer_y; client area ${client_width}x$client_height at $client_x,$client_y"
+    win_x=$((outer_x + 8 + button_x - 424))
+    win_y=$((top + button_y - 776))
+    step "window ${outer_width}x$outer_height at $outer_x,$outer_y; client area ${client_width}x$client_height at $win_x,$win_y"
     [ "$button_width $button_height" = "65 25" ] \
         || fail "the start button's ink is ${button_width}x$button_height px, expected 65x25"
 }
 
-# Hex colour of one pixel of a screenshot, at client-relative coordinates.
-pixel() {
-    convert "$1" -format "%[hex:p{$((client_x + $2)),$((client_y + $3))}]" info: | cut -c1-6
-}
-
-# Number of pixels unlike the window background in a client-relative rectangle.
-ink_in() {
-    local file=$1 x=$2 y=$3 w=$4 h=$5 background=$6
-    convert "$file" -crop "${w}x${h}+$((client_x + x))+$((client_y + y))" +repage \
-        -fill black -fuzz 8% +opaque "#$background" -fill white -opaque "#$background" \
-        -format "%[fx:int(w*h*(1-mean)+0.5)]" info:
-}
-
 start_program() {
-    (cd "$work/home" && exec "$qelvo") &
-    program_pid=$!
+    start_in "$work/home" "$qelvo"
     a11y wait Form1 || fail "no window Form1 appeared"
     sleep 0.5
-}
-
-expect_exit() {
-    local end=$((SECONDS + 10))
-    while kill -0 "$program_pid" 2>/dev/null; do
-        [ $SECONDS -lt $end ] || fail "the program did not end"
-        sleep 0.1
-    done
-    program_pid=
 }
 
 # The start screen: the window's outer size, frame included, is 13000 twips square; the title and
@@ -113,19 +64,19 @@ start_screen_checks() {
     done
     [ "$size" = "867x867" ] || fail "outer size $size px, expected 867x867 (13000 twips)"
     locate_window "$out_dir/wayland-start-screen-full.png"
-    [ "$client_x" -ge "$outer_x" ] && [ "$client_y" -ge "$outer_y" ] \
-        && [ $((client_x + client_width)) -le $((outer_x + outer_width)) ] \
-        && [ $((client_y + client_height)) -le $((outer_y + outer_height)) ] \
+    [ "$win_x" -ge "$outer_x" ] && [ "$win_y" -ge "$outer_y" ] \
+        && [ $((win_x + client_width)) -le $((outer_x + outer_width)) ] \
+        && [ $((win_y + client_height)) -le $((outer_y + outer_height)) ] \
         || fail "the client area does not lie within the window"
     convert "$out_dir/wayland-start-screen-full.png" \
-        -crop "${client_width}x$client_height+$client_x+$client_y" +repage "$out_dir/wayland-start-screen.png"
+        -crop "${client_width}x$client_height+$win_x+$win_y" +repage "$out_dir/wayland-start-screen.png"
     background=$(pixel "$out_dir/wayland-start-screen-full.png" 300 400)
     [ "$(ink_in "$out_dir/wayland-start-screen-full.png" 704 8 111 29 "$background")" -gt 50 ] \
         || fail "no title at its place"
     local masked="$work/masked.png" others
     convert "$out_dir/wayland-start-screen.png" -fill "#$background" \
         -draw "rectangle 700,4 830,42" -draw "rectangle 422,774 490,802" "$masked"
-    others=$(client_x=0 client_y=0 ink_in "$masked" 0 0 "$client_width" "$client_height" "$background")
+    others=$(win_x=0 win_y=0 ink_in "$masked" 0 0 "$client_width" "$client_height" "$background")
     [ "$others" -eq 0 ] || fail "$others pixels of other controls on the start screen"
 }
 
@@ -162,13 +113,8 @@ plot() {
     sleep 1
     shot "$out_dir/wayland-plot-full.png"
     convert "$out_dir/wayland-plot-full.png" \
-        -crop "${client_width}x$client_height+$client_x+$client_y" +repage "$out_dir/wayland-plot.png"
-    local centre dot
-    centre=$(px $((650 + 5200)))
-    [ "$(pixel "$out_dir/wayland-plot-full.png" $((centre + 40)) "$centre")" = "FF0000" ] \
-        || fail "no red cross on the plot"
-    dot=$(pixel "$out_dir/wayland-plot-full.png" "$centre" "$centre")
-    [ "$dot" = "000000" ] || [ "$dot" = "00FFFF" ] || fail "no track point at the centre ($dot)"
+        -crop "${client_width}x$client_height+$win_x+$win_y" +repage "$out_dir/wayland-plot.png"
+    check_plot "$out_dir/wayland-plot-full.png"
     a11y press 終了
     expect_exit
 }

@@ -74,7 +74,8 @@ exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
-for _ in $(seq 50); do
+# A machine busy with the other tests may take a while to start it.
+for _ in $(seq 200); do
     [ -s "$work/display" ] && break
     sleep 0.1
 done

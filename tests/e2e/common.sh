@@ -1,0 +1,282 @@
+# What the end-to-end scripts share. A script sources it with its own arguments,
+#
+#   source "$(dirname "$0")/common.sh" BUILD_DIR SOURCE_DIR CASE [OUTPUT_DIR]
+#
+# and reads CASE itself. It gives:
+#   build_dir, source_dir, out_dir (made; default a temporary folder), work (a temporary folder),
+#   qelvo, fakelogger, fakedevice (the programs built);
+#   pids (the children ended at exit), on_exit (functions run at exit, after the children end),
+#   program_pid, window, win_x and win_y (the client area on the screen), scale (device pixels to a
+#   logical one), window_manager (set once one manages the display);
+#   skip, fail (with a screenshot of the X screen), step, wait_for, need_tools, need_x_display,
+#   need_locale, can_mount_privately;
+#   start_in, expect_exit, private_devices, in_program_namespace, wait_program_window,
+#   start_openbox;
+#   px, click_twips, key, shot, pixel, ink_in, check_plot;
+#   program_windows, window_roles, has_window, expect_windows, expect_message_alone;
+#   sent_track, start_logger, to_receive_button, start_receive, save_and_compare.
+set -euo pipefail
+
+build_dir=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+out_dir=${4:-$(mktemp -d)}
+mkdir -p "$out_dir"
+out_dir=$(cd "$out_dir" && pwd)
+
+qelvo="$build_dir/app/qelvo"
+fakelogger="$build_dir/tools/fakelogger"
+fakedevice="$build_dir/tools/fakedevice"
+work=$(mktemp -d)
+pids=()
+on_exit=()
+cleanup() {
+    local pid hook
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    for hook in "${on_exit[@]}"; do "$hook" || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+skip() { echo "SKIP: $*"; exit 77; }
+fail() {
+    echo "FAIL: ${case_name:-setup}: $*" >&2
+    [ -z "${DISPLAY:-}" ] || import -window root "$out_dir/failed-${case_name:-setup}.png" 2>/dev/null || true
+    exit 1
+}
+step() { echo "-- $*"; }
+
+need_tools() {
+    local tool
+    for tool; do
+        command -v "$tool" >/dev/null || skip "$tool is not installed"
+    done
+}
+need_x_display() { [ -n "${DISPLAY:-}" ] || skip "no X display (run under with-xvfb.sh)"; }
+need_locale() {
+    if locale 2>&1 >/dev/null | grep -q 'Cannot set'; then
+        skip "the locale ${LC_ALL:-${LANG:-}} is not generated on this machine"
+    fi
+}
+# Whether this machine allows a private mount namespace with a file system of its own.
+can_mount_privately() {
+    unshare --mount --propagation private sh -c 'mount -t tmpfs qelvo-probe /run/lock' 2>/dev/null
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+    local limit=$1; shift
+    local end=$((SECONDS + limit))
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.1
+    done
+}
+
+program_pid=""
+window=""
+win_x=0
+win_y=0
+scale=1
+window_manager=""
+
+# Starts a command in the folder $1 as the program under test.
+start_in() {
+    local dir=$1; shift
+    (cd "$dir" && exec "$@") &
+    pids+=($!)
+    program_pid=$!
+}
+
+expect_exit() {
+    wait_for 10 sh -c "! kill -0 ${1:-$program_pid}" || fail "the program did not end"
+}
+
+# Runs a command where the program is: in its mount namespace, and also at its root and in its
+# working folder. Entering the namespace alone puts the command at the namespace's own root,
+# which in a chroot or a container is the machine's real one.
+in_program_namespace() {
+    nsenter --target "$program_pid" --mount --root --wd "$@"
+}
+
+# Commands for sh -c in a fresh mount namespace: a lock folder of its own, and a /dev of its own
+# that holds only what a program needs, with the machine's /dev at $work/hostdev. A serial port is
+# there only once a test binds one over its name.
+private_devices() {
+    mkdir -p "$work/hostdev"
+    cat <<COMMANDS
+        mount -t tmpfs qelvo-lock /run/lock && mount --rbind /dev '$work/hostdev' &&
+        mount -t tmpfs qelvo-dev /dev || exit 1
+        for node in null zero full random urandom tty ptmx; do
+            touch /dev/\$node && mount --bind '$work/hostdev/'\$node /dev/\$node || exit 1
+        done
+        mkdir /dev/pts /dev/shm && mount --bind '$work/hostdev/pts' /dev/pts || exit 1
+        [ -d '$work/hostdev/shm' ] && mount --bind '$work/hostdev/shm' /dev/shm
+COMMANDS
+}
+
+# Waits for the program's window Form1 and sets window, win_x and win_y. A window manager places
+# and frames the window after it is shown, and the program then fits itself into the frame: this
+# waits until the client area rests.
+wait_program_window() {
+    wait_for 20 sh -c "xdotool search --onlyvisible --pid $program_pid --name '^Form1\$'" \
+        || fail "no window titled Form1 appeared"
+    window=$(xdotool search --onlyvisible --pid "$program_pid" --name '^Form1$' | head -n1)
+    local place="" last=""
+    for _ in $(seq 30); do
+        sleep 0.2
+        place=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $4 }
+            /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
+            END { print x, y, w, h }')
+        [ "$place" = "$last" ] && break
+        last=$place
+    done
+    read -r win_x win_y _ <<<"$place"
+}
+
+# Starts openbox on the display, with settings and caches in folders of this run's own rather than
+# the user's, and waits until it manages the screen; its log is $work/wm/log.
+start_openbox() {
+    command -v openbox >/dev/null || skip "openbox is not installed"
+    mkdir -p "$work/wm"
+    env HOME="$work/wm" XDG_CONFIG_HOME="$work/wm/.config" XDG_CACHE_HOME="$work/wm/.cache" \
+        XDG_DATA_HOME="$work/wm/.local/share" openbox --sm-disable >"$work/wm/log" 2>&1 &
+    pids+=($!)
+    window_manager=openbox
+    wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+}
+
+# Twips to screen pixels, as the program converts them (15 twips to a logical pixel, rounded),
+# times the scale factor of a high-density run.
+px() { echo $(((($1 + 7) / 15) * scale)); }
+
+# Clicks (button $7, default the left one) at the centre of a control given in twips (left, top,
+# width, height) relative to the window's client area, optionally inside a container at
+# (cleft, ctop).
+click_twips() {
+    local left=$1 top=$2 width=$3 height=$4 cleft=${5:-0} ctop=${6:-0}
+    xdotool mousemove --sync $((win_x + $(px $((cleft + left + width / 2))))) \
+        $((win_y + $(px $((ctop + top + height / 2))))) click "${7:-1}"
+    sleep 0.3
+}
+
+# Keys are pressed with the pointer away from the program's windows, as they must reach the window
+# that has the keyboard wherever the pointer is: with no window manager and no window focused, X
+# gives them to the window under the pointer instead.
+key() {
+    xdotool mousemove --sync 1270 1015
+    xdotool key --delay 50 "$@"
+    sleep 0.4
+}
+
+shot() { import -window root "$1"; }
+
+# Hex colour of one pixel of a screenshot, at window-relative pixel coordinates.
+pixel() {
+    convert "$1" -format "%[hex:p{$((win_x + $2)),$((win_y + $3))}]" info: | cut -c1-6
+}
+
+# Number of pixels unlike the window background in a window-relative rectangle.
+ink_in() {
+    local file=$1 x=$2 y=$3 w=$4 h=$5 background=$6
+    convert "$file" -crop "${w}x${h}+$((win_x + x))+$((win_y + y))" +repage \
+        -fill black -fuzz 8% +opaque "#$background" -fill white -opaque "#$background" \
+        -format "%[fx:int(w*h*(1-mean)+0.5)]" info:
+}
+
+# On a screenshot of the plot ($1): the red cross crosses the surface's centre; the first point's
+# black dot lies on it.
+check_plot() {
+    local centre dot
+    centre=$(px $((650 + 5200)))
+    [ "$(pixel "$1" $((centre + 40)) "$centre")" = "FF0000" ] || fail "no red cross on the plot"
+    dot=$(pixel "$1" "$centre" "$centre")
+    [ "$dot" = "000000" ] || [ "$dot" = "00FFFF" ] || fail "no track point at the centre ($dot)"
+}
+
+# The program's windows seen on the screen, bottom first, each as "id role" (Form1 has none).
+program_windows() {
+    local ids visible id
+    if [ -z "$window_manager" ]; then
+        # xwininfo lists the root's children from the top down.
+        ids=$(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }' | tac)
+    else
+        ids=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/^[^#]*# //; s/,/ /g')
+    fi
+    visible=" $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | tr '\n' ' ') "
+    for id in $ids; do
+        case "$visible" in *" $((id)) "*) ;; *) continue ;; esac
+        echo "$((id)) $(xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | sed -n 's/.*= "\(.*\)"/\1/p')"
+    done
+}
+
+# The roles of the program's windows, bottom first, on one line ("-" for Form1).
+window_roles() { program_windows | awk '{ printf "%s%s", sep, ($2 == "" ? "-" : $2); sep = " " }'; }
+
+windows_are() { [ "$(window_roles)" = "$1" ]; }
+has_window() { window_roles | grep -qw "$1"; }
+
+# The windows come and go as the window system gets round to it: they are given a few seconds.
+expect_windows() {
+    wait_for 5 windows_are "$1" \
+        || fail "$2: the program's windows, bottom first, are \"$(window_roles)\", expected \"$1\""
+}
+
+# A message ($1 tells for what) is the topmost of the program's windows, no other comes with it or
+# after it, and it takes Return by itself.
+expect_message_alone() {
+    wait_for 10 has_window qelvoMessage || fail "no message came for $1"
+    sleep 1.5
+    expect_windows "- qelvoMessage" "with the message for $1"
+    key Return
+    expect_windows "-" "after Return on the message for $1"
+}
+
+# The track the fake logger sends, in $work/sent.trk: the first 60 points of the sample ride, with
+# its origin and end fixes, as the writer lays them out.
+sent_track() {
+    local sample="$source_dir/examples/ride-metres.trk"
+    {
+        printf ' %-13s %-13s %-13s %s \r\n' 60 \
+            "$(head -n1 "$sample" | awk '{print $2}')" 1 "$(head -n1 "$sample" | awk '{print $4}')"
+        sed -n '2,62p' "$sample"
+        tail -n1 "$sample"
+    } >"$work/sent.trk"
+}
+
+# Starts the fake logger with the arguments given; it names its device in $device.
+start_logger() {
+    coproc LOGGER { exec "$fakelogger" "$@"; }
+    # Bash forgets the coprocess's number once it has ended.
+    logger_pid=$LOGGER_PID
+    pids+=("$logger_pid")
+    read -r -t 10 device <&"${LOGGER[0]}" || fail "the fake logger named no device"
+}
+
+# From the start screen to the panel with the receive button.
+to_receive_button() {
+    click_twips 6360 11640 975 375          # 開始
+    click_twips 3960 480 1215 375 1680 7440 # 決定 with the first option
+}
+
+start_receive() {
+    to_receive_button
+    click_twips 2760 2760 2535 735 # the receive button
+}
+
+# Waits for the logger to have sent everything, saves the track as received.trk in $work/home and
+# compares it with the one sent.
+save_and_compare() {
+    wait_for 60 sh -c "! kill -0 $logger_pid" || fail "the transfer did not end"
+    sleep 1
+    # Every message and question of the program is titled ＱＥＬＶＯ.
+    if xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' >/dev/null 2>&1; then
+        fail "a message came up after the transfer"
+    fi
+    click_twips 1800 240 1935 375 2880 3720 # the name box of the save panel
+    xdotool key --delay 20 ctrl+a
+    xdotool type --delay 20 "received.trk"
+    click_twips 120 240 615 495 2880 3720   # 決定
+    wait_for 10 test -f "$work/home/received.trk" || fail "the track was not saved"
+    cmp "$work/sent.trk" "$work/home/received.trk" || fail "the saved track differs from the one sent"
+}
