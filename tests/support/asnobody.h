@@ -75,3 +75,18 @@ inline NobodyRun runAsNobody(const std::function<bool(QString *output)> &work)
         return { false, QStringLiteral("the child could not become nobody") };
     return { WIFEXITED(status) && WEXITSTATUS(status) == 0, QString::fromUtf8(bytes) };
 }
+
+// Makes an attempt that the user's permissions decide: as this user, or as root through a child
+// that has become nobody, once nobody owns the paths.
+inline NobodyRun attemptAsUser(
+    const QStringList &paths, const std::function<bool(QString *output)> &work)
+{
+    if (::geteuid() != 0) {
+        NobodyRun run;
+        run.ok = work(&run.output);
+        return run;
+    }
+    if (!giveToNobody(paths))
+        return { false, QStringLiteral("the paths cannot be given to nobody") };
+    return runAsNobody(work);
+}

@@ -532,15 +532,9 @@ void TestTrackFile::unreadableFile()
             *error += QStringLiteral(" / the held track changed: ") + changed;
         return refused && changed.isEmpty();
     };
-    QString error;
-    if (::geteuid() == 0) {
-        QVERIFY(giveToNobody({ dir.path(), path }));
-        const NobodyRun run = runAsNobody(attempt);
-        QVERIFY2(run.ok, qPrintable(run.output));
-        error = run.output;
-    } else {
-        QVERIFY2(attempt(&error), qPrintable(error));
-    }
+    const NobodyRun run = attemptAsUser({ dir.path(), path }, attempt);
+    QVERIFY2(run.ok, qPrintable(run.output));
+    const QString &error = run.output;
     QVERIFY2(error.contains("を読む権限がありません"), qPrintable(error));
 }
 
@@ -586,15 +580,9 @@ void TestTrackFile::writeProtectedFileIsKept()
         QString warning;
         return !writeTrackFile(path, track(0, 1, 0, 0, {}), error, &warning);
     };
-    QString error;
-    if (::geteuid() == 0) {
-        QVERIFY(giveToNobody({ dir.path(), path }));
-        const NobodyRun run = runAsNobody(attempt);
-        QVERIFY2(run.ok, qPrintable(run.output));
-        error = run.output;
-    } else {
-        QVERIFY2(attempt(&error), qPrintable(error));
-    }
+    const NobodyRun run = attemptAsUser({ dir.path(), path }, attempt);
+    QVERIFY2(run.ok, qPrintable(run.output));
+    const QString &error = run.output;
     QVERIFY2(error.contains("書き込み禁止"), qPrintable(error));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("kept"));
