@@ -18,7 +18,7 @@ if [ "$status" -ne 0 ] && [ -r "$log" ]; then
     [ ! -r "$failed" ] || echo "== failed: $(cut -d: -f2 "$failed" | tr '\n' ' ')"
     echo "== the end of each failed test's output (all of it is in $log)"
     awk '
-        / Testing: / { name = $3; n = 0; collecting = 0; next }
+        / Testing: / { name = $3; n = 0; count = 0; collecting = 0; next }
         /^Output:$/ { collecting = 1; getline; next }
         /^<end of output>$/ { collecting = 0; next }
         collecting { lines[n++ % 30] = $0; count = n; next }

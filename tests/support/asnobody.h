@@ -29,7 +29,7 @@ inline bool giveToNobody(const QStringList &paths)
 
 struct NobodyRun
 {
-    bool ok = false; // the attempt ran as nobody and `work` returned true
+    bool ok = false; // the attempt ran (as nobody, when run as root) and `work` returned true
     QString output; // what `work` put in its text (the message it got), or why it did not run
 };
 
