@@ -5,11 +5,11 @@
 // round of the same run, and their costs as ratios to the anchor's. Then whether transfers stay
 // intact while busy processes share the receiver's CPU.
 
-#include "../tests/support/trackcompare.h"
 #include "fakeloggerwire.h"
 #include "form1.h"
 #include "japaneseapplication.h"
 #include "pacing.h"
+#include "trackcompare.h"
 #include "trackfile.h"
 #include "tracktransfer.h"
 #include "windowcommandline.h"

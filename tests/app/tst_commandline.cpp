@@ -1,9 +1,9 @@
 // The programs' command lines as a user meets them on a terminal: the real binaries, with a
 // display, with none, and with one that cannot be reached. Every answer is Japanese.
 
-#include "../support/englishtext.h"
-#include "../support/programrun.h"
-#include "../support/testlocale.h"
+#include "englishtext.h"
+#include "programrun.h"
+#include "testlocale.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,11 @@
 // a click still does only what it did. The keys go to the window as the window system gives them,
 // to the control that has the keyboard.
 
-#include "../link/fakeloggerrun.h"
 #include "dirlist.h"
+#include "fakeloggerrun.h"
 #include "form1.h"
 #include "modalwatcher.h"
+#include "openfiles.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,6 @@
-#include "../link/fakeloggerrun.h"
+#include "fakeloggerrun.h"
 #include "fakeloggerwire.h"
+#include "openfiles.h"
 #include "receivedialog.h"
 
 #include <QAbstractButton>

@@ -1,12 +1,13 @@
 // Receiving in the window: what it shows after a failed, a completed and a cut-short transfer,
 // and what the user's answer to keeping the points that arrived does.
 
-#include "../link/fakeloggerrun.h"
-#include "../support/smalltmpfs.h"
-#include "../support/trackcompare.h"
+#include "fakeloggerrun.h"
 #include "fakeloggerwire.h"
 #include "form1.h"
 #include "modalwatcher.h"
+#include "openfiles.h"
+#include "smalltmpfs.h"
+#include "trackcompare.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +22,8 @@
 #include <QTimer>
 
 #include <functional>
+
+#include <sys/mount.h>
 
 namespace {
 

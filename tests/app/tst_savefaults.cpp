@@ -3,8 +3,9 @@
 // sync the disk refuses after the file is in place, and the companion saving into the same
 // folder while the window's save runs, and the other way round.
 
-#include "../support/programrun.h"
-#include "../support/savetemporary.h"
+#include "programrun.h"
+#include "savetemporary.h"
+#include "strace.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,8 @@ Run finish(QProcess &process)
 Run run(const QString &program, const QStringList &arguments, const QStringList &straceOptions = {})
 {
     QProcess process;
-    startProgram(process, program, arguments, straceOptions);
+    startProgram(process, program, arguments,
+        straceOptions.isEmpty() ? QStringList() : straceCommand(straceOptions));
     return finish(process);
 }
 
@@ -144,9 +146,9 @@ void TestSaveFaults::bothProgramsSaveIntoOneFolder()
 
     QProcess held;
     if (windowHeld)
-        startProgram(held, WINDOW_SAVE, windowArguments, hold);
+        startProgram(held, WINDOW_SAVE, windowArguments, straceCommand(hold));
     else
-        startProgram(held, COMPANION, companionArguments, hold);
+        startProgram(held, COMPANION, companionArguments, straceCommand(hold));
     const QString temporary = awaitTemporary(dir.path(), held);
     if (temporary.isEmpty())
         QFAIL(qPrintable(QStringLiteral("no temporary file: ") + finish(held).err));

@@ -1,13 +1,13 @@
 // Saving and opening from the window: what the panels read, what they change on success, and
 // that a failure keeps the panel, the name and the held track for another try.
 
-#include "../link/fakeloggerrun.h"
-#include "../support/smalltmpfs.h"
-#include "../support/trackcompare.h"
 #include "dirlist.h"
+#include "fakeloggerrun.h"
 #include "form1.h"
 #include "gpxfile.h"
 #include "modalwatcher.h"
+#include "smalltmpfs.h"
+#include "trackcompare.h"
 #include "trackfile.h"
 
 #include <QDateTime>

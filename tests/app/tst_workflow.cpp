@@ -17,10 +17,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "../link/fakeloggerrun.h"
-#include "../support/testlocale.h"
 #include "designfonts.h"
 #include "dirlist.h"
+#include "fakeloggerrun.h"
+#include "testlocale.h"
 #include "twips.h"
 #include "wrapbutton.h"
 

@@ -5,7 +5,7 @@
 // controls as they were while it was up, the controls after the save, and whether the file holds
 // the received track. Exits with 1 when the window could not be driven so far.
 
-#include "../link/fakeloggerrun.h"
+#include "fakeloggerrun.h"
 #include "form1.h"
 #include "modalwatcher.h"
 #include "trackfile.h"

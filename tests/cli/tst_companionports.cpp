@@ -2,8 +2,8 @@
 // as a user runs them, in a /dev, lock folder and device table of the test's own where the fake
 // logger and other devices sit on pseudo-terminals bound over the device names.
 
-#include "../support/pluggeddevices.h"
-#include "../support/programrun.h"
+#include "pluggeddevices.h"
+#include "programrun.h"
 #include "transferend.h"
 
 #include <QProcess>

@@ -2,9 +2,10 @@
 // system takes, a kill between the new file and its rename, a folder sync the disk refuses, and
 // links that lead round in a loop. The real binary, with the faults made for real.
 
-#include "../link/fakeloggerrun.h"
-#include "../support/programrun.h"
-#include "../support/savetemporary.h"
+#include "fakeloggerrun.h"
+#include "programrun.h"
+#include "savetemporary.h"
+#include "strace.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,8 +35,8 @@ void startCompanion(
     QProcess &process, const QStringList &arguments, const QStringList &straceOptions = {})
 {
     process.setProcessEnvironment(environmentWithoutDisplay());
-    startProgram(
-        process, QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track"), arguments, straceOptions);
+    startProgram(process, QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track"), arguments,
+        straceOptions.isEmpty() ? QStringList() : straceCommand(straceOptions));
 }
 
 Run companion(const QStringList &arguments, const QStringList &straceOptions = {})

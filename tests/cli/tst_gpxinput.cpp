@@ -2,9 +2,9 @@
 // gpxpy from points and times the test chose, read by info and convert, and checked against the
 // times written and against what each tool itself reports of the same file.
 
-#include "../support/infofigures.h"
-#include "../support/programrun.h"
 #include "geodesy.h"
+#include "infofigures.h"
+#include "programrun.h"
 #include "trackfile.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 // The companion in a shell's pipelines: "-" for standard input and output through real pipes,
 // gpsbabel at the other end, names of other tools' formats refused, and many files at once.
 
-#include "../support/programrun.h"
 #include "gpxfile.h"
+#include "programrun.h"
 #include "trackfile.h"
 #include "trackformat.h"
 

@@ -1,17 +1,18 @@
 // The companion as a user runs it: the real binary, with no display in its environment.
 
-#include "../link/fakeloggerrun.h"
-#include "../support/infofigures.h"
-#include "../support/programrun.h"
-#include "../support/testlocale.h"
-#include "../support/trackcompare.h"
 #include "designfonts.h"
+#include "fakeloggerrun.h"
 #include "fakeloggerwire.h"
 #include "gpxfile.h"
+#include "infofigures.h"
 #include "japaneseapplication.h"
+#include "openfiles.h"
+#include "programrun.h"
 #include "progressline.h"
 #include "reportpdf.h"
 #include "screenplot.h"
+#include "testlocale.h"
+#include "trackcompare.h"
 #include "trackfile.h"
 #include "trackformat.h"
 

@@ -2,7 +2,7 @@
 // it was and no new file behind: on a real full file system, and with each system call of the
 // save failing in turn.
 
-#include "../support/smalltmpfs.h"
+#include "smalltmpfs.h"
 #include "trackfile.h"
 
 #include <QDir>

@@ -2,10 +2,10 @@
 // pseudo-terminal and, for the fixed names under /dev, a private /dev in a private mount
 // namespace.
 
-#include "../support/pseudoterminal.h"
-#include "../support/smalltmpfs.h"
+#include "pseudoterminal.h"
 #include "serialdevice.h"
 #include "serialport1.h"
+#include "smalltmpfs.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {

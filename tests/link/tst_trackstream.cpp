@@ -1,5 +1,5 @@
-#include "../support/trackcompare.h"
 #include "decimalrecord.h"
+#include "trackcompare.h"
 #include "trackstream.h"
 
 #include <QRandomGenerator>

@@ -1,8 +1,9 @@
-#include "../support/asnobody.h"
-#include "../support/trackcompare.h"
+#include "asnobody.h"
 #include "fakeloggerrun.h"
 #include "fakeloggerwire.h"
+#include "openfiles.h"
 #include "printitems.h"
+#include "trackcompare.h"
 #include "tracktransfer.h"
 
 #include <QLockFile>

@@ -1,8 +1,8 @@
 #include "../app/modalwatcher.h"
-#include "../support/smalltmpfs.h"
 #include "dirlist.h"
 #include "filepanel.h"
 #include "joinpath.h"
+#include "smalltmpfs.h"
 #include "trackfile.h"
 
 #include <QApplication>

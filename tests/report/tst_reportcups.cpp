@@ -1,8 +1,8 @@
-#include "../support/smalltmpfs.h"
 #include "dialogdriver.h"
 #include "printerresolution.h"
 #include "reportprinting.h"
 #include "reportsample.h"
+#include "smalltmpfs.h"
 
 #include <QApplication>
 #include <QDir>

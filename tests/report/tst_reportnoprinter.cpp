@@ -1,9 +1,9 @@
-#include "../support/englishtext.h"
-#include "../support/testlocale.h"
 #include "dialogdriver.h"
+#include "englishtext.h"
 #include "japaneseapplication.h"
 #include "reportprinting.h"
 #include "reportsample.h"
+#include "testlocale.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,7 +1,7 @@
-#include "../support/trackcompare.h"
 #include "geodesy.h"
 #include "gpxfile.h"
 #include "gpxmessages.h"
+#include "trackcompare.h"
 #include "trackfile.h"
 #include "trackformat.h"
 #include "tracksummary.h"

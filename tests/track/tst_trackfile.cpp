@@ -1,6 +1,6 @@
-#include "../support/asnobody.h"
-#include "../support/trackcompare.h"
+#include "asnobody.h"
 #include "printitems.h"
+#include "trackcompare.h"
 #include "trackfile.h"
 
 #include <QBuffer>
