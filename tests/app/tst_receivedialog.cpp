@@ -1,5 +1,6 @@
 #include "fakeloggerrun.h"
 #include "fakeloggerwire.h"
+#include "modaluser.h"
 #include "openfiles.h"
 #include "receivedialog.h"
 
@@ -108,20 +109,11 @@ void TestReceiveDialog::failureLeavesTrackAndShowsMessage()
     TrackRecord track;
     track.pointCount = 12;
     track.pointX[3] = 42.0f;
-    QString shown;
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, this, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(widget);
-            if (box && box->isVisible()) {
-                shown = box->text();
-                box->accept();
-            }
-        }
-    });
-    closer.start(5);
+    ModalUser user;
     const ReceiveResult result = runTrackReceive(&window, device, track, {});
     QVERIFY(!result.completed);
+    QCOMPARE(user.messages().size(), 1);
+    const QString shown = user.messages().first();
     QVERIFY2(shown.contains(shows), qPrintable(shown));
     QVERIFY(shown.contains(device));
     QCOMPARE(track.pointCount, 12);
@@ -154,28 +146,14 @@ void TestReceiveDialog::stalledTransferOffersItsPoints()
     window.show();
     TrackRecord track;
     track.pointX[3] = 42.0f;
-    QString shown;
-    bool answered = false;
-    QTimer answering;
-    connect(&answering, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        shown = box->text();
-        for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == answer) {
-                answered = true;
-                button->click();
-            }
-        }
-        if (box->isVisible())
-            box->reject();
-    });
-    answering.start(10);
+    ModalUser user;
+    user.answerMessagesWith(answer);
     const ReceiveResult result
         = runTrackReceive(&window, device, track, {}, std::chrono::milliseconds(300));
     QVERIFY(!result.completed);
-    QVERIFY(answered);
+    QCOMPARE(user.messages().size(), 1);
+    QCOMPARE(user.unexpected(), QStringList());
+    const QString shown = user.messages().first();
     QVERIFY2(shown.contains(QStringLiteral("データが届かない")), qPrintable(shown));
     QVERIFY2(shown.contains(QStringLiteral("受信できた 2 点")), qPrintable(shown));
     const bool keep = answer == QStringLiteral("はい");
@@ -228,18 +206,14 @@ void TestReceiveDialog::countsAreShownAtTheirPace()
     PaintedCounts painted;
     painted.clock.start();
     bool watching = false;
-    QTimer looking;
-    connect(&looking, &QTimer::timeout, this, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            box->reject();
-        } else if (auto *dialog = qobject_cast<QProgressDialog *>(modal); dialog && !watching) {
+    ModalUser user;
+    user.answerMessagesWith(QStringLiteral("いいえ"));
+    user.watch(QStringLiteral("receiveProgress"), [&](QWidget *dialog) {
+        if (!watching)
             dialog->findChild<QProgressBar *>(QStringLiteral("receiveBar"))
                 ->installEventFilter(&painted);
-            watching = true;
-        }
+        watching = true;
     });
-    looking.start(10);
     const ReceiveResult result
         = runTrackReceive(&window, device, track, {}, std::chrono::milliseconds(1000));
     QVERIFY(!result.completed);

@@ -4,7 +4,7 @@
 #include "fakeloggerrun.h"
 #include "fakeloggerwire.h"
 #include "form1.h"
-#include "modalwatcher.h"
+#include "modaluser.h"
 #include "openfiles.h"
 #include "smalltmpfs.h"
 #include "trackcompare.h"
@@ -42,63 +42,34 @@ void click(QWidget &window, const char *name)
 
 // Plays the user while the window receives: presses "中止" on the progress dialog once its text
 // contains cancelAt, and answers each message box with the button captioned answer (or its only
-// one). Gives up after a few seconds, cancelling or answering whatever is up, so a dialog or a
-// message that never comes fails the test instead of hanging it.
-class User : public QObject
+// one); records what the progress dialog showed. Gives up after a while, cancelling or answering
+// whatever is up, so a dialog or a message that never comes fails the test instead of hanging it.
+class ReceiveUser : public ModalUser
 {
 public:
-    User(const QString &cancelAt, const QString &answer)
-        : m_cancelAt(cancelAt)
-        , m_answer(answer)
-        , m_deadline(15000)
+    ReceiveUser(const QString &cancelAt, const QString &answer)
+        : ModalUser(std::chrono::seconds(30))
     {
-        connect(&m_timer, &QTimer::timeout, this, &User::look);
-        m_timer.start(20);
-    }
-
-    QStringList messages;
-    QStringList progressTexts;
-    bool gaveUp = false;
-    bool sawBusyBar = false;
-
-private:
-    void look()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            messages.append(box->text());
-            QAbstractButton *chosen = box->buttons().size() == 1 ? box->buttons().first() : nullptr;
-            for (QAbstractButton *button : box->buttons()) {
-                if (button->text() == m_answer)
-                    chosen = button;
-            }
-            if (!chosen || m_deadline.hasExpired()) {
-                gaveUp = true;
-                chosen = box->buttons().first();
-            }
-            chosen->click();
-            return;
-        }
-        if (auto *dialog = qobject_cast<QProgressDialog *>(modal)) {
+        answerMessagesWith(answer);
+        watch(QStringLiteral("receiveProgress"), [this](QWidget *dialog) {
             const auto *bar = dialog->findChild<QProgressBar *>(QStringLiteral("receiveBar"));
             // A bar with an empty range is a busy indicator, repainting without end.
             sawBusyBar = sawBusyBar || (bar && bar->minimum() == bar->maximum());
-            const QString text = dialog->labelText()
+            const QString text = static_cast<QProgressDialog *>(dialog)->labelText()
                 + (bar && bar->isTextVisible() ? QStringLiteral("\n") + bar->text() : QString());
             if (progressTexts.isEmpty() || progressTexts.last() != text)
                 progressTexts.append(text);
-            const bool due = !m_cancelAt.isEmpty() && text.contains(m_cancelAt);
-            if (due || m_deadline.hasExpired()) {
-                gaveUp = gaveUp || !due;
-                dialog->findChild<QPushButton *>(QStringLiteral("receiveCancel"))->click();
-            }
+        });
+        if (!cancelAt.isEmpty()) {
+            whenever(QStringLiteral("receiveProgress"), [this, cancelAt](QWidget *dialog) {
+                if (progressTexts.value(progressTexts.size() - 1).contains(cancelAt))
+                    dialog->findChild<QPushButton *>(QStringLiteral("receiveCancel"))->click();
+            });
         }
     }
 
-    QString m_cancelAt;
-    QString m_answer;
-    QDeadlineTimer m_deadline;
-    QTimer m_timer;
+    QStringList progressTexts;
+    bool sawBusyBar = false;
 };
 
 void toReceiveButton(Form1 &window)
@@ -151,12 +122,13 @@ void TestReceiveWindow::failedTransferThenRetry()
     if (QTest::currentTestFailed())
         return;
     {
-        User user({}, {});
+        ReceiveUser user({}, {});
         click(window, "rs_start");
-        QVERIFY(!user.gaveUp);
-        QCOMPARE(user.messages.size(), 1);
+        QVERIFY(!user.gaveUp());
+        QCOMPARE(user.unexpected(), QStringList());
+        QCOMPARE(user.messages().size(), 1);
         QVERIFY2(
-            user.messages[0].contains(QStringLiteral("4000 点")), qPrintable(user.messages[0]));
+            user.messages()[0].contains(QStringLiteral("4000 点")), qPrintable(user.messages()[0]));
         QVERIFY2(
             user.progressTexts.value(0).contains(port), qPrintable(user.progressTexts.value(0)));
     }
@@ -174,10 +146,10 @@ void TestReceiveWindow::failedTransferThenRetry()
     QVERIFY(QFile::remove(port));
     QVERIFY(QFile::link(second, port));
     {
-        User user({}, {});
+        ReceiveUser user({}, {});
         click(window, "rs_start");
-        QVERIFY(!user.gaveUp);
-        QCOMPARE(user.messages, QStringList());
+        QVERIFY(!user.gaveUp());
+        QCOMPARE(user.messages(), QStringList());
     }
     QVERIFY(logger.finish());
     const QStringList secondLines { "**** Data recieve ****", " 7 " };
@@ -214,14 +186,15 @@ void TestReceiveWindow::keepOrDeclineCutShortTransfer()
     if (QTest::currentTestFailed())
         return;
 
-    User user(QStringLiteral("受信した点: 3 / 10"), answer);
+    ReceiveUser user(QStringLiteral("受信した点: 3 / 10"), answer);
     click(window, "rs_start");
-    QVERIFY(!user.gaveUp);
+    QVERIFY(!user.gaveUp());
+    QCOMPARE(user.unexpected(), QStringList());
     QVERIFY(!user.sawBusyBar);
     QVERIFY2(user.progressTexts.value(0).contains(device), qPrintable(user.progressTexts.value(0)));
-    QCOMPARE(user.messages.size(), 1);
-    QVERIFY2(
-        user.messages[0].contains(QStringLiteral("受信できた 3 点")), qPrintable(user.messages[0]));
+    QCOMPARE(user.messages().size(), 1);
+    QVERIFY2(user.messages()[0].contains(QStringLiteral("受信できた 3 点")),
+        qPrintable(user.messages()[0]));
     QVERIFY(logger.finish());
     QVERIFY(deviceClosedHere(device));
 
@@ -305,8 +278,8 @@ void TestReceiveWindow::refusedPortMessageStandsAlone()
         return found;
     };
     QStringList problems;
-    ModalWatcher messages;
-    messages.setOnMessage([&] {
+    ModalUser user;
+    user.setOnMessage([&] {
         QWidget *box = QApplication::activeModalWidget();
         if (QApplication::activeWindow() != box)
             problems.append(QStringLiteral("the message does not have the keyboard"));
@@ -318,28 +291,20 @@ void TestReceiveWindow::refusedPortMessageStandsAlone()
         }
     });
     // A waiting window that comes anyway would block the message: it is noted and sent away.
-    QTimer waiting;
-    connect(&waiting, &QTimer::timeout, this, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QProgressDialog *>(widget);
-                dialog && dialog->isVisible()) {
-                problems.append(QStringLiteral("a waiting window came up"));
-                dialog->cancel();
-                dialog->reject();
-            }
-        }
+    user.whenever(QStringLiteral("receiveProgress"), [&](QWidget *dialog) {
+        problems.append(QStringLiteral("a waiting window came up"));
+        static_cast<QProgressDialog *>(dialog)->reject();
     });
-    waiting.start(20);
     click(window, "rs_start");
     QCOMPARE(problems, QStringList());
-    QCOMPARE(messages.texts().size(), 1);
-    QVERIFY2(messages.texts().first().contains(port) && messages.texts().first().contains(reason),
-        qPrintable(messages.texts().first()));
+    QCOMPARE(user.messages().size(), 1);
+    QVERIFY2(user.messages().first().contains(port) && user.messages().first().contains(reason),
+        qPrintable(user.messages().first()));
     // Nor does one come once the message is closed.
     QTest::qWait(500);
     QCOMPARE(problems, QStringList());
     QCOMPARE(progressWindows(), QStringList());
-    QCOMPARE(messages.texts().size(), 1);
+    QCOMPARE(user.messages().size(), 1);
     QVERIFY(window.findChild<QWidget *>("rs_start")->isEnabled());
     QCOMPARE(window.surfaceLines(), QStringList());
 }

@@ -1,7 +1,7 @@
-#include "../app/modalwatcher.h"
 #include "dirlist.h"
 #include "filepanel.h"
 #include "joinpath.h"
+#include "modaluser.h"
 #include "smalltmpfs.h"
 #include "trackfile.h"
 
@@ -134,7 +134,7 @@ private:
 
     // Answers every message box while a test runs, so that one the test does not expect shows
     // as a failure rather than holding the test up until its time limit.
-    std::unique_ptr<ModalWatcher> m_messages;
+    std::unique_ptr<ModalUser> m_user;
     QStringList m_unexpected;
     QTemporaryDir *m_tree = nullptr;
     QString m_savedCurrent;
@@ -143,17 +143,17 @@ private:
 
 QStringList TestFilePanel::messagesDuring(const std::function<void()> &action)
 {
-    m_unexpected += m_messages->texts();
-    m_messages->clear();
+    m_unexpected += m_user->messages();
+    m_user->clear();
     action();
-    const QStringList texts = m_messages->texts();
-    m_messages->clear();
+    const QStringList texts = m_user->messages();
+    m_user->clear();
     return texts;
 }
 
 void TestFilePanel::init()
 {
-    m_messages = std::make_unique<ModalWatcher>();
+    m_user = std::make_unique<ModalUser>();
     m_tree = new QTemporaryDir;
     QVERIFY(m_tree->isValid());
     QDir root(m_tree->path());
@@ -168,8 +168,8 @@ void TestFilePanel::init()
 
 void TestFilePanel::cleanup()
 {
-    m_unexpected += m_messages->texts();
-    m_messages.reset();
+    m_unexpected += m_user->messages();
+    m_user.reset();
     QDir::setCurrent(m_savedCurrent);
     delete m_tree;
     m_tree = nullptr;
