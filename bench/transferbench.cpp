@@ -9,6 +9,7 @@
 #include "form1.h"
 #include "japaneseapplication.h"
 #include "pacing.h"
+#include "programrun.h"
 #include "trackcompare.h"
 #include "trackfile.h"
 #include "tracktransfer.h"
@@ -317,7 +318,7 @@ Run receiveWithCompanion(int points)
     QTemporaryDir dir;
     QProcess companion;
     companion.setReadChannel(QProcess::StandardError);
-    companion.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../cli/qelvo-track"),
+    startCompanion(companion,
         { QStringLiteral("receive"), QStringLiteral("--port"), device, QStringLiteral("-o"),
             dir.filePath(QStringLiteral("track.txt")) });
     QString said;

@@ -107,7 +107,7 @@ void TestCommandLine::answers_data()
 
     const QString qelvo = QStringLiteral(QELVO_BINARY_DIR "/app/qelvo");
     const QString bench = QStringLiteral(QELVO_BINARY_DIR "/bench/transferbench");
-    const QString track = QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");
+    const QString track = companionProgram();
     const QString noDisplay = QStringLiteral("ウィンドウを開く画面に接続できません");
     const QString noSuchOption = QStringLiteral("「--bogus」というオプションはありません。");
 

@@ -6,6 +6,7 @@
 #include "form1.h"
 #include "modaluser.h"
 #include "openfiles.h"
+#include "programrun.h"
 #include "smalltmpfs.h"
 #include "trackcompare.h"
 
@@ -242,8 +243,7 @@ void TestReceiveWindow::refusedPortMessageStandsAlone()
     if (held) {
         // The companion waiting on the port holds it as any serial program does, by its lock
         // file in a lock directory of this test's own.
-        const QString companion = QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");
-        if (!QFileInfo(companion).isExecutable())
+        if (!QFileInfo(companionProgram()).isExecutable())
             QSKIP("qelvo-track has not been built");
         if (const QString problem = privateMountNamespaceProblem(); !problem.isEmpty())
             QSKIP(qPrintable(problem));
@@ -254,7 +254,7 @@ void TestReceiveWindow::refusedPortMessageStandsAlone()
             QSKIP("cannot mount a private lock directory");
         port = logger.start(loggerArguments(4, { "--stall-after", "0" }));
         QVERIFY(!port.isEmpty());
-        other.start(companion,
+        startCompanion(other,
             { QStringLiteral("receive"), QStringLiteral("--port"), port, QStringLiteral("-o"),
                 dir.filePath(QStringLiteral("other.trk")) });
         QVERIFY(other.waitForStarted(10000));

@@ -3,6 +3,7 @@
 
 #include "dirlist.h"
 #include "fakeloggerrun.h"
+#include "filecontents.h"
 #include "form1.h"
 #include "gpxfile.h"
 #include "modaluser.h"
@@ -48,12 +49,6 @@ void chooseFile(QWidget &window, const char *list, const QString &name)
     QCOMPARE(items.size(), 1);
     QTest::mouseClick(
         files->viewport(), Qt::LeftButton, {}, files->visualItemRect(items.first()).center());
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace

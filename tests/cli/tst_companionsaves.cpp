@@ -3,6 +3,7 @@
 // links that lead round in a loop. The real binary, with the faults made for real.
 
 #include "fakeloggerrun.h"
+#include "filecontents.h"
 #include "programrun.h"
 #include "savetemporary.h"
 #include "strace.h"
@@ -30,26 +31,11 @@ const QString RENAMES = QStringLiteral("?rename,?renameat,?renameat2");
 
 using Run = ProgramRun;
 
-// Starts the companion with arguments, under strace with straceOptions when there are any.
-void startCompanion(
-    QProcess &process, const QStringList &arguments, const QStringList &straceOptions = {})
-{
-    process.setProcessEnvironment(environmentWithoutDisplay());
-    startProgram(process, QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track"), arguments,
-        straceOptions.isEmpty() ? QStringList() : straceCommand(straceOptions));
-}
-
+// The companion run to its end, under strace with straceOptions when there are any.
 Run companion(const QStringList &arguments, const QStringList &straceOptions = {})
 {
-    QProcess process;
-    startCompanion(process, arguments, straceOptions);
-    return finishProgram(process);
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
+    return runCompanion(arguments,
+        { .through = straceOptions.isEmpty() ? QStringList() : straceCommand(straceOptions) });
 }
 
 bool copyFile(const QString &from, const QString &to)
@@ -157,8 +143,8 @@ void TestCompanionSaves::killBeforeTheRenameLeavesNothingForLong()
     // strace keeps the killed process until the delay is over, and only then lets it go.
     QProcess held;
     startCompanion(held, { "convert", WALK, path },
-        { "-f", "-o", "/dev/null", "-e", "trace=" + RENAMES, "-e",
-            "inject=" + RENAMES + ":delay_enter=10s" });
+        { .through = straceCommand({ "-f", "-o", "/dev/null", "-e", "trace=" + RENAMES, "-e",
+              "inject=" + RENAMES + ":delay_enter=10s" }) });
     const QString leftover = awaitTemporary(dir.path(), held);
     if (leftover.isEmpty())
         QFAIL(qPrintable(QStringLiteral("no temporary file: ") + finishProgram(held).err));
@@ -166,7 +152,7 @@ void TestCompanionSaves::killBeforeTheRenameLeavesNothingForLong()
     const qint64 pid = TEMPORARY_FILE.match(leftover).captured(1).toLongLong();
     const QString program = linkText(QStringLiteral("/proc/%1/exe").arg(pid));
     QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
-    QCOMPARE(program, QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track"));
+    QCOMPARE(program, companionProgram());
     QVERIFY(held.waitForFinished(30000));
 
     QCOMPARE(contents(path), contents(RIDE));

@@ -3,6 +3,7 @@
 #include "designfonts.h"
 #include "fakeloggerrun.h"
 #include "fakeloggerwire.h"
+#include "filecontents.h"
 #include "gpxfile.h"
 #include "infofigures.h"
 #include "japaneseapplication.h"
@@ -11,6 +12,7 @@
 #include "progressline.h"
 #include "reportpdf.h"
 #include "screenplot.h"
+#include "strace.h"
 #include "testlocale.h"
 #include "trackcompare.h"
 #include "trackfile.h"
@@ -41,31 +43,6 @@ const QString SAMPLES = QStringLiteral(QELVO_SOURCE_DIR "/examples/");
 const QString SYSTEM_PYTHON = QStringLiteral("/usr/bin/python3");
 
 using Run = ProgramRun;
-
-const QString PROGRAM = QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");
-
-// Runs the program with no display; inChild runs in the child just before the program starts
-// (to close or replace a descriptor), runAs is a command that runs it (as another user).
-Run qelvoTrack(const QStringList &arguments, const std::function<void()> &inChild = {},
-    const QStringList &runAs = {})
-{
-    QProcess p;
-    p.setProcessEnvironment(environmentWithoutDisplay());
-    if (inChild)
-        p.setChildProcessModifier(inChild);
-    if (runAs.isEmpty())
-        p.start(PROGRAM, arguments);
-    else
-        p.start(runAs.first(), runAs.mid(1) + QStringList { PROGRAM } + arguments);
-    p.closeWriteChannel();
-    return finishProgram(p);
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 std::unique_ptr<TrackRecord> readSample(const QString &name)
 {
@@ -220,7 +197,7 @@ void TestQelvoTrack::help()
     QFETCH(QString, usage);
     QFETCH(QStringList, tells);
     QFETCH(QStringList, absent);
-    const Run r = qelvoTrack(arguments);
+    const Run r = runCompanion(arguments);
     QCOMPARE(r.status, 0);
     const QString out = QString::fromUtf8(r.out);
     QVERIFY2(out.startsWith(QStringLiteral("使い方: ") + usage), r.out.constData());
@@ -268,7 +245,7 @@ void TestQelvoTrack::refusals()
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
     QFETCH(QString, message);
-    const Run r = qelvoTrack(arguments);
+    const Run r = runCompanion(arguments);
     QCOMPARE(r.status, status);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(r.out, QByteArray());
@@ -280,14 +257,14 @@ void TestQelvoTrack::convertBothWays()
     const QString gpx = dir.filePath(QStringLiteral("walk.GPX"));
     const QString back = dir.filePath(QStringLiteral("walk.trk"));
     auto walk = readSample(QStringLiteral("walk-degrees.trk"));
-    QCOMPARE(qelvoTrack({ "convert", SAMPLES + "walk-degrees.trk", gpx }).status, 0);
+    QCOMPARE(runCompanion({ "convert", SAMPLES + "walk-degrees.trk", gpx }).status, 0);
     QByteArray expected;
     QString reason;
     QVERIFY(gpxBytes(*walk, &expected, &reason));
     QCOMPARE(contents(gpx), expected);
 
     // Back to a track file: the same bytes but the auxiliary code, which GPX does not hold.
-    const Run r = qelvoTrack({ "convert", gpx, back });
+    const Run r = runCompanion({ "convert", gpx, back });
     QCOMPARE(r.status, 0);
     QCOMPARE(r.err, QString());
     walk->auxCode = 0;
@@ -301,7 +278,7 @@ void TestQelvoTrack::convertBothWays()
     f.write("<?xml version=\"1.0\"?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
             "<wpt lat=\"95\" lon=\"1\"/></gpx>\n");
     f.close();
-    const Run refused = qelvoTrack({ "convert", bad, dir.filePath(QStringLiteral("never.trk")) });
+    const Run refused = runCompanion({ "convert", bad, dir.filePath(QStringLiteral("never.trk")) });
     QCOMPARE(refused.status, 1);
     QVERIFY2(refused.err.contains(QStringLiteral("bad.gpx」を GPX として読み出せません。3行目")),
         qPrintable(refused.err));
@@ -324,7 +301,7 @@ void TestQelvoTrack::infoMatchesPyproj()
     QFETCH(int, points);
     QFETCH(int, interval);
     QFETCH(int, mode);
-    const Run r = qelvoTrack({ "info", SAMPLES + sample });
+    const Run r = runCompanion({ "info", SAMPLES + sample });
     QCOMPARE(r.status, 0);
     const QHash<QString, double> figures = infoFigures(r.out);
     QCOMPARE(figures.value(QStringLiteral("点の数")), double(points));
@@ -396,8 +373,8 @@ void TestQelvoTrack::pageIsTheWindowsPage()
     QFETCH(QString, sample);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
-    const Run r
-        = qelvoTrack({ "page", SAMPLES + sample, "-o", pdf, "--note", QStringLiteral("朝の走行") });
+    const Run r = runCompanion(
+        { "page", SAMPLES + sample, "-o", pdf, "--note", QStringLiteral("朝の走行") });
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY(!QFile::exists(pdf + QStringLiteral(".tmp")));
 
@@ -430,7 +407,7 @@ void TestQelvoTrack::receiveToStandardOutput()
     const QString device
         = logger.start({ "--pause", "0", "--track", SAMPLES + QStringLiteral("walk-degrees.trk") });
     QVERIFY(!device.isEmpty());
-    const Run r = qelvoTrack({ "receive", "--port", device });
+    const Run r = runCompanion({ "receive", "--port", device });
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY(logger.finish());
     QCOMPARE(r.out, contents(SAMPLES + QStringLiteral("walk-degrees.trk")));
@@ -471,7 +448,7 @@ void TestQelvoTrack::receiveToGpx()
     const qsizetype named = options.indexOf(QStringLiteral("-o")) + 1;
     if (named > 0 && options[named] != QLatin1String("-"))
         options[named] = dir.filePath(options[named]);
-    const Run r = qelvoTrack(QStringList { "receive", "--port", device } + options);
+    const Run r = runCompanion(QStringList { "receive", "--port", device } + options);
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY(logger.finish());
     QByteArray expected;
@@ -492,7 +469,7 @@ void TestQelvoTrack::unsavableReceiveGoesToStandardOutput()
     const QString device
         = logger.start({ "--lockstep", "--track", SAMPLES + QStringLiteral("walk-degrees.trk") });
     QVERIFY(!device.isEmpty());
-    const Run r = qelvoTrack({ "receive", "--port", device, "-o", "/nonexistent/walk.gpx" });
+    const Run r = runCompanion({ "receive", "--port", device, "-o", "/nonexistent/walk.gpx" });
     QVERIFY(logger.finish());
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(QStringLiteral("「/nonexistent/walk.gpx」に保存できません")),
@@ -510,7 +487,7 @@ void TestQelvoTrack::failedReceiveWritesNothing()
         = logger.start({ "--lockstep", "--generate", "50", "--hangup-after", "40" });
     QVERIFY(!device.isEmpty());
     const QString out = dir.filePath(QStringLiteral("never.trk"));
-    const Run r = qelvoTrack({ "receive", "--port", device, "-o", out });
+    const Run r = runCompanion({ "receive", "--port", device, "-o", out });
     logger.finish();
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(QStringLiteral("接続が切れました")), qPrintable(r.err));
@@ -536,7 +513,7 @@ void TestQelvoTrack::failedReceiveKeepsPartialOnlyWhenAsked()
         FakeLoggerRun logger;
         const QString device = logger.start(generated);
         QVERIFY(!device.isEmpty());
-        const Run r = qelvoTrack({ "receive", "--port", device });
+        const Run r = runCompanion({ "receive", "--port", device });
         QVERIFY2(r.status == 0, qPrintable(r.err));
         QVERIFY(logger.finish());
         QBuffer bytes;
@@ -554,7 +531,7 @@ void TestQelvoTrack::failedReceiveKeepsPartialOnlyWhenAsked()
     QStringList arguments { "receive", "--port", device, "-o", out };
     if (keep)
         arguments << QStringLiteral("--keep-partial");
-    const Run r = qelvoTrack(arguments);
+    const Run r = runCompanion(arguments);
     logger.finish();
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(QStringLiteral("接続が切れました")), qPrintable(r.err));
@@ -619,7 +596,7 @@ void TestQelvoTrack::outOfStepReceiveExitsThree()
     QStringList arguments { "receive", "--port", device };
     if (!out.isEmpty())
         arguments << QStringLiteral("-o") << file;
-    const Run r = qelvoTrack(arguments);
+    const Run r = runCompanion(arguments);
     QVERIFY(logger.finish());
     QCOMPARE(r.status, status);
     QVERIFY2(r.err.contains(QStringLiteral("ずれている可能性があります")) && r.err.contains(says),
@@ -718,7 +695,10 @@ void TestQelvoTrack::lostOutputIsTold()
         inChild = [&ends] { ::dup2(ends[1], STDOUT_FILENO); };
         break;
     }
-    const Run r = qelvoTrack(arguments, inChild);
+    QProcess p;
+    p.setChildProcessModifier(inChild);
+    startCompanion(p, arguments);
+    const Run r = finishProgram(p);
     if (ends[1] >= 0)
         ::close(ends[1]);
     if (receives)
@@ -749,13 +729,10 @@ void TestQelvoTrack::progressBarOnATerminal()
     QVERIFY(!device.isEmpty());
     const QString out = dir.filePath(QStringLiteral("walk.trk"));
     QProcess script;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    script.setProcessEnvironment(env);
+    script.setProcessEnvironment(environmentWithoutDisplay());
     script.start(QStringLiteral("script"),
         { QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("-c"),
-            QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track receive --port %1 -o %2")
-                .arg(device, out),
+            QStringLiteral("%1 receive --port %2 -o %3").arg(companionProgram(), device, out),
             QStringLiteral("/dev/null") });
     QVERIFY(script.waitForFinished(60000));
     QVERIFY(logger.finish());
@@ -779,8 +756,7 @@ void TestQelvoTrack::interruptCancelsTheWait()
     QVERIFY(!device.isEmpty());
     QProcess p;
     p.setReadChannel(QProcess::StandardError);
-    p.start(QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track"),
-        { QStringLiteral("receive"), QStringLiteral("--port"), device });
+    startCompanion(p, { QStringLiteral("receive"), QStringLiteral("--port"), device });
     QVERIFY(p.waitForStarted(10000));
     QByteArray err;
     while (!err.contains("受信を待っています") && p.waitForReadyRead(10000))
@@ -844,7 +820,7 @@ void TestQelvoTrack::terminalClosedDuringReceive()
         if (nohup)
             ::signal(SIGHUP, SIG_IGN);
     });
-    p.start(PROGRAM, { "receive", "--port", device, "-o", out, "--keep-partial" });
+    startCompanion(p, { "receive", "--port", device, "-o", out, "--keep-partial" });
     QVERIFY(p.waitForStarted());
 
     // Points are arriving once the bar shows some.
@@ -893,9 +869,8 @@ void TestQelvoTrack::signalDuringTheSaveKeepsTheTrack_data()
 void TestQelvoTrack::signalDuringTheSaveKeepsTheTrack()
 {
     QFETCH(int, signal);
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    if (strace.isEmpty())
-        QSKIP("strace is not installed");
+    if (const QString problem = straceProblem(); !problem.isEmpty())
+        QSKIP(qPrintable(problem));
     FakeLoggerRun fake;
     const QString device = fake.start({ "--lockstep", "--generate", "12" });
     QVERIFY(!device.isEmpty());
@@ -903,9 +878,9 @@ void TestQelvoTrack::signalDuringTheSaveKeepsTheTrack()
     const QString out = dir.filePath(QStringLiteral("received.trk"));
     // The save is held at the sync of its new contents, before the file gets its name.
     QProcess p;
-    p.start(strace,
-        { "-f", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:delay_enter=2s",
-            PROGRAM, "receive", "--port", device, "-o", out });
+    startCompanion(p, { "receive", "--port", device, "-o", out },
+        { .through = straceCommand({ "-f", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+              "inject=fsync:delay_enter=2s" }) });
     QVERIFY(p.waitForStarted());
     p.setReadChannel(QProcess::StandardError);
     QByteArray said;
@@ -967,7 +942,7 @@ void TestQelvoTrack::anotherProgramOnThePort()
     const qint64 pid = other.processId();
     QVERIFY(waitUntilHeld(pid, device));
 
-    const Run r = qelvoTrack({ "receive", "--port", device }, {}, runAs);
+    const Run r = runCompanion({ "receive", "--port", device }, { .through = runAs });
     other.kill();
     other.waitForFinished();
     QCOMPARE(r.status, status);

@@ -2,6 +2,7 @@
 // it was and no new file behind: on a real full file system, and with each system call of the
 // save failing in turn.
 
+#include "filecontents.h"
 #include "smalltmpfs.h"
 #include "trackfile.h"
 
@@ -36,12 +37,6 @@ std::unique_ptr<TrackRecord> walk(int points, float shift = 0.0f)
         track->pointZ[i] = float(i % 50);
     }
     return track;
-}
-
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
 }
 
 QStringList entries(const QString &dir)
@@ -100,7 +95,7 @@ void TestSaveFile::ontoFullDisk()
     const QString existing = QDir(full).filePath(QStringLiteral("walk.trk"));
     QString error, warning;
     QVERIFY2(writeTrackFile(existing, *walk(300), &error, &warning), qPrintable(error));
-    const QByteArray old = contentsOf(existing);
+    const QByteArray old = contents(existing);
     QVERIFY2(old.size() > 8192, qPrintable(QString::number(old.size())));
     QVERIFY(fillLeaving(full, left));
     const QStringList before = entries(full);
@@ -111,7 +106,7 @@ void TestSaveFile::ontoFullDisk()
     QCOMPARE(error,
         QStringLiteral("ファイル「%1」に保存できません。%2")
             .arg(QDir::toNativeSeparators(path), FULL_DISK));
-    QCOMPARE(contentsOf(existing), old);
+    QCOMPARE(contents(existing), old);
     QCOMPARE(entries(full), before);
     QCOMPARE(freeBytes(full), qint64(left));
 }
@@ -154,7 +149,7 @@ HelperRun runHelper(
     }
     run.exitCode = helper.exitCode();
     run.message = QString::fromUtf8(helper.readAllStandardOutput()) + err;
-    run.trace = QString::fromLocal8Bit(contentsOf(log));
+    run.trace = QString::fromLocal8Bit(contents(log));
     return run;
 }
 
@@ -272,7 +267,7 @@ void TestSaveFile::failingStep()
                 << QStringLiteral("openat:error=EOPNOTSUPP:when=%1").arg(counts["openat"] + 1);
         when += counts.value(call);
     }
-    const QByteArray old = contentsOf(existing);
+    const QByteArray old = contents(existing);
     const QStringList before = entries(dir.path());
     injections << QStringLiteral("%1:error=%2:when=%3").arg(call, error).arg(when);
 
@@ -285,7 +280,7 @@ void TestSaveFile::failingStep()
     QVERIFY2(run.message.startsWith(QStringLiteral("ファイル「%1」に保存できません。").arg(path))
             && run.message.endsWith(reason),
         qPrintable(run.message));
-    QCOMPARE(contentsOf(existing), old);
+    QCOMPARE(contents(existing), old);
     QCOMPARE(entries(dir.path()), before);
 }
 
@@ -328,7 +323,7 @@ void TestSaveFile::replacesWholeKeepingMode()
     QCOMPARE(run.trace.count(QLatin1String("(INJECTED)")), injections.size());
     QByteArray expected;
     QVERIFY(trackFileBytes(*walk(3), &expected, &message));
-    QCOMPARE(contentsOf(path), expected);
+    QCOMPARE(contents(path), expected);
     struct stat status;
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
     QCOMPARE(status.st_mode & 07777, mode_t(0640));
@@ -473,7 +468,7 @@ void TestSaveFile::failedFolderSync()
     }
     QByteArray expected;
     QVERIFY(trackFileBytes(*walk(3), &expected, &message));
-    QCOMPARE(contentsOf(path), expected);
+    QCOMPARE(contents(path), expected);
     QCOMPARE(entries(dir.path()), QStringList { QStringLiteral("walk.trk") });
 }
 

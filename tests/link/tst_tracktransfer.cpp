@@ -1,6 +1,7 @@
 #include "asnobody.h"
 #include "fakeloggerrun.h"
 #include "fakeloggerwire.h"
+#include "filecontents.h"
 #include "openfiles.h"
 #include "printitems.h"
 #include "trackcompare.h"
@@ -69,7 +70,6 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
-    QString writeFile(const QString &name, const QByteArray &text);
 };
 
 void TestTrackTransfer::initTestCase()
@@ -79,15 +79,6 @@ void TestTrackTransfer::initTestCase()
     if (!QFileInfo::exists(QStringLiteral("/dev/ptmx")))
         QSKIP("this machine has no pseudo-terminals");
     QVERIFY(m_dir.isValid());
-}
-
-QString TestTrackTransfer::writeFile(const QString &name, const QByteArray &text)
-{
-    QFile file(m_dir.filePath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(text);
-    return file.fileName();
 }
 
 void TestTrackTransfer::transfer_data()
@@ -130,7 +121,7 @@ void TestTrackTransfer::transfer_data()
         { "--pause", "0", "--groups-per-write", "4" }, true);
 
     QString error;
-    const QString fileTrack = writeFile(QStringLiteral("mode1.txt"),
+    const QString fileTrack = writeFileIn(m_dir.path(), QStringLiteral("mode1.txt"),
         "2 1 1 3\r\n139.1 35.2 10\r\n-5 .5 2\r\n"
         "7,8,-9\r\n139.2 35.3 11\r\n");
     const LoggerTrack fromFile = *readLoggerTrackFile(fileTrack, &error);
@@ -140,7 +131,8 @@ void TestTrackTransfer::transfer_data()
 
     // Point 2's x (group 9) sent raw: a digit byte of 10 carries into the place above; sign code
     // 7 repeats the signs of point 1's z (-9: negative, multiplying).
-    const QString plain = writeFile(QStringLiteral("plain.txt"), "3 1 0 0\n1 2 -9\n4 5 6\n7 8 9\n");
+    const QString plain
+        = writeFileIn(m_dir.path(), QStringLiteral("plain.txt"), "3 1 0 0\n1 2 -9\n4 5 6\n7 8 9\n");
     LoggerTrack carried = *readLoggerTrackFile(plain, &error);
     carried.values[3] = 1.0;
     QTest::newRow("digit byte above 9, completed with a warning")
@@ -192,12 +184,14 @@ void TestTrackTransfer::transfer_data()
                                  << false << LoggerTrack() << false << false
                                  << int(Outcome::TooManyPoints) << lines(65535) << qint64(0)
                                  << QStringLiteral("65535 点") << 0;
-    const QString huge = writeFile(QStringLiteral("huge.txt"), "3 1 0 0\n1 2 3\n4 1e50 6\n7 8 9\n");
+    const QString huge = writeFileIn(
+        m_dir.path(), QStringLiteral("huge.txt"), "3 1 0 0\n1 2 3\n4 1e50 6\n7 8 9\n");
     QTest::newRow("value beyond single precision")
         << QStringList { QStringLiteral("--track"), huge } << false << LoggerTrack() << false
         << false << int(Outcome::ValueOutOfRange) << lines(3) << qint64(0)
         << QStringLiteral("点2のY座標") << 1;
-    const QString hugeFix = writeFile(QStringLiteral("hugefix.txt"), "0 1 1 0\n1 2 -4e38\n4 5 6\n");
+    const QString hugeFix
+        = writeFileIn(m_dir.path(), QStringLiteral("hugefix.txt"), "0 1 1 0\n1 2 -4e38\n4 5 6\n");
     QTest::newRow("fix beyond single precision")
         << QStringList { QStringLiteral("--track"), hugeFix } << false << LoggerTrack() << false
         << false << int(Outcome::ValueOutOfRange) << lines(2) << qint64(0)
@@ -380,7 +374,7 @@ void TestTrackTransfer::runsItsTicksWithoutEventLoop()
 // Root reads every device, so as root the attempt is made by a child as the user "nobody".
 void TestTrackTransfer::refusesUnreadableDevice()
 {
-    const QString device = writeFile(QStringLiteral("locked"), QByteArray());
+    const QString device = writeFileIn(m_dir.path(), QStringLiteral("locked"), QByteArray());
     const bool root = ::geteuid() == 0;
     // As a serial device is: its owner and its group may read it.
     QVERIFY(QFile::setPermissions(device,
@@ -487,7 +481,8 @@ void TestTrackTransfer::refusesDeviceHeldWithoutItsLock()
 // is left behind.
 void TestTrackTransfer::refusesFileThatIsNoTerminal()
 {
-    const QString file = writeFile(QStringLiteral("plain-file"), QByteArray("not a tty"));
+    const QString file
+        = writeFileIn(m_dir.path(), QStringLiteral("plain-file"), QByteArray("not a tty"));
     QVERIFY(!file.isEmpty());
     TrackTransfer transfer(file, heldTrack());
     QVERIFY(!transfer.start());

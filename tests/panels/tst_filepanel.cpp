@@ -1,4 +1,5 @@
 #include "dirlist.h"
+#include "filecontents.h"
 #include "filepanel.h"
 #include "joinpath.h"
 #include "modaluser.h"
@@ -70,19 +71,6 @@ struct Panel
     QLineEdit *nameBox;
     FilePanel *panel;
 };
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 TrackRecord smallTrack(int points)
 {
@@ -158,10 +146,10 @@ void TestFilePanel::init()
     QVERIFY(m_tree->isValid());
     QDir root(m_tree->path());
     QVERIFY(root.mkpath("a/b/c") && root.mkpath("a/b/d"));
-    writeFile(path("a/b/one.dat"), "0 1 0 0\r\n");
-    writeFile(path("a/b/two.dat"), "1 2 0 0\r\n 1 2 3 \r\n");
-    writeFile(path("a/b/.hidden"), "x");
-    writeFile(path("a/b/c/deep.dat"), "x");
+    QVERIFY(writeFile(path("a/b/one.dat"), "0 1 0 0\r\n"));
+    QVERIFY(writeFile(path("a/b/two.dat"), "1 2 0 0\r\n 1 2 3 \r\n"));
+    QVERIFY(writeFile(path("a/b/.hidden"), "x"));
+    QVERIFY(writeFile(path("a/b/c/deep.dat"), "x"));
     m_savedCurrent = QDir::currentPath();
     QVERIFY(QDir::setCurrent(path("a/b")));
 }
@@ -218,7 +206,7 @@ void TestFilePanel::listsFollowEachOther()
 
     // A new file shows after a refresh, and the chosen name stays chosen.
     open.clickFile("two.dat");
-    writeFile(path("a/b/three.dat"), "0 0 0 0");
+    QVERIFY(writeFile(path("a/b/three.dat"), "0 0 0 0"));
     open.panel->refresh();
     QCOMPARE(open.fileNames(), (QStringList { ".hidden", "one.dat", "three.dat", "two.dat" }));
     QCOMPARE(open.panel->chosenFileName(), QStringLiteral("two.dat"));
@@ -252,7 +240,7 @@ void TestFilePanel::saveOverwritesWithoutQuestion()
     QByteArray expected;
     QString reason;
     QVERIFY(trackFileBytes(track, &expected, &reason));
-    QCOMPARE(contentsOf(path("a/b/one.dat")), expected);
+    QCOMPARE(contents(path("a/b/one.dat")), expected);
     save.panel->refresh();
     QCOMPARE(save.fileNames(), (QStringList { ".hidden", "one.dat", "two.dat" }));
 
@@ -260,7 +248,7 @@ void TestFilePanel::saveOverwritesWithoutQuestion()
     Panel fresh(FilePanel::Save);
     QVERIFY(writeTrackFile(
         joinPath(fresh.panel->directory(), fresh.nameBox->text()), track, &error, &warning));
-    QCOMPARE(contentsOf(path("a/b/Text1")), expected);
+    QCOMPARE(contents(path("a/b/Text1")), expected);
 }
 
 void TestFilePanel::saveIntoReadOnlyDirectory()
@@ -271,13 +259,13 @@ void TestFilePanel::saveIntoReadOnlyDirectory()
         = qScopeGuard([&] { ::umount2(QFile::encodeName(path("ro")).constData(), MNT_DETACH); });
     QString fragment;
     if (mountTmpfs(path("ro"), "size=64k")) {
-        writeFile(existing, "kept");
+        QVERIFY(writeFile(existing, "kept"));
         QCOMPARE(::mount(nullptr, QFile::encodeName(path("ro")).constData(), nullptr,
                      MS_REMOUNT | MS_RDONLY, nullptr),
             0);
         fragment = QStringLiteral("読み取り専用です");
     } else if (::geteuid() != 0) {
-        writeFile(existing, "kept");
+        QVERIFY(writeFile(existing, "kept"));
         QVERIFY(QFile::setPermissions(path("ro"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         fragment = QStringLiteral("書き込む権限がありません");
     } else {
@@ -297,7 +285,7 @@ void TestFilePanel::saveIntoReadOnlyDirectory()
         QVERIFY2(error.contains(QDir::toNativeSeparators(path("ro/") + name)), qPrintable(error));
         QVERIFY2(error.contains(fragment), qPrintable(error));
     }
-    QCOMPARE(contentsOf(existing), QByteArray("kept"));
+    QCOMPARE(contents(existing), QByteArray("kept"));
     QCOMPARE(QDir(path("ro")).entryList(QDir::Files | QDir::Hidden), QStringList { "keep.dat" });
 }
 
@@ -309,15 +297,15 @@ void TestFilePanel::saveOntoFullFileSystem()
     auto unmount
         = qScopeGuard([&] { ::umount2(QFile::encodeName(path("full")).constData(), MNT_DETACH); });
     const QString existing = path("full/keep.dat");
-    writeFile(existing, "kept");
-    writeFile(path("full/filler"), QByteArray(8 * 1024, 'x'));
+    QVERIFY(writeFile(existing, "kept"));
+    QVERIFY(writeFile(path("full/filler"), QByteArray(8 * 1024, 'x')));
 
     QString error, warning;
     const TrackRecord big = smallTrack(MAX_POINT_INDEX); // some 100 KB
     QVERIFY(!writeTrackFile(existing, big, &error, &warning));
     QVERIFY2(error.contains(QDir::toNativeSeparators(existing)), qPrintable(error));
     QVERIFY2(error.contains("ディスクの空き容量が足りません"), qPrintable(error));
-    QCOMPARE(contentsOf(existing), QByteArray("kept"));
+    QCOMPARE(contents(existing), QByteArray("kept"));
     QCOMPARE(QDir(path("full")).entryList(QDir::Files | QDir::Hidden),
         (QStringList { "filler", "keep.dat" }));
 }
@@ -375,7 +363,7 @@ void TestFilePanel::driveChangeFailures()
     QFETCH(QString, message);
     const QString root = path("drive");
     if (drive == "file")
-        writeFile(root, "not a directory");
+        QVERIFY(writeFile(root, "not a directory"));
     Panel panel { FilePanel::Kind(kind) };
     const QString directoryBefore = panel.panel->directory();
     const QStringList entriesBefore = panel.directoryEntries();
@@ -393,7 +381,7 @@ void TestFilePanel::driveChangeFailures()
     // The drive comes back: choosing it works, and the lists move there.
     QFile::remove(root);
     QVERIFY(QDir().mkpath(root + "/sub"));
-    writeFile(root + "/x.dat", "0 0 0 0");
+    QVERIFY(writeFile(root + "/x.dat", "0 0 0 0"));
     panel.drives->setCurrentIndex(0);
     QVERIFY(messagesDuring([&] {
         panel.drives->setCurrentIndex(panel.drives->count() - 1);
@@ -428,7 +416,7 @@ void TestFilePanel::listsOnlyWhatIsThere()
     // Links count as what they lead to: a folder, a file, a device (a pseudo-terminal, say), or
     // nothing at all.
     QVERIFY(QDir().mkpath(path("links/folder")));
-    writeFile(path("links/file.dat"), "0 1 0 0\r\n");
+    QVERIFY(writeFile(path("links/file.dat"), "0 1 0 0\r\n"));
     QVERIFY(QFile::link(path("links/folder"), path("links/to-folder")));
     QVERIFY(QFile::link(path("links/file.dat"), path("links/to-file")));
     QVERIFY(QFile::link(QStringLiteral("/dev/null"), path("links/to-device")));

@@ -23,12 +23,41 @@ ProgramRun finishProgram(QProcess &process)
     return r;
 }
 
-void startProgram(QProcess &process, const QString &program, const QStringList &arguments,
-    const QStringList &through)
+void startProgram(
+    QProcess &process, const QString &program, const QStringList &arguments, const RunOptions &with)
 {
-    if (through.isEmpty())
+    if (!with.folder.isEmpty())
+        process.setWorkingDirectory(with.folder);
+    if (with.through.isEmpty())
         process.start(program, arguments);
     else
-        process.start(through.first(), through.mid(1) + QStringList { program } + arguments);
+        process.start(
+            with.through.first(), with.through.mid(1) + QStringList { program } + arguments);
+    process.write(with.input);
     process.closeWriteChannel();
+}
+
+ProgramRun runProgram(const QString &program, const QStringList &arguments, const RunOptions &with)
+{
+    QProcess process;
+    startProgram(process, program, arguments, with);
+    return finishProgram(process);
+}
+
+QString companionProgram()
+{
+    return QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");
+}
+
+void startCompanion(QProcess &process, const QStringList &arguments, const RunOptions &with)
+{
+    process.setProcessEnvironment(environmentWithoutDisplay());
+    startProgram(process, companionProgram(), arguments, with);
+}
+
+ProgramRun runCompanion(const QStringList &arguments, const RunOptions &with)
+{
+    QProcess process;
+    startCompanion(process, arguments, with);
+    return finishProgram(process);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// Running the programs under test as a user at a terminal runs them: with no display of the
-// machine's or of the tests' own, for a minute at the most, and through another program (strace,
-// setpriv) where a test makes a system call fail or wait, or runs them as another user.
+// Running the programs under test as a user at a terminal runs them: the companion with no display
+// of the machine's or of the tests' own, every program for a minute at the most, and through
+// another program (strace, setpriv) where a test makes a system call fail or wait, or runs it as
+// another user.
 
 #include <QByteArray>
 #include <QProcess>
@@ -16,14 +17,37 @@ struct ProgramRun
     QString err;
 };
 
+// What a program is run with beside its arguments.
+struct RunOptions
+{
+    QByteArray input {}; // what its standard input reads before it is closed
+    QString folder {}; // its working folder; empty: the test's
+    // The command that runs it (strace with its options, setpriv as another user): its program and
+    // arguments, followed by the program and its arguments.
+    QStringList through {};
+};
+
 // The tests' environment without the variables that would give a program a display.
 QProcessEnvironment environmentWithoutDisplay();
 
 // Waits up to a minute for process to end (it is killed after that) and takes what it said.
 ProgramRun finishProgram(QProcess &process);
 
-// Starts program with arguments, its standard input closed; through the command `through` when
-// given (its program and its arguments, the program and its arguments following them). Does not
-// wait for it to start.
+// Starts program with arguments in the environment process was given (the test's, unless another
+// was set). Does not wait for it to start.
 void startProgram(QProcess &process, const QString &program, const QStringList &arguments,
-    const QStringList &through = {});
+    const RunOptions &with = {});
+
+// Runs program to its end, as finishProgram waits.
+ProgramRun runProgram(
+    const QString &program, const QStringList &arguments, const RunOptions &with = {});
+
+// The companion, qelvo-track, as built.
+QString companionProgram();
+
+// Starts the companion as a user at a terminal does, with no display in its environment. Does not
+// wait for it to start.
+void startCompanion(QProcess &process, const QStringList &arguments, const RunOptions &with = {});
+
+// Runs the companion to its end, as finishProgram waits.
+ProgramRun runCompanion(const QStringList &arguments, const RunOptions &with = {});

@@ -1,3 +1,4 @@
+#include "filecontents.h"
 #include "geodesy.h"
 #include "gpxfile.h"
 #include "gpxmessages.h"
@@ -79,15 +80,6 @@ QByteArray run(const QString &program, const QStringList &arguments, const QByte
     }
     QByteArray out = p.readAllStandardOutput();
     return out.isNull() ? QByteArray("") : out;
-}
-
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qWarning() << "cannot write" << path;
-    return path;
 }
 
 // The value that the shortest decimal text of a single-precision number stands for.
@@ -299,7 +291,7 @@ void TestGpxFile::gpx11Structure()
 {
     const auto track = sampleTrack(QStringLiteral("ride-metres.trk"));
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("ride.gpx"), gpxOf(*track));
+    const QString path = writeFileIn(dir.path(), QStringLiteral("ride.gpx"), gpxOf(*track));
     QCOMPARE(xpath(path, QStringLiteral("namespace-uri(/*)")),
         QStringLiteral("http://www.topografix.com/GPX/1/1"));
     QCOMPARE(xpath(path, QStringLiteral("string(/*/@version)")), QStringLiteral("1.1"));
@@ -470,7 +462,7 @@ void TestGpxFile::readsGpsbabelFiles()
                            "51.5072,-0.1276,11\n"
                            "-34.6037,-58.3816,25.5\n";
     QTemporaryDir dir;
-    const QString csvPath = writeFile(dir, QStringLiteral("points.csv"), csv);
+    const QString csvPath = writeFileIn(dir.path(), QStringLiteral("points.csv"), csv);
     const QString gpxPath = dir.filePath(QStringLiteral("made.gpx"));
     QStringList arguments
         = { QStringLiteral("-i"), QStringLiteral("unicsv"), QStringLiteral("-f"), csvPath };
@@ -511,7 +503,7 @@ void TestGpxFile::thinsLongTrack()
                           .arg(k)
                           .arg(timeAfter(k)));
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("long.gpx"), trackGpx(points));
+    const QString path = writeFileIn(dir.path(), QStringLiteral("long.gpx"), trackGpx(points));
     auto held = filledTrack();
     QString error, notice;
     QVERIFY2(readGpxFile(path, *held, &error, &notice), qPrintable(error));
@@ -851,7 +843,7 @@ void TestGpxFile::badFiles()
     QFETCH(int, line);
     QFETCH(QString, reason);
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("bad.gpx"), contents);
+    const QString path = writeFileIn(dir.path(), QStringLiteral("bad.gpx"), contents);
     auto held = filledTrack();
     const auto before = filledTrack();
     QString error, notice = QStringLiteral("stale");
@@ -970,7 +962,7 @@ void TestGpxFile::refusesTracksGpxCannotHold()
     track->pointZ[1] = point.z;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kept.gpx"));
-    writeFile(dir, QStringLiteral("kept.gpx"), "old");
+    QVERIFY(writeFile(path, "old"));
     QString error, warning;
     QVERIFY(!writeGpxFile(path, *track, &error, &warning));
     QVERIFY2(error.contains(path) && error.contains(reason), qPrintable(error));
@@ -1009,7 +1001,7 @@ void TestGpxFile::formatByNameAndContent()
     const auto before = filledTrack();
     const QByteArray gpx = gpxOf(*track);
     for (const char *name : { "b.GPX", "gpx.txt", "walk.trk", "walk" }) {
-        const QString path = writeFile(dir, QLatin1String(name), gpx);
+        const QString path = writeFileIn(dir.path(), QLatin1String(name), gpx);
         *held = *before;
         QVERIFY2(openTrack(path, *held, &error, &notice), qPrintable(error));
         QCOMPARE(held->coordMode, qint16(0));
@@ -1018,13 +1010,13 @@ void TestGpxFile::formatByNameAndContent()
         QCOMPARE(held->pointCount, track->pointCount);
         QCOMPARE(notice, QString());
     }
-    const QString asTrackFile = writeFile(dir, QStringLiteral("saved-as.gpx"), trackBytes);
+    const QString asTrackFile = writeFileIn(dir.path(), QStringLiteral("saved-as.gpx"), trackBytes);
     *held = *before;
     QVERIFY2(openTrack(asTrackFile, *held, &error, &notice), qPrintable(error));
     QByteArray reread;
     QVERIFY(trackFileBytes(*held, &reread, &error));
     QCOMPARE(reread, trackBytes);
-    const QString kml = writeFile(dir, QStringLiteral("walk.kml"),
+    const QString kml = writeFileIn(dir.path(), QStringLiteral("walk.kml"),
         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"
         "<Document/></kml>\n");
     *held = *before;
@@ -1048,9 +1040,9 @@ void TestGpxFile::formatByNameAndContent()
     // A GPX in UTF-16 opens as GPX.
     const QString utf16 = dir.filePath(QStringLiteral("utf16.gpx"));
     QStringEncoder toUtf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
-    writeFile(dir, QStringLiteral("utf16.gpx"),
+    QVERIFY(writeFile(utf16,
         toUtf16(QString::fromUtf8(gpxOf(*track))
-                    .replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16"))));
+                    .replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16")))));
     *held = *before;
     QVERIFY2(openTrack(utf16, *held, &error, &notice), qPrintable(error));
     QCOMPARE(held->pointCount, track->pointCount);
