@@ -2,6 +2,7 @@
 #include "fakeloggerrun.h"
 #include "fakeloggerwire.h"
 #include "filecontents.h"
+#include "filledtrack.h"
 #include "openfiles.h"
 #include "printitems.h"
 #include "trackcompare.h"
@@ -23,28 +24,6 @@ using namespace std::chrono_literals;
 using Outcome = TrackTransfer::Outcome;
 
 namespace {
-
-// A held track whose every field differs from what a transfer sends, so a field that a transfer
-// should not touch shows when it does.
-TrackRecord heldTrack()
-{
-    TrackRecord track;
-    for (int i = 0; i <= MAX_POINT_INDEX; ++i) {
-        track.pointX[i] = 1000.0f + float(i);
-        track.pointY[i] = 2000.0f + float(i);
-        track.pointZ[i] = -float(i);
-        track.plotX[i] = 0.5f;
-        track.plotY[i] = 0.25f;
-    }
-    track.pointCount = 77;
-    track.headerWord = 99;
-    track.sampleInterval = 9;
-    track.coordMode = 1;
-    track.auxCode = 8;
-    track.originFix = { 1.5f, 2.5f, 3.5f };
-    track.endFix = { 4.5f, 5.5f, 6.5f };
-    return track;
-}
 
 QStringList generated(int count, int mode)
 {
@@ -232,7 +211,7 @@ void TestTrackTransfer::transfer()
         QVERIFY2(!device.isEmpty(), qPrintable(logger.errors()));
     }
 
-    TrackTransfer transfer(device, heldTrack());
+    TrackTransfer transfer(device, filledTrack());
     // Short only where the stall is the case: a busy machine may hold the logger back a moment.
     transfer.setStallTimeout(outcome == int(Outcome::Stalled) ? 300ms : 5000ms);
     QStringList printed;
@@ -276,7 +255,7 @@ void TestTrackTransfer::transfer()
     QCOMPARE(transfer.droppedBytes(), dropped);
     QCOMPARE(transfer.keptPoints(), kept);
     if (outcome == int(Outcome::Completed)) {
-        const TrackRecord expected = trackAsReceived(sent, heldTrack());
+        const TrackRecord expected = trackAsReceived(sent, filledTrack());
         QCOMPARE(transfer.receivedTrack().pointCount, expected.pointCount);
         const QString difference = trackDifference(transfer.receivedTrack(), expected);
         QVERIFY2(difference.isEmpty() == intact, qPrintable(difference));
@@ -311,7 +290,7 @@ void TestTrackTransfer::waitsForFirstByteUntilCancelled()
     const QString device
         = logger.start(generated(5, 0) + QStringList { "--lockstep", "--stall-after", "0" });
     QVERIFY(!device.isEmpty());
-    TrackTransfer transfer(device, heldTrack());
+    TrackTransfer transfer(device, filledTrack());
     transfer.setStallTimeout(50ms);
     QSignalSpy finished(&transfer, &TrackTransfer::finished);
     QVERIFY(transfer.start());
@@ -334,7 +313,7 @@ void TestTrackTransfer::runsItsTicksWithoutEventLoop()
     FakeLoggerRun logger;
     const QString device = logger.start(generated(40, 1) + QStringList { "--lockstep" });
     QVERIFY(!device.isEmpty());
-    TrackTransfer transfer(device, heldTrack());
+    TrackTransfer transfer(device, filledTrack());
     int progressSeen = 0;
     connect(&transfer, &TrackTransfer::progressChanged, this, [&] { ++progressSeen; });
     QSignalSpy finished(&transfer, &TrackTransfer::finished);
@@ -344,7 +323,7 @@ void TestTrackTransfer::runsItsTicksWithoutEventLoop()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(transfer.outcome(), Outcome::Completed);
     QCOMPARE(trackDifference(transfer.receivedTrack(),
-                 trackAsReceived(generateLoggerTrack(40, 1), heldTrack())),
+                 trackAsReceived(generateLoggerTrack(40, 1), filledTrack())),
         QString());
     QVERIFY(progressSeen > 0);
     QVERIFY(deviceClosedHere(device));
@@ -354,7 +333,7 @@ void TestTrackTransfer::runsItsTicksWithoutEventLoop()
     const QString waiting
         = silent.start(generated(5, 0) + QStringList { "--lockstep", "--stall-after", "0" });
     QVERIFY(!waiting.isEmpty());
-    TrackTransfer cancelled(waiting, heldTrack());
+    TrackTransfer cancelled(waiting, filledTrack());
     cancelled.setStallTimeout(50ms);
     QVERIFY(cancelled.start(TrackTransfer::Ticks::Caller));
     asked = 0;
@@ -386,7 +365,7 @@ void TestTrackTransfer::refusesUnreadableDevice()
         QSKIP("no group to give the device to");
     const QString group = QString::fromLocal8Bit(owning->gr_name);
     if (!root) {
-        TrackTransfer transfer(device, heldTrack());
+        TrackTransfer transfer(device, filledTrack());
         QVERIFY(!transfer.start());
         QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
         const QString message = transfer.message(Speaker::Window);
@@ -401,7 +380,7 @@ void TestTrackTransfer::refusesUnreadableDevice()
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
             | QFileDevice::ExeGroup | QFileDevice::ExeOther));
     const NobodyRun run = runAsNobody([&](QString *message) {
-        TrackTransfer transfer(device, heldTrack());
+        TrackTransfer transfer(device, filledTrack());
         const bool refused = !transfer.start() && transfer.outcome() == Outcome::OpenFailed;
         *message = transfer.message(Speaker::Window);
         return refused;
@@ -428,7 +407,7 @@ void TestTrackTransfer::refusesDeviceInUse()
     {
         QLockFile other(lockPath);
         QVERIFY(other.tryLock(0));
-        TrackTransfer refused(device, heldTrack());
+        TrackTransfer refused(device, filledTrack());
         QVERIFY(!refused.start());
         QCOMPARE(refused.outcome(), Outcome::OpenFailed);
         const QString refusedMessage = refused.message(Speaker::Window);
@@ -437,12 +416,12 @@ void TestTrackTransfer::refusesDeviceInUse()
     }
 
     // While one transfer has the device, a second one is refused; each sees the other's lock.
-    TrackTransfer first(device, heldTrack());
+    TrackTransfer first(device, filledTrack());
     QVERIFY(first.start());
     QVERIFY(QFileInfo::exists(lockPath));
     // The logger has seen the line set up: only then does it wait for the close to end.
     QVERIFY2(logger.waitForReport(QStringLiteral("止まりました")), qPrintable(logger.errors()));
-    TrackTransfer second(device, heldTrack());
+    TrackTransfer second(device, filledTrack());
     QVERIFY(!second.start());
     const QString secondMessage = second.message(Speaker::Window);
     QVERIFY2(secondMessage.contains(QStringLiteral("ほかのプログラム")), qPrintable(secondMessage));
@@ -464,7 +443,7 @@ void TestTrackTransfer::refusesDeviceHeldWithoutItsLock()
     reader.start(QStringLiteral("sleep"), { QStringLiteral("30") });
     QVERIFY(reader.waitForStarted(10000));
     const qint64 pid = reader.processId();
-    TrackTransfer transfer(device, heldTrack());
+    TrackTransfer transfer(device, filledTrack());
     const bool started = transfer.start();
     reader.kill();
     reader.waitForFinished(5000);
@@ -484,7 +463,7 @@ void TestTrackTransfer::refusesFileThatIsNoTerminal()
     const QString file
         = writeFileIn(m_dir.path(), QStringLiteral("plain-file"), QByteArray("not a tty"));
     QVERIFY(!file.isEmpty());
-    TrackTransfer transfer(file, heldTrack());
+    TrackTransfer transfer(file, filledTrack());
     QVERIFY(!transfer.start());
     QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
     QCOMPARE(transfer.message(Speaker::Window),

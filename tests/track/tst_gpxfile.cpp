@@ -1,4 +1,5 @@
 #include "filecontents.h"
+#include "filledtrack.h"
 #include "geodesy.h"
 #include "gpxfile.h"
 #include "gpxmessages.h"
@@ -41,27 +42,6 @@ std::unique_ptr<TrackRecord> sampleTrack(const QString &name)
     QString error;
     if (!readTrackFile(SAMPLES + name, *t, &error))
         qWarning() << error;
-    return t;
-}
-
-// Values in every field, so that a read that keeps any of them shows.
-std::unique_ptr<TrackRecord> filledTrack()
-{
-    auto t = std::make_unique<TrackRecord>();
-    for (int i = 0; i <= MAX_POINT_INDEX; ++i) {
-        t->pointX[i] = 100.0f + float(i) / 100;
-        t->pointY[i] = 20.0f + float(i) / 100;
-        t->pointZ[i] = -float(i);
-        t->plotX[i] = 7.0f;
-        t->plotY[i] = 8.0f;
-    }
-    t->pointCount = 12;
-    t->headerWord = 4242;
-    t->sampleInterval = 9;
-    t->coordMode = 1;
-    t->auxCode = 77;
-    t->originFix = { 1.5f, 2.5f, 3.5f };
-    t->endFix = { -1.5f, -2.5f, -3.5f };
     return t;
 }
 
@@ -343,7 +323,7 @@ void TestGpxFile::degreeTrackReadsBackBitForBit()
     track->pointY[3] = 1e-7f;
     track->pointZ[3] = 0.1f;
 
-    auto held = filledTrack();
+    auto held = std::make_unique<TrackRecord>(filledTrack());
     QString reason;
     GpxFileDescription file;
     QVERIFY2(readGpxBytes(gpxOf(*track), *held, &reason, &file), qPrintable(reason));
@@ -476,7 +456,7 @@ void TestGpxFile::readsGpsbabelFiles()
     QVERIFY(made.readAll().contains(
         "xmlns=\"http://www.topografix.com/GPX/" + version.toLatin1().replace('.', '/') + '"'));
 
-    auto held = filledTrack();
+    auto held = std::make_unique<TrackRecord>(filledTrack());
     QString error, notice;
     QVERIFY2(readGpxFile(gpxPath, *held, &error, &notice), qPrintable(error));
     QVERIFY(notice.isEmpty());
@@ -504,7 +484,7 @@ void TestGpxFile::thinsLongTrack()
                           .arg(timeAfter(k)));
     QTemporaryDir dir;
     const QString path = writeFileIn(dir.path(), QStringLiteral("long.gpx"), trackGpx(points));
-    auto held = filledTrack();
+    auto held = std::make_unique<TrackRecord>(filledTrack());
     QString error, notice;
     QVERIFY2(readGpxFile(path, *held, &error, &notice), qPrintable(error));
     QCOMPARE(held->pointCount, MAX_POINT_INDEX);
@@ -588,7 +568,7 @@ void TestGpxFile::intervalFromTimes()
     QFETCH(QByteArray, gpx);
     QFETCH(int, interval);
     QFETCH(QString, told);
-    auto held = filledTrack();
+    auto held = std::make_unique<TrackRecord>(filledTrack());
     QString reason;
     GpxFileDescription file;
     QVERIFY2(readGpxBytes(gpx, *held, &reason, &file), qPrintable(reason));
@@ -677,8 +657,8 @@ void TestGpxFile::tracksAndSegments()
     QFETCH(double, firstLatitude);
     QFETCH(QList<int>, segmentStarts);
     QFETCH(QString, told);
-    auto held = filledTrack();
-    const auto before = filledTrack();
+    auto held = std::make_unique<TrackRecord>(filledTrack());
+    const auto before = std::make_unique<TrackRecord>(filledTrack());
     QString reason;
     GpxFileDescription file;
     const bool read = readGpxBytes(gpx, *held, &reason, &file, wanted);
@@ -766,7 +746,7 @@ void TestGpxFile::whatIsDropped()
     QFETCH(QByteArray, gpx);
     QFETCH(QString, toTrackFile);
     QFETCH(QString, toGpx);
-    auto held = filledTrack();
+    auto held = std::make_unique<TrackRecord>(filledTrack());
     QString reason;
     GpxFileDescription file;
     QVERIFY2(readGpxBytes(gpx, *held, &reason, &file), qPrintable(reason));
@@ -844,8 +824,8 @@ void TestGpxFile::badFiles()
     QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = writeFileIn(dir.path(), QStringLiteral("bad.gpx"), contents);
-    auto held = filledTrack();
-    const auto before = filledTrack();
+    auto held = std::make_unique<TrackRecord>(filledTrack());
+    const auto before = std::make_unique<TrackRecord>(filledTrack());
     QString error, notice = QStringLiteral("stale");
     QVERIFY(!readGpxFile(path, *held, &error, &notice));
     QVERIFY2(error.contains(QStringLiteral("ファイル「%1」").arg(path)), qPrintable(error));
@@ -997,8 +977,8 @@ void TestGpxFile::formatByNameAndContent()
     // A read goes by what the file holds, whatever its name: a track file under a .gpx name reads
     // as a track file, a GPX under any other name as GPX, and a KML file is refused as the XML
     // it is, with its root and the formats read.
-    auto held = filledTrack();
-    const auto before = filledTrack();
+    auto held = std::make_unique<TrackRecord>(filledTrack());
+    const auto before = std::make_unique<TrackRecord>(filledTrack());
     const QByteArray gpx = gpxOf(*track);
     for (const char *name : { "b.GPX", "gpx.txt", "walk.trk", "walk" }) {
         const QString path = writeFileIn(dir.path(), QLatin1String(name), gpx);
@@ -1068,8 +1048,8 @@ void TestGpxFile::openRefusesWhatIsNoFile()
     QCOMPARE(
         ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.gpx"))).constData(), 0600), 0);
     const QString path = dir.filePath(name);
-    auto held = filledTrack();
-    const auto before = filledTrack();
+    auto held = std::make_unique<TrackRecord>(filledTrack());
+    const auto before = std::make_unique<TrackRecord>(filledTrack());
     QString error, notice;
     // Opening a pipe nobody writes to would wait for ever: the alarm ends such a wait as a failure.
     ::alarm(10);

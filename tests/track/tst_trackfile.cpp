@@ -1,4 +1,5 @@
 #include "asnobody.h"
+#include "filledtrack.h"
 #include "printitems.h"
 #include "trackcompare.h"
 #include "trackfile.h"
@@ -25,27 +26,6 @@ namespace {
 bool sameFloat(float a, float b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-// A track with values in every field, so that any field a read touches shows.
-TrackRecord filledTrack()
-{
-    TrackRecord t;
-    for (int i = 0; i <= MAX_POINT_INDEX; ++i) {
-        t.pointX[i] = 1000.0f + i;
-        t.pointY[i] = 2000.0f + i;
-        t.pointZ[i] = -float(i);
-        t.plotX[i] = 7.0f;
-        t.plotY[i] = 8.0f;
-    }
-    t.pointCount = 5;
-    t.headerWord = 4242;
-    t.sampleInterval = 9;
-    t.coordMode = 1;
-    t.auxCode = 77;
-    t.originFix = { 1.5f, 2.5f, 3.5f };
-    t.endFix = { -1.5f, -2.5f, -3.5f };
-    return t;
 }
 
 TrackRecord track(int count, int interval, int mode, int aux, const QList<Fix> &points,
