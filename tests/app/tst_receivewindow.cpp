@@ -24,8 +24,6 @@
 
 #include <functional>
 
-#include <sys/mount.h>
-
 namespace {
 
 bool seen(QWidget &window, const char *name)
@@ -238,20 +236,16 @@ void TestReceiveWindow::refusedPortMessageStandsAlone()
             other.waitForFinished(5000);
         }
         if (held)
-            ::umount2(QFile::encodeName(lockDirectory).constData(), MNT_DETACH);
+            unmountSmallTmpfs(lockDirectory);
     });
     if (held) {
         // The companion waiting on the port holds it as any serial program does, by its lock
         // file in a lock directory of this test's own.
         if (!QFileInfo(companionProgram()).isExecutable())
             QSKIP("qelvo-track has not been built");
-        if (const QString problem = privateMountNamespaceProblem(); !problem.isEmpty())
-            QSKIP(qPrintable(problem));
         QVERIFY(!lockDirectory.isEmpty());
-        if (::mount(
-                "qelvo-lock", QFile::encodeName(lockDirectory).constData(), "tmpfs", 0, "size=64k")
-            != 0)
-            QSKIP("cannot mount a private lock directory");
+        if (const QString problem = mountSmallTmpfs(lockDirectory, 64 * 1024); !problem.isEmpty())
+            QSKIP(qPrintable(problem));
         port = logger.start(loggerArguments(4, { "--stall-after", "0" }));
         QVERIFY(!port.isEmpty());
         startCompanion(other,

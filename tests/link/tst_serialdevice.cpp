@@ -126,9 +126,10 @@ void TestSerialDevice::serialPort1IsTheFirstDevice()
     const PseudoTerminal terminal;
     QVERIFY(terminal.isValid());
     const QString device = terminal.reachable();
-    if (::mount("qelvo-dev", "/dev", "tmpfs", 0, "size=64k") != 0)
-        QSKIP(qPrintable(QStringLiteral("cannot mount a private /dev: %1").arg(strerror(errno))));
-    const auto restore = qScopeGuard([] { ::umount2("/dev", MNT_DETACH); });
+    if (const QString problem = mountSmallTmpfs(QStringLiteral("/dev"), 64 * 1024);
+        !problem.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("a private /dev: ") + problem));
+    const auto restore = qScopeGuard([] { unmountSmallTmpfs(QStringLiteral("/dev")); });
     QCOMPARE(makeEntry(QStringLiteral("/dev/pts0"), QStringLiteral("device"), device), QString());
     const QStringList names { "/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyS0" };
     for (int i = 0; i < names.size(); ++i)

@@ -18,7 +18,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -83,15 +82,6 @@ TrackRecord smallTrack(int points)
         t.pointZ[i] = 12.5f;
     }
     return t;
-}
-
-// A small tmpfs mounted on dir, in this test's own mount namespace; false where this process may
-// not mount.
-bool mountTmpfs(const QString &dir, const char *options)
-{
-    if (!privateMountNamespaceProblem().isEmpty())
-        return false;
-    return ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, options) == 0;
 }
 
 } // namespace
@@ -255,14 +245,11 @@ void TestFilePanel::saveIntoReadOnlyDirectory()
 {
     QVERIFY(QDir().mkpath(path("ro")));
     const QString existing = path("ro/keep.dat");
-    auto unmount
-        = qScopeGuard([&] { ::umount2(QFile::encodeName(path("ro")).constData(), MNT_DETACH); });
+    auto unmount = qScopeGuard([&] { unmountSmallTmpfs(path("ro")); });
     QString fragment;
-    if (mountTmpfs(path("ro"), "size=64k")) {
+    if (mountSmallTmpfs(path("ro"), 64 * 1024).isEmpty()) {
         QVERIFY(writeFile(existing, "kept"));
-        QCOMPARE(::mount(nullptr, QFile::encodeName(path("ro")).constData(), nullptr,
-                     MS_REMOUNT | MS_RDONLY, nullptr),
-            0);
+        QCOMPARE(remountReadOnly(path("ro")), QString());
         fragment = QStringLiteral("読み取り専用です");
     } else if (::geteuid() != 0) {
         QVERIFY(writeFile(existing, "kept"));
@@ -292,10 +279,9 @@ void TestFilePanel::saveIntoReadOnlyDirectory()
 void TestFilePanel::saveOntoFullFileSystem()
 {
     QVERIFY(QDir().mkpath(path("full")));
-    if (!mountTmpfs(path("full"), "size=16k"))
-        QSKIP("needs root to mount a small tmpfs as a full file system");
-    auto unmount
-        = qScopeGuard([&] { ::umount2(QFile::encodeName(path("full")).constData(), MNT_DETACH); });
+    if (const QString problem = mountSmallTmpfs(path("full"), 16 * 1024); !problem.isEmpty())
+        QSKIP(qPrintable(problem));
+    auto unmount = qScopeGuard([&] { unmountSmallTmpfs(path("full")); });
     const QString existing = path("full/keep.dat");
     QVERIFY(writeFile(existing, "kept"));
     QVERIFY(writeFile(path("full/filler"), QByteArray(8 * 1024, 'x')));

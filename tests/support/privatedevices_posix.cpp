@@ -152,9 +152,8 @@ QString PrivateDevices::entryFor(const QString &path, const QString &folder)
 
 QString PrivateDevices::mountTmpfs(const QString &folder)
 {
-    if (::mount("qelvo-test", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") != 0)
-        return QStringLiteral("cannot mount a tmpfs on %1: %2")
-            .arg(folder, QString::fromLocal8Bit(strerror(errno)));
+    if (const QString problem = mountSmallTmpfs(folder, 1024 * 1024); !problem.isEmpty())
+        return QStringLiteral("%1: %2").arg(folder, problem);
     m_mounts.append(folder);
     return {};
 }

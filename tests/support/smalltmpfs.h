@@ -1,7 +1,8 @@
 #pragma once
 
-// Full file systems for the save tests: a small tmpfs, mounted in a private mount namespace so that
-// no other process sees it and it goes away with the test.
+// Small file systems of a test's own, full or read-only for the save tests, or an empty /dev or
+// lock folder: a small tmpfs, mounted in a private mount namespace so that no other process sees it
+// and it goes away with the test.
 
 #include <QString>
 
@@ -14,6 +15,9 @@ QString privateMountNamespaceProblem();
 QString mountSmallTmpfs(const QString &dir, qint64 bytes);
 
 void unmountSmallTmpfs(const QString &dir);
+
+// Mounts the file system on dir again, read-only; an empty text or the reason why not.
+QString remountReadOnly(const QString &dir);
 
 // Bytes free on the file system of dir, -1 where it cannot be asked.
 qint64 freeBytes(const QString &dir);

@@ -43,6 +43,15 @@ void unmountSmallTmpfs(const QString &dir)
     ::umount2(QFile::encodeName(dir).constData(), MNT_DETACH);
 }
 
+QString remountReadOnly(const QString &dir)
+{
+    if (::mount(
+            nullptr, QFile::encodeName(dir).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr)
+        != 0)
+        return QStringLiteral("cannot mount %1 read-only: %2").arg(dir, strerror(errno));
+    return {};
+}
+
 qint64 freeBytes(const QString &dir)
 {
     struct statvfs s;
