@@ -4,6 +4,7 @@
 
 #include "fakeloggerrun.h"
 #include "filecontents.h"
+#include "namedpipe.h"
 #include "programrun.h"
 #include "savetemporary.h"
 #include "strace.h"
@@ -223,7 +224,7 @@ void TestCompanionSaves::abandonedTemporaryFiles()
     if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(path));
     } else if (kind == QLatin1String("pipe")) {
-        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        QCOMPARE(makeNamedPipe(path), QString());
     } else if (kind == QLatin1String("link")) {
         const QString target = dir.filePath(QStringLiteral("old.trk"));
         QVERIFY(copyFile(RIDE, target));

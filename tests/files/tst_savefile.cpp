@@ -3,6 +3,7 @@
 // save failing in turn.
 
 #include "filecontents.h"
+#include "namedpipe.h"
 #include "smalltmpfs.h"
 #include "trackfile.h"
 
@@ -349,7 +350,7 @@ void TestSaveFile::refusesWhatIsNoFile()
     const QString node = dir.filePath(QStringLiteral("node"));
     const QByteArray nodeName = QFile::encodeName(node);
     if (kind == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(nodeName.constData(), 0600), 0);
+        QCOMPARE(makeNamedPipe(node), QString());
     } else {
         // The null device's numbers, made in the test's own folder.
         if (::mknod(nodeName.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)

@@ -2,6 +2,7 @@
 // pseudo-terminal and, for the fixed names under /dev, a private /dev in a private mount
 // namespace.
 
+#include "namedpipe.h"
 #include "pseudoterminal.h"
 #include "serialdevice.h"
 #include "serialport1.h"
@@ -32,8 +33,7 @@ QString makeEntry(const QString &path, const QString &kind, const QString &targe
     if (kind == QLatin1String("folder"))
         return QDir().mkdir(path) ? QString() : QStringLiteral("mkdir %1").arg(path);
     if (kind == QLatin1String("fifo"))
-        return ::mkfifo(native.constData(), 0600) == 0 ? QString()
-                                                       : QStringLiteral("mkfifo %1").arg(path);
+        return makeNamedPipe(path);
     if (kind == QLatin1String("link") || kind == QLatin1String("dangling")) {
         const QString to = kind == QLatin1String("link") ? target : path + QStringLiteral(".gone");
         return QFile::link(to, path) ? QString() : QStringLiteral("link %1").arg(path);

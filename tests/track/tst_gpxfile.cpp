@@ -3,6 +3,7 @@
 #include "geodesy.h"
 #include "gpxfile.h"
 #include "gpxmessages.h"
+#include "namedpipe.h"
 #include "trackcompare.h"
 #include "trackfile.h"
 #include "trackformat.h"
@@ -25,9 +26,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -1045,16 +1043,13 @@ void TestGpxFile::openRefusesWhatIsNoFile()
     QFETCH(QString, fragment);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub.gpx")));
-    QCOMPARE(
-        ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.gpx"))).constData(), 0600), 0);
+    QCOMPARE(makeNamedPipe(dir.filePath(QStringLiteral("fifo.gpx"))), QString());
     const QString path = dir.filePath(name);
     auto held = std::make_unique<TrackRecord>(filledTrack());
     const auto before = std::make_unique<TrackRecord>(filledTrack());
     QString error, notice;
     // Opening a pipe nobody writes to would wait for ever: the alarm ends such a wait as a failure.
-    ::alarm(10);
-    const bool opened = openTrack(path, *held, &error, &notice);
-    ::alarm(0);
+    const bool opened = runWithAlarm(10, [&] { return openTrack(path, *held, &error, &notice); });
     QVERIFY(!opened);
     QVERIFY2(error.contains(QStringLiteral("「%1」%2").arg(path, fragment)), qPrintable(error));
     QVERIFY(trackDifference(*held, *before).isEmpty());

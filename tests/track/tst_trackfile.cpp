@@ -1,5 +1,6 @@
 #include "asnobody.h"
 #include "filledtrack.h"
+#include "namedpipe.h"
 #include "printitems.h"
 #include "trackcompare.h"
 #include "trackfile.h"
@@ -15,9 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 Q_DECLARE_METATYPE(TrackRecord)
 
@@ -481,7 +479,7 @@ void TestTrackFile::badFiles()
     QFETCH(QString, fragment);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("sub"));
-    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+    QCOMPARE(makeNamedPipe(dir.filePath("fifo")), QString());
     const QString path = dir.path() + '/' + name;
     TrackRecord t = filledTrack();
     QString error;
