@@ -51,14 +51,6 @@ Run windowSave(const QStringList &arguments, const QStringList &straceOptions = 
     return lines(finishProgram(process));
 }
 
-QStringList entries(const QString &dir)
-{
-    QStringList names = QDir(dir).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
-
 } // namespace
 
 class TestSaveFaults : public QObject
@@ -115,7 +107,7 @@ void TestSaveFaults::folderSyncFailureIsToldAfterTheSave()
         QStringLiteral("the file holds the track"),
     };
     QCOMPARE(r.lines, expected);
-    QCOMPARE(entries(dir.path()), QStringList { QStringLiteral("walk.trk") });
+    QCOMPARE(folderEntries(dir.path()), QStringList { QStringLiteral("walk.trk") });
 }
 
 void TestSaveFaults::bothProgramsSaveIntoOneFolder_data()
@@ -167,7 +159,7 @@ void TestSaveFaults::bothProgramsSaveIntoOneFolder()
         (QStringList { "after the save: frame1 hidden, Text3 window.trk, graph_disp shown",
             "the file holds the track" }));
     QCOMPARE(contents(companions), contents(WALK));
-    QCOMPARE(entries(dir.path()), (QStringList { "companion.trk", "window.trk" }));
+    QCOMPARE(folderEntries(dir.path()), (QStringList { "companion.trk", "window.trk" }));
 }
 
 QTEST_GUILESS_MAIN(TestSaveFaults)

@@ -1,9 +1,15 @@
 // A save reports success only for a file it wrote whole, and on any failure leaves the old file as
 // it was and no new file behind: on a real full file system, and with each system call of the
-// save failing in turn.
+// save failing in turn. Links are followed, and those that loop refused, saving or reading; the
+// temporary files that crashed saves left behind are removed once they are old enough.
 
+#include "asnobody.h"
 #include "filecontents.h"
 #include "namedpipe.h"
+#include "programrun.h"
+#include "readablefile.h"
+#include "savefile.h"
+#include "savetemporary.h"
 #include "smalltmpfs.h"
 #include "trackfile.h"
 
@@ -22,6 +28,7 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,11 +45,6 @@ std::unique_ptr<TrackRecord> walk(int points, float shift = 0.0f)
         track->pointZ[i] = float(i % 50);
     }
     return track;
-}
-
-QStringList entries(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace
@@ -63,6 +65,11 @@ private slots:
     void syncsTheNewName();
     void failedFolderSync_data();
     void failedFolderSync();
+    void linksThatLoop_data();
+    void linksThatLoop();
+    void linkToALinkToNothingCreatesTheFile();
+    void abandonedTemporaryFiles_data();
+    void abandonedTemporaryFiles();
 };
 
 void TestSaveFile::ontoFullDisk_data()
@@ -99,7 +106,7 @@ void TestSaveFile::ontoFullDisk()
     const QByteArray old = contents(existing);
     QVERIFY2(old.size() > 8192, qPrintable(QString::number(old.size())));
     QVERIFY(fillLeaving(full, left));
-    const QStringList before = entries(full);
+    const QStringList before = folderEntries(full);
 
     const QString path = overExisting ? existing : QDir(full).filePath(QStringLiteral("new.trk"));
     const auto track = walk(points, 0.5f);
@@ -108,7 +115,7 @@ void TestSaveFile::ontoFullDisk()
         QStringLiteral("ファイル「%1」に保存できません。%2")
             .arg(QDir::toNativeSeparators(path), FULL_DISK));
     QCOMPARE(contents(existing), old);
-    QCOMPARE(entries(full), before);
+    QCOMPARE(folderEntries(full), before);
     QCOMPARE(freeBytes(full), qint64(left));
 }
 
@@ -269,7 +276,7 @@ void TestSaveFile::failingStep()
         when += counts.value(call);
     }
     const QByteArray old = contents(existing);
-    const QStringList before = entries(dir.path());
+    const QStringList before = folderEntries(dir.path());
     injections << QStringLiteral("%1:error=%2:when=%3").arg(call, error).arg(when);
 
     const HelperRun run = runHelper(path, points, calls, injections);
@@ -282,7 +289,7 @@ void TestSaveFile::failingStep()
             && run.message.endsWith(reason),
         qPrintable(run.message));
     QCOMPARE(contents(existing), old);
-    QCOMPARE(entries(dir.path()), before);
+    QCOMPARE(folderEntries(dir.path()), before);
 }
 
 void TestSaveFile::replacesWholeKeepingMode_data()
@@ -328,7 +335,7 @@ void TestSaveFile::replacesWholeKeepingMode()
     struct stat status;
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
     QCOMPARE(status.st_mode & 07777, mode_t(0640));
-    QCOMPARE(entries(dir.path()), QStringList { name });
+    QCOMPARE(folderEntries(dir.path()), QStringList { name });
 }
 
 void TestSaveFile::refusesWhatIsNoFile_data()
@@ -361,7 +368,7 @@ void TestSaveFile::refusesWhatIsNoFile()
         path = dir.filePath(QStringLiteral("walk.trk"));
         QVERIFY(QFile::link(node, path));
     }
-    const QStringList before = entries(dir.path());
+    const QStringList before = folderEntries(dir.path());
     QString message, warning;
     QVERIFY(!writeTrackFile(path, *walk(3), &message, &warning));
     QVERIFY2(message.endsWith(QStringLiteral(
@@ -370,7 +377,7 @@ void TestSaveFile::refusesWhatIsNoFile()
     struct stat status;
     QCOMPARE(::lstat(nodeName.constData(), &status), 0);
     QVERIFY(kind == QLatin1String("fifo") ? S_ISFIFO(status.st_mode) : S_ISCHR(status.st_mode));
-    QCOMPARE(entries(dir.path()), before);
+    QCOMPARE(folderEntries(dir.path()), before);
 }
 
 void TestSaveFile::syncsTheNewName_data()
@@ -470,7 +477,140 @@ void TestSaveFile::failedFolderSync()
     QByteArray expected;
     QVERIFY(trackFileBytes(*walk(3), &expected, &message));
     QCOMPARE(contents(path), expected);
-    QCOMPARE(entries(dir.path()), QStringList { QStringLiteral("walk.trk") });
+    QCOMPARE(folderEntries(dir.path()), QStringList { QStringLiteral("walk.trk") });
+}
+
+void TestSaveFile::linksThatLoop_data()
+{
+    QTest::addColumn<QString>("name"); // in a folder of links that lead round in loops
+    QTest::addColumn<bool>("save"); // saved to, or opened for reading
+    QTest::newRow("saving onto a loop") << QStringLiteral("loop1") << true;
+    QTest::newRow("saving into a folder that loops") << QStringLiteral("loopdir/walk.trk") << true;
+    QTest::newRow("reading a loop") << QStringLiteral("loop1") << false;
+    QTest::newRow("reading in a folder that loops") << QStringLiteral("loopdir/walk.trk") << false;
+}
+
+// A name whose links lead round in a loop is refused for saving and for reading, and no link on
+// the loop is replaced.
+void TestSaveFile::linksThatLoop()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, save);
+    QTemporaryDir dir;
+    const std::pair<const char *, const char *> links[] = { { "loop1", "loop2" },
+        { "loop2", "loop1" }, { "loopdir", "loopdir2" }, { "loopdir2", "loopdir" } };
+    for (const auto &[link, target] : links)
+        QVERIFY(QFile::link(QLatin1String(target), dir.filePath(QLatin1String(link))));
+    const QStringList before = folderEntries(dir.path());
+    const QString path = dir.filePath(name);
+    const QString loops = QStringLiteral("リンクがループしていて、ファイルにたどり着けません。");
+
+    QString message;
+    if (save) {
+        QString warning;
+        QVERIFY(!saveFileContents(path, "new contents", &message, &warning));
+        QCOMPARE(message, loops);
+    } else {
+        QFile file;
+        QVERIFY(!openReadableFile(path, file, &message));
+        QCOMPARE(message, QStringLiteral("ファイル「%1」を開けません。%2").arg(path, loops));
+        QVERIFY(!file.isOpen());
+    }
+    QCOMPARE(folderEntries(dir.path()), before);
+}
+
+// A link to a link to a name that does not exist: the save creates the file at the end of the
+// chain and keeps both links, as a save through one link does.
+void TestSaveFile::linkToALinkToNothingCreatesTheFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::link(QStringLiteral("middle.trk"), dir.filePath(QStringLiteral("walk.trk"))));
+    QVERIFY(QFile::link(QStringLiteral("end.trk"), dir.filePath(QStringLiteral("middle.trk"))));
+    QString reason, warning;
+    QVERIFY2(saveFileContents(
+                 dir.filePath(QStringLiteral("walk.trk")), "the contents", &reason, &warning),
+        qPrintable(reason));
+    QCOMPARE(warning, QString());
+    QCOMPARE(contents(dir.filePath(QStringLiteral("end.trk"))), QByteArray("the contents"));
+    QCOMPARE(folderEntries(dir.path()),
+        (QStringList { "end.trk", "middle.trk -> end.trk", "walk.trk -> middle.trk" }));
+}
+
+void TestSaveFile::abandonedTemporaryFiles_data()
+{
+    QTest::addColumn<QString>("kind"); // file, folder, link (to an old file), pipe
+    QTest::addColumn<QString>("name"); // %1: the process number
+    QTest::addColumn<bool>("running"); // the process numbered in it runs: this test
+    QTest::addColumn<int>("minutes"); // since it was last written
+    QTest::addColumn<bool>("otherUser");
+    QTest::addColumn<bool>("removed");
+
+    const QString form = QStringLiteral(".qelvo-%1-0b80bdfb");
+    QTest::newRow("ended process, 11 minutes") << "file" << form << false << 11 << false << true;
+    QTest::newRow("ended process, 9 minutes") << "file" << form << false << 9 << false << false;
+    QTest::newRow("running process, 11 minutes") << "file" << form << true << 11 << false << false;
+    QTest::newRow("another user's") << "file" << form << false << 11 << true << false;
+    QTest::newRow("a folder") << "folder" << form << false << 11 << false << false;
+    QTest::newRow("a link") << "link" << form << false << 11 << false << false;
+    QTest::newRow("a named pipe") << "pipe" << form << false << 11 << false << false;
+    const char *otherNames[][2] = {
+        { "upper-case hex digits", ".qelvo-%1-0B80BDFB" },
+        { "seven hex digits", ".qelvo-%1-0b80bdf" },
+        { "nine hex digits", ".qelvo-%1-0b80bdfb0" },
+        { "a leading zero", ".qelvo-0%1-0b80bdfb" },
+        { "no process number", ".qelvo--0b80bdfb" },
+        { "no dot", "qelvo-%1-0b80bdfb" },
+        { "an ending after it", ".qelvo-%1-0b80bdfb.trk" },
+        { "a user's hidden file", ".walk.trk.0b80bdfb" },
+    };
+    for (const auto &[row, name] : otherNames)
+        QTest::newRow(row) << "file" << QString::fromLatin1(name) << false << 11 << false << false;
+}
+
+// Before it writes, a save removes from the folder the temporary files of the program's form that
+// this user's saves left when their process ended without renaming them, once they are old
+// enough that no save can still be making them; nothing else.
+void TestSaveFile::abandonedTemporaryFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(bool, running);
+    QFETCH(int, minutes);
+    QFETCH(bool, otherUser);
+    QFETCH(bool, removed);
+    if (otherUser && ::geteuid() != 0)
+        QSKIP("needs root to give a file to another user");
+
+    QTemporaryDir dir;
+    const qint64 pid = running ? QCoreApplication::applicationPid() : endedProcess();
+    const QString path = dir.filePath(name.contains(QStringLiteral("%1")) ? name.arg(pid) : name);
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QLatin1String("pipe")) {
+        QCOMPARE(makeNamedPipe(path), QString());
+    } else if (kind == QLatin1String("link")) {
+        const QString target = dir.filePath(QStringLiteral("old.trk"));
+        QVERIFY(writeFile(target, "old contents"));
+        QVERIFY(age(target, minutes));
+        QVERIFY(QFile::link(QStringLiteral("old.trk"), path));
+    } else {
+        QVERIFY(writeFile(path, "left by a save"));
+    }
+    if (otherUser)
+        QVERIFY(giveToNobody({ path }));
+    QVERIFY(age(path, minutes));
+    const QStringList before = folderEntries(dir.path());
+
+    QString reason, warning;
+    QVERIFY2(
+        saveFileContents(dir.filePath(QStringLiteral("walk.trk")), "the track", &reason, &warning),
+        qPrintable(reason));
+    QStringList expected = before;
+    if (removed)
+        expected.removeOne(QFileInfo(path).fileName());
+    expected << QStringLiteral("walk.trk");
+    expected.sort();
+    QCOMPARE(folderEntries(dir.path()), expected);
 }
 
 QTEST_APPLESS_MAIN(TestSaveFile)

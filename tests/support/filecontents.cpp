@@ -1,6 +1,8 @@
 #include "filecontents.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -20,4 +22,19 @@ QString writeFileIn(const QString &dir, const QString &name, const QByteArray &b
 {
     const QString path = dir + QLatin1Char('/') + name;
     return writeFile(path, bytes) ? path : QString();
+}
+
+QStringList folderEntries(const QString &dir)
+{
+    QStringList names;
+    const QDir folder(dir);
+    const QFileInfoList infos = folder.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &info : infos) {
+        names << (info.isSymLink() ? info.fileName() + QStringLiteral(" -> ")
+                    + folder.relativeFilePath(info.symLinkTarget())
+                                   : info.fileName());
+    }
+    names.sort();
+    return names;
 }

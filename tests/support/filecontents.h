@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Writes bytes to the file at path, made or emptied first; whether all of them were written.
 bool writeFile(const QString &path, const QByteArray &bytes);
@@ -13,3 +14,7 @@ QByteArray contents(const QString &path);
 // Writes bytes to the file name in the folder dir; its path, or an empty text where it could not
 // be written whole.
 QString writeFileIn(const QString &dir, const QString &name, const QByteArray &bytes);
+
+// Every name in the folder dir, hidden ones and those of devices and pipes too, sorted, each link's
+// with where it leads: "walk.trk -> middle.trk".
+QStringList folderEntries(const QString &dir);

@@ -44,6 +44,15 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments, cons
     return finishProgram(process);
 }
 
+qint64 endedProcess()
+{
+    QProcess process;
+    process.start(QStringLiteral("true"), QStringList());
+    const qint64 pid = process.processId();
+    process.waitForFinished();
+    return pid;
+}
+
 QString companionProgram()
 {
     return QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");

@@ -42,6 +42,9 @@ void startProgram(QProcess &process, const QString &program, const QStringList &
 ProgramRun runProgram(
     const QString &program, const QStringList &arguments, const RunOptions &with = {});
 
+// The number of a process that has ended, which no process has unless the system gives it again.
+qint64 endedProcess();
+
 // The companion, qelvo-track, as built.
 QString companionProgram();
 
