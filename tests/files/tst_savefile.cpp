@@ -55,6 +55,7 @@ class TestSaveFile : public QObject
 private slots:
     void ontoFullDisk_data();
     void ontoFullDisk();
+    void intoReadOnlyFolder();
     void failingStep_data();
     void failingStep();
     void replacesWholeKeepingMode_data();
@@ -117,6 +118,44 @@ void TestSaveFile::ontoFullDisk()
     QCOMPARE(contents(existing), old);
     QCOMPARE(folderEntries(full), before);
     QCOMPARE(freeBytes(full), qint64(left));
+}
+
+// A folder the save may not write into, on a read-only file system (as root, who may write into
+// any folder, mounts one) or without the permission to: neither the file in it nor a new name is
+// saved, the message says why, and the folder stays as it was.
+void TestSaveFile::intoReadOnlyFolder()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("ro"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString existing = QDir(folder).filePath(QStringLiteral("keep.trk"));
+    auto unmount = qScopeGuard([&] { unmountSmallTmpfs(folder); });
+    QString reason;
+    if (mountSmallTmpfs(folder, 64 * 1024).isEmpty()) {
+        QVERIFY(writeFile(existing, "kept"));
+        QCOMPARE(remountReadOnly(folder), QString());
+        reason = QStringLiteral("読み取り専用です");
+    } else if (::geteuid() != 0) {
+        QVERIFY(writeFile(existing, "kept"));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        reason = QStringLiteral("書き込む権限がありません");
+    } else {
+        QSKIP("root ignores permissions and may not mount a read-only file system here");
+    }
+    auto restore = qScopeGuard([&] {
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+
+    for (const QString &name : { QStringLiteral("keep.trk"), QStringLiteral("new.trk") }) {
+        const QString path = QDir(folder).filePath(name);
+        QString error, warning;
+        QVERIFY(!writeTrackFile(path, *walk(3), &error, &warning));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+    }
+    QCOMPARE(contents(existing), QByteArray("kept"));
+    QCOMPARE(folderEntries(folder), QStringList { QStringLiteral("keep.trk") });
 }
 
 // The helper saving a track of the given size to path under strace, with faults injected.

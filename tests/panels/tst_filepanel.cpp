@@ -3,7 +3,6 @@
 #include "filepanel.h"
 #include "joinpath.h"
 #include "modaluser.h"
-#include "smalltmpfs.h"
 #include "trackfile.h"
 
 #include <QApplication>
@@ -17,8 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <unistd.h>
 
 namespace {
 
@@ -71,19 +68,6 @@ struct Panel
     FilePanel *panel;
 };
 
-TrackRecord smallTrack(int points)
-{
-    TrackRecord t;
-    t.pointCount = points;
-    t.sampleInterval = 1;
-    for (int i = 1; i <= points; ++i) {
-        t.pointX[i] = 139.7671f + i * 1e-4f;
-        t.pointY[i] = 35.6812f - i * 1e-4f;
-        t.pointZ[i] = 12.5f;
-    }
-    return t;
-}
-
 } // namespace
 
 class TestFilePanel : public QObject
@@ -95,9 +79,8 @@ private slots:
     void startsInTheCurrentDirectory();
     void listsFollowEachOther();
     void clickCopiesTheName();
-    void saveOverwritesWithoutQuestion();
-    void saveIntoReadOnlyDirectory();
-    void saveOntoFullFileSystem();
+    void saveTargetIsTheFolderAndTheName_data();
+    void saveTargetIsTheFolderAndTheName();
     void openReadsTheChosenFile();
     void openWithNoFileChosen();
     void driveChangeFailures_data();
@@ -217,83 +200,35 @@ void TestFilePanel::clickCopiesTheName()
     QCOMPARE(open.nameBox->text(), QStringLiteral("one.dat"));
 }
 
-void TestFilePanel::saveOverwritesWithoutQuestion()
+void TestFilePanel::saveTargetIsTheFolderAndTheName_data()
 {
-    Panel save(FilePanel::Save);
-    save.clickFile("one.dat");
-    const TrackRecord track = smallTrack(2);
-    const QString target = joinPath(save.panel->directory(), save.nameBox->text());
-    QString error, warning;
-    const QStringList messages
-        = messagesDuring([&] { QVERIFY(writeTrackFile(target, track, &error, &warning)); });
-    QVERIFY(messages.isEmpty());
-    QByteArray expected;
-    QString reason;
-    QVERIFY(trackFileBytes(track, &expected, &reason));
-    QCOMPARE(contents(path("a/b/one.dat")), expected);
-    save.panel->refresh();
-    QCOMPARE(save.fileNames(), (QStringList { ".hidden", "one.dat", "two.dat" }));
-
-    // Pressing the button without touching anything saves under "Text1" in the current directory.
-    Panel fresh(FilePanel::Save);
-    QVERIFY(writeTrackFile(
-        joinPath(fresh.panel->directory(), fresh.nameBox->text()), track, &error, &warning));
-    QCOMPARE(contents(path("a/b/Text1")), expected);
+    QTest::addColumn<QString>("folder"); // entered from a/b; empty: none
+    QTest::addColumn<QString>("clicked"); // in the file list; empty: none
+    QTest::addColumn<QString>("target"); // below the tree
+    QTest::newRow("untouched: the box's first text") << ""
+                                                     << ""
+                                                     << "a/b/Text1";
+    QTest::newRow("a file clicked") << ""
+                                    << "one.dat"
+                                    << "a/b/one.dat";
+    QTest::newRow("a file clicked in another folder") << "c"
+                                                      << "deep.dat"
+                                                      << "a/b/c/deep.dat";
 }
 
-void TestFilePanel::saveIntoReadOnlyDirectory()
+// What the save panel gives the save: the folder it shows and the name in its box, joined.
+void TestFilePanel::saveTargetIsTheFolderAndTheName()
 {
-    QVERIFY(QDir().mkpath(path("ro")));
-    const QString existing = path("ro/keep.dat");
-    auto unmount = qScopeGuard([&] { unmountSmallTmpfs(path("ro")); });
-    QString fragment;
-    if (mountSmallTmpfs(path("ro"), 64 * 1024).isEmpty()) {
-        QVERIFY(writeFile(existing, "kept"));
-        QCOMPARE(remountReadOnly(path("ro")), QString());
-        fragment = QStringLiteral("読み取り専用です");
-    } else if (::geteuid() != 0) {
-        QVERIFY(writeFile(existing, "kept"));
-        QVERIFY(QFile::setPermissions(path("ro"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        fragment = QStringLiteral("書き込む権限がありません");
-    } else {
-        QSKIP("root ignores permissions and may not mount a read-only file system here");
-    }
-    auto restore = qScopeGuard([&] {
-        QFile::setPermissions(
-            path("ro"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    });
-
+    QFETCH(QString, folder);
+    QFETCH(QString, clicked);
+    QFETCH(QString, target);
     Panel save(FilePanel::Save);
-    QVERIFY(save.directories->setDirectory(path("ro")));
-    for (const QString &name : { QStringLiteral("keep.dat"), QStringLiteral("new.dat") }) {
-        QString error, warning;
-        QVERIFY(!writeTrackFile(
-            joinPath(save.panel->directory(), name), smallTrack(3), &error, &warning));
-        QVERIFY2(error.contains(QDir::toNativeSeparators(path("ro/") + name)), qPrintable(error));
-        QVERIFY2(error.contains(fragment), qPrintable(error));
-    }
-    QCOMPARE(contents(existing), QByteArray("kept"));
-    QCOMPARE(QDir(path("ro")).entryList(QDir::Files | QDir::Hidden), QStringList { "keep.dat" });
-}
-
-void TestFilePanel::saveOntoFullFileSystem()
-{
-    QVERIFY(QDir().mkpath(path("full")));
-    if (const QString problem = mountSmallTmpfs(path("full"), 16 * 1024); !problem.isEmpty())
-        QSKIP(qPrintable(problem));
-    auto unmount = qScopeGuard([&] { unmountSmallTmpfs(path("full")); });
-    const QString existing = path("full/keep.dat");
-    QVERIFY(writeFile(existing, "kept"));
-    QVERIFY(writeFile(path("full/filler"), QByteArray(8 * 1024, 'x')));
-
-    QString error, warning;
-    const TrackRecord big = smallTrack(MAX_POINT_INDEX); // some 100 KB
-    QVERIFY(!writeTrackFile(existing, big, &error, &warning));
-    QVERIFY2(error.contains(QDir::toNativeSeparators(existing)), qPrintable(error));
-    QVERIFY2(error.contains("ディスクの空き容量が足りません"), qPrintable(error));
-    QCOMPARE(contents(existing), QByteArray("kept"));
-    QCOMPARE(QDir(path("full")).entryList(QDir::Files | QDir::Hidden),
-        (QStringList { "filler", "keep.dat" }));
+    if (!folder.isEmpty())
+        save.enterDirectory(folder);
+    if (!clicked.isEmpty())
+        save.clickFile(clicked);
+    QCOMPARE(joinPath(save.panel->directory(), save.nameBox->text()),
+        QDir::toNativeSeparators(path(target)));
 }
 
 void TestFilePanel::openReadsTheChosenFile()
