@@ -316,16 +316,21 @@ void TestSaveOpen::saveFormatFollowsTheName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("gpx");
-    QTest::newRow("gpx") << QStringLiteral("walk.gpx") << true;
-    QTest::newRow("gpx in capitals") << QStringLiteral("WALK.GPX") << true;
-    QTest::newRow("track file") << QStringLiteral("walk.trk") << false;
-    QTest::newRow("gpx within the name") << QStringLiteral("walk.gpx.bak") << false;
+    QTest::addColumn<bool>("overExisting"); // a file of that name is there: replaced unasked
+    QTest::newRow("gpx") << QStringLiteral("walk.gpx") << true << false;
+    QTest::newRow("gpx in capitals") << QStringLiteral("WALK.GPX") << true << false;
+    QTest::newRow("track file") << QStringLiteral("walk.trk") << false << false;
+    QTest::newRow("gpx within the name") << QStringLiteral("walk.gpx.bak") << false << false;
+    QTest::newRow("track file over another") << QStringLiteral("walk.trk") << false << true;
 }
 
 void TestSaveOpen::saveFormatFollowsTheName()
 {
     QFETCH(QString, name);
     QFETCH(bool, gpx);
+    QFETCH(bool, overExisting);
+    if (overExisting)
+        QVERIFY(writeFile(m_dir.filePath(name), "1 9 0 0\r\n1 2 3\r\n"));
     const QString device = m_logger->start({ "--lockstep", "--generate", "5", "--mode", "1" });
     QVERIFY(!device.isEmpty());
     ModalUser user;
