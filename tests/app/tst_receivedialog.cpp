@@ -24,8 +24,6 @@ private slots:
     void completedTransferFillsTrack();
     void failureLeavesTrackAndShowsMessage_data();
     void failureLeavesTrackAndShowsMessage();
-    void stalledTransferOffersItsPoints_data();
-    void stalledTransferOffersItsPoints();
     void countsAreShownAtTheirPace();
 };
 
@@ -126,43 +124,6 @@ void TestReceiveDialog::failureLeavesTrackAndShowsMessage()
         return;
     }
     QVERIFY(fake.finish());
-}
-
-void TestReceiveDialog::stalledTransferOffersItsPoints_data()
-{
-    QTest::addColumn<QString>("answer");
-    QTest::newRow("keep") << QStringLiteral("はい");
-    QTest::newRow("decline") << QStringLiteral("いいえ");
-}
-
-void TestReceiveDialog::stalledTransferOffersItsPoints()
-{
-    QFETCH(QString, answer);
-    // Two complete points of six, and a third begun, before the logger falls silent.
-    FakeLoggerRun logger;
-    const QString device = logger.start({ "--generate", "6", "--lockstep", "--stall-after", "12" });
-    QVERIFY(!device.isEmpty());
-    QWidget window;
-    window.show();
-    TrackRecord track;
-    track.pointX[3] = 42.0f;
-    ModalUser user;
-    user.answerMessagesWith(answer);
-    const ReceiveResult result
-        = runTrackReceive(&window, device, track, {}, std::chrono::milliseconds(300));
-    QVERIFY(!result.completed);
-    QCOMPARE(user.messages().size(), 1);
-    QCOMPARE(user.unexpected(), QStringList());
-    const QString shown = user.messages().first();
-    QVERIFY2(shown.contains(QStringLiteral("データが届かない")), qPrintable(shown));
-    QVERIFY2(shown.contains(QStringLiteral("受信できた 2 点")), qPrintable(shown));
-    const bool keep = answer == QStringLiteral("はい");
-    QCOMPARE(result.keptPartial, keep);
-    QCOMPARE(track.pointCount, keep ? 2 : 0);
-    QCOMPARE(track.pointX[1] != 0.0f, keep);
-    QCOMPARE(track.pointX[3], 42.0f);
-    QVERIFY(deviceClosedHere(device));
-    QVERIFY(logger.finish());
 }
 
 namespace {

@@ -1,5 +1,6 @@
-// Receiving in the window: what it shows after a failed, a completed and a cut-short transfer,
-// and what the user's answer to keeping the points that arrived does.
+// Receiving in the window: what it shows after a failed, a completed and a cut-short transfer
+// (cancelled by the user, or stalled by the logger), and what the user's answer to keeping the
+// points that arrived does.
 
 #include "fakeloggerrun.h"
 #include "fakeloggerwire.h"
@@ -161,19 +162,41 @@ void TestReceiveWindow::failedTransferThenRetry()
 
 void TestReceiveWindow::keepOrDeclineCutShortTransfer_data()
 {
+    QTest::addColumn<int>("count"); // points the logger announces
+    QTest::addColumn<int>("stallAfter"); // groups it sends before it pauses
+    QTest::addColumn<QString>("cancelAt"); // the progress the user cancels at; empty: never
+    QTest::addColumn<int>("kept"); // complete points that arrived
+    QTest::addColumn<QString>("cause"); // what the message begins with; %1: the port
     QTest::addColumn<QString>("answer");
-    QTest::newRow("keep") << QStringLiteral("はい");
-    QTest::newRow("decline") << QStringLiteral("いいえ");
+    // Three complete points of ten arrive, then the logger pauses and the user cancels.
+    const QString cancelled
+        = QStringLiteral("受信を中止しました（シリアルポート %1、受信できた点 3 / 10）");
+    // Two complete points of six, and a third begun, before the logger falls silent for longer
+    // than the window waits.
+    const QString stalled = QStringLiteral("シリアルポート %1 から 10 秒間データが届かないため、"
+                                           "受信を中止しました（受信できた点 2 / 6）");
+    for (const bool keep : { true, false }) {
+        const QString answer = keep ? QStringLiteral("はい") : QStringLiteral("いいえ");
+        const char *choice = keep ? "kept" : "declined";
+        QTest::addRow("cancelled, %s", choice)
+            << 10 << 15 << QStringLiteral("受信した点: 3 / 10") << 3 << cancelled << answer;
+        QTest::addRow("stalled, %s", choice) << 6 << 12 << QString() << 2 << stalled << answer;
+    }
 }
 
 void TestReceiveWindow::keepOrDeclineCutShortTransfer()
 {
+    QFETCH(int, count);
+    QFETCH(int, stallAfter);
+    QFETCH(QString, cancelAt);
+    QFETCH(int, kept);
+    QFETCH(QString, cause);
     QFETCH(QString, answer);
     const bool keep = answer == QStringLiteral("はい");
 
-    // Three complete points of ten arrive, then the logger pauses and the user cancels.
     FakeLoggerRun logger;
-    const QString device = logger.start(loggerArguments(10, { "--stall-after", "15" }));
+    const QString device
+        = logger.start(loggerArguments(count, { "--stall-after", QString::number(stallAfter) }));
     QVERIFY(!device.isEmpty());
     Form1 window(device);
     TrackRecord &track = window.track();
@@ -185,27 +208,29 @@ void TestReceiveWindow::keepOrDeclineCutShortTransfer()
     if (QTest::currentTestFailed())
         return;
 
-    ReceiveUser user(QStringLiteral("受信した点: 3 / 10"), answer);
+    ReceiveUser user(cancelAt, answer);
     click(window, "rs_start");
     QVERIFY(!user.gaveUp());
     QCOMPARE(user.unexpected(), QStringList());
     QVERIFY(!user.sawBusyBar);
     QVERIFY2(user.progressTexts.value(0).contains(device), qPrintable(user.progressTexts.value(0)));
     QCOMPARE(user.messages().size(), 1);
-    QVERIFY2(user.messages()[0].contains(QStringLiteral("受信できた 3 点")),
-        qPrintable(user.messages()[0]));
+    const QString message = user.messages()[0];
+    QVERIFY2(message.startsWith(cause.arg(device)), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("受信できた %1 点").arg(kept)), qPrintable(message));
     QVERIFY(logger.finish());
     QVERIFY(deviceClosedHere(device));
 
     QVERIFY(!seen(window, "recieve_end"));
     QCOMPARE(seen(window, "frame1"), keep);
     QCOMPARE(window.findChild<QWidget *>("rs_start")->isEnabled(), !keep);
-    QStringList lines { "**** Data recieve ****", " 10 " };
+    QStringList lines { "**** Data recieve ****", QStringLiteral(" %1 ").arg(count) };
     if (keep)
-        lines.append(QStringLiteral("受信した点 3 / 10 点を保持しました"));
+        lines.append(QStringLiteral("受信した点 %1 / %2 点を保持しました").arg(kept).arg(count));
     QCOMPARE(window.surfaceLines(), lines);
 
-    const TrackRecord expected = keep ? trackAsReceived(generateLoggerTrack(10, 0), held, 3) : held;
+    const TrackRecord expected
+        = keep ? trackAsReceived(generateLoggerTrack(count, 0), held, kept) : held;
     const QString difference = trackDifference(window.track(), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
