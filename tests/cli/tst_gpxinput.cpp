@@ -363,8 +363,6 @@ class TestGpxInput : public QObject
 private slots:
     void peerFiles_data();
     void peerFiles();
-    void trackChoiceRefused_data();
-    void trackChoiceRefused();
     void readerByContents();
 };
 
@@ -500,34 +498,6 @@ void TestGpxInput::peerFiles()
     const QHash<QString, double> back = infoFigures(runCompanion({ "info", again }).out);
     QCOMPARE(back.value(QStringLiteral("点の数")), double(track->pointCount));
     QCOMPARE(back.value(QStringLiteral("サンプリング間隔")), double(s.intervals[0]));
-}
-
-void TestGpxInput::trackChoiceRefused_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("message");
-    const QString walk = SAMPLES + QStringLiteral("walk-degrees.trk");
-    for (const char *value : { "0", "-1", "x", "1.5", "" })
-        QTest::addRow("--track %s", value)
-            << QStringList { "info", "--track", value, walk } << 2
-            << QStringLiteral("「--track」には 1 から数えたトラックの番号を指定してください");
-    QTest::newRow("convert, a second track of a track file")
-        << QStringList { "convert", "--track=2", walk, "/nonexistent/out.gpx" } << 1
-        << QStringLiteral("は航跡ファイルで、航跡は一つだけです（2 本目はありません）");
-    QTest::newRow("page, a second track of a track file") << QStringList { "page", walk, "--track",
-        "2", "-o", "/nonexistent/page.pdf" } << 1 << QStringLiteral("航跡は一つだけです");
-}
-
-void TestGpxInput::trackChoiceRefused()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(int, status);
-    QFETCH(QString, message);
-    const Run r = runCompanion(arguments);
-    QCOMPARE(r.status, status);
-    QVERIFY2(r.err.contains(message), qPrintable(r.err));
-    QCOMPARE(r.out, QByteArray());
 }
 
 void TestGpxInput::readerByContents()

@@ -238,6 +238,15 @@ void TestQelvoTrack::refusals_data()
         "/nonexistent/page.pdf" } << 1 << QStringLiteral("/nonexistent/page.pdf");
     QTest::newRow("no such port") << QStringList { "receive", "--port", "/dev/nonexistent-tty" }
                                   << 1 << QStringLiteral("/dev/nonexistent-tty を開けません");
+    for (const char *value : { "0", "-1", "x", "1.5", "" })
+        QTest::addRow("--track %s", value)
+            << QStringList { "info", "--track", value, walk } << 2
+            << QStringLiteral("「--track」には 1 から数えたトラックの番号を指定してください");
+    QTest::newRow("convert, a second track of a track file")
+        << QStringList { "convert", "--track=2", walk, "/nonexistent/out.gpx" } << 1
+        << QStringLiteral("は航跡ファイルで、航跡は一つだけです（2 本目はありません）");
+    QTest::newRow("page, a second track of a track file") << QStringList { "page", walk, "--track",
+        "2", "-o", "/nonexistent/page.pdf" } << 1 << QStringLiteral("航跡は一つだけです");
 }
 
 void TestQelvoTrack::refusals()
