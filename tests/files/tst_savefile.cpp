@@ -11,16 +11,15 @@
 #include "savefile.h"
 #include "savetemporary.h"
 #include "smalltmpfs.h"
+#include "strace.h"
 #include "trackfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -171,31 +170,20 @@ HelperRun runHelper(
     const QString &path, int points, const QStringList &calls, const QStringList &injections)
 {
     HelperRun run;
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    if (strace.isEmpty()) {
-        run.problem = QStringLiteral("strace is not installed");
+    if (const QString problem = straceProblem(); !problem.isEmpty()) {
+        run.problem = problem;
         return run;
     }
     QTemporaryDir logDir;
     const QString log = logDir.filePath(QStringLiteral("strace.log"));
-    QStringList arguments { QStringLiteral("-f"), QStringLiteral("-o"), log, QStringLiteral("-e"),
+    QStringList options { QStringLiteral("-f"), QStringLiteral("-o"), log, QStringLiteral("-e"),
         QStringLiteral("trace=") + calls.join(QLatin1Char(',')) };
     for (const QString &injection : injections)
-        arguments << QStringLiteral("-e") << QStringLiteral("inject=") + injection;
-    arguments << QStringLiteral(QELVO_SAVE_HELPER) << path << QString::number(points);
-    QProcess helper;
-    helper.start(strace, arguments);
-    if (!helper.waitForFinished(30000)) {
-        run.problem = QStringLiteral("strace did not finish");
-        return run;
-    }
-    const QString err = QString::fromLocal8Bit(helper.readAllStandardError());
-    if (err.contains(QStringLiteral("ptrace"))) {
-        run.problem = QStringLiteral("strace may not trace here: ") + err;
-        return run;
-    }
-    run.exitCode = helper.exitCode();
-    run.message = QString::fromUtf8(helper.readAllStandardOutput()) + err;
+        options << QStringLiteral("-e") << QStringLiteral("inject=") + injection;
+    const ProgramRun helper = runProgram(QStringLiteral(QELVO_SAVE_HELPER),
+        { path, QString::number(points) }, { .through = straceCommand(options) });
+    run.exitCode = helper.status;
+    run.message = QString::fromUtf8(helper.out) + helper.err;
     run.trace = QString::fromLocal8Bit(contents(log));
     return run;
 }

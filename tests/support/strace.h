@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-// Why strace cannot trace here (not installed, or tracing not allowed), or an empty text. Waits
-// for a trial run, at most 30 s.
+// Why strace cannot trace here (not installed, or tracing not allowed), or an empty text. The
+// first call waits for a trial run, at most 30 s.
 QString straceProblem();
 
 // The command that runs a program under strace with options, for startProgram's `through`.
