@@ -4,17 +4,14 @@
 #include "openfiles.h"
 #include "receivedialog.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 class TestReceiveDialog : public QObject
 {

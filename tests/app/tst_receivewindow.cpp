@@ -11,17 +11,13 @@
 #include "smalltmpfs.h"
 #include "trackcompare.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 

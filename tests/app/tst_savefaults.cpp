@@ -8,7 +8,6 @@
 #include "savetemporary.h"
 #include "strace.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
