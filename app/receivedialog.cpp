@@ -2,6 +2,7 @@
 
 #include "dialogwindow.h"
 #include "messagebox.h"
+#include "printitems.h"
 #include "receivebar.h"
 #include "tracktransfer.h"
 
@@ -157,8 +158,12 @@ ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRec
         return {};
     TrackTransfer transfer(portName, track);
     transfer.setStallTimeout(stallTimeout);
-    if (printLine)
-        QObject::connect(&transfer, &TrackTransfer::linePrinted, printLine);
+    if (printLine) {
+        QObject::connect(&transfer, &TrackTransfer::opened,
+            [&printLine] { printLine(QStringLiteral("**** Data recieve ****")); });
+        QObject::connect(&transfer, &TrackTransfer::countReceived,
+            [&printLine](int count) { printLine(printedInteger(count)); });
+    }
     // The waiting window comes only once the port is open: a refusal's message stands alone, with
     // no window of waiting for nothing over it.
     if (!transfer.start())

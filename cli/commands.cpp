@@ -207,7 +207,7 @@ public:
 #endif
     }
 
-    // The rate is taken from the header on: the count line starts the clock.
+    // The rate is taken from the header on: the count's arrival starts the clock.
     void startClock()
     {
         m_clock.start();
@@ -258,9 +258,7 @@ private:
 void receiveWithProgress(TrackTransfer &transfer)
 {
     ProgressPrinter progress;
-    // The lines are the window's, for its surface; the last, the count, starts the rate.
-    QObject::connect(
-        &transfer, &TrackTransfer::linePrinted, [&](const QString &) { progress.startClock(); });
+    QObject::connect(&transfer, &TrackTransfer::countReceived, [&] { progress.startClock(); });
     QObject::connect(&transfer, &TrackTransfer::portChosen, [&](const QString &port) {
         progress.endLine();
         toStderr(

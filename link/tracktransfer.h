@@ -94,8 +94,12 @@ public:
     int announcedPoints() const { return m_reader.announcedPoints(); }
 
 signals:
-    // A line for the window's surface: "**** Data recieve ****", then the raw header count.
-    void linePrinted(const QString &line);
+    // From start(): the device is open (with the port name auto, every port listened on) and the
+    // transfer waits for the logger's first byte.
+    void opened();
+    // The header's point count has arrived, as the logger sent it: before the mode-1 reduction,
+    // and perhaps more than can be received. Once, before any progressChanged().
+    void countReceived(int count);
     // Points received so far out of the points the header announces (after the mode-1
     // reduction). At most once a tick, and only when something changed.
     void progressChanged(int received, int expected);
@@ -123,7 +127,7 @@ private:
     QByteArray m_bytes;
     int m_shownReceived = -1;
     int m_shownExpected = -1;
-    bool m_countShown = false;
+    bool m_countTold = false;
     bool m_started = false;
     std::chrono::milliseconds m_stallTimeout = STALL_TIMEOUT;
     TransferEnd m_end;
