@@ -5,6 +5,7 @@
 #include "printitems.h"
 #include "receivebar.h"
 #include "tracktransfer.h"
+#include "windowendmessage.h"
 
 #include <QElapsedTimer>
 #include <QProgressDialog>
@@ -118,7 +119,7 @@ ReceiveResult takeReceived(QWidget *window, const TrackTransfer &transfer, Track
     OpenFailureMessage openFailureMessage = OpenFailureMessage::Show)
 {
     ReceiveResult result;
-    const QString message = transfer.message(Speaker::Window);
+    const QString message = windowEndMessage(transfer.end());
     if (transfer.outcome() == TrackTransfer::Outcome::OpenFailed) {
         result.openFailed = true;
         result.openError = transfer.end().openError;

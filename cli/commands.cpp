@@ -2,7 +2,9 @@
 
 #include "arguments.h"
 #include "commandtable.h"
+#include "companionendmessage.h"
 #include "convertplan.h"
+#include "endstatement.h"
 #include "fieldtexts.h"
 #include "formatchoice.h"
 #include "gpxmessages.h"
@@ -283,7 +285,7 @@ void receiveWithProgress(TrackTransfer &transfer)
 // are written only with --keep-partial, and the run fails either way.
 bool takeReceived(const TrackTransfer &transfer, bool keepPartial, TrackRecord &track, int *status)
 {
-    const QString message = transfer.message(Speaker::Companion);
+    const QString message = companionEndMessage(transfer.end());
     if (transfer.outcome() == TrackTransfer::Outcome::Completed) {
         if (!message.isEmpty())
             printError(message);

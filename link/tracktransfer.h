@@ -21,8 +21,8 @@ class PortListener;
 // line bunches or splits the groups no byte is lost. Event-driven: start() opens the device and
 // returns; the transfer then runs from its tick and ends with finished(), exactly once, with the
 // device closed. It receives into its own copy of the held track; the caller keeps it only on
-// Completed, or keeps partialTrack() when canKeepPartial() and the user wants it. How it ended is
-// kept as facts (end()); the caller has them worded for whoever speaks (message()).
+// Completed, or keeps partialTrack() when canKeepPartial() and the user wants it. What happens is
+// told as facts, in its signals and in how it ended (end()); the programs word them.
 //
 // With the port name auto (isAutoPort) it listens on every serial port there (serialPorts())
 // that no other program holds, on the same tick, until one carries a plausible start of a
@@ -69,9 +69,6 @@ public:
     Outcome outcome() const { return m_end.outcome; }
     // Once ended: how, as facts.
     const TransferEnd &end() const { return m_end; }
-    // end() worded for speaker (see transferMessage()): the failure with advice, or on Completed
-    // the warning that the track may be out of step; empty on a clean completion.
-    QString message(Speaker speaker) const { return transferMessage(m_end, speaker); }
     // The working copy: the whole received track once Completed; partial otherwise.
     const TrackRecord &receivedTrack() const { return m_reader.track(); }
     // Bytes that came after the last group.

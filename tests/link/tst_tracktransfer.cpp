@@ -1,5 +1,6 @@
 #include "../support/asnobody.h"
 #include "../support/trackcompare.h"
+#include "endstatement.h"
 #include "fakeloggerrun.h"
 #include "fakeloggerwire.h"
 #include "tracktransfer.h"
@@ -98,7 +99,7 @@ void TestTrackTransfer::transfer_data()
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QStringList>("told"); // what the signals told before progressChanged()
     QTest::addColumn<qint64>("dropped");
-    QTest::addColumn<QString>("messagePart"); // empty: no message at all
+    QTest::addColumn<QString>("statementPart"); // empty: nothing to say at all
     QTest::addColumn<int>("kept"); // complete points received
 
     const auto told = [](int count) {
@@ -173,11 +174,11 @@ void TestTrackTransfer::transfer_data()
     QTest::newRow("extra bytes in the middle shift every later record: out of step")
         << generated(5, 0) + QStringList { "--extra-bytes", "7:3" } << false << five << false
         << false << int(Outcome::Completed) << told(5) << qint64(3)
-        << QStringLiteral("ずれている可能性") << 5;
+        << QStringLiteral("余分な 3 バイト") << 5;
     QTest::newRow("one stray byte in the middle: out of step, never a clean success")
         << generated(5, 0) + QStringList { "--extra-bytes", "12:1" } << false << five << false
         << false << int(Outcome::Completed) << told(5) << qint64(1)
-        << QStringLiteral("ずれている可能性") << 5;
+        << QStringLiteral("余分な 1 バイト") << 5;
 
     QTest::newRow("too many points")
         << generated(3000, 0) + QStringList { "--count", "3001" } << false << LoggerTrack() << false
@@ -226,7 +227,7 @@ void TestTrackTransfer::transfer()
     QFETCH(int, outcome);
     QFETCH(QStringList, told);
     QFETCH(qint64, dropped);
-    QFETCH(QString, messagePart);
+    QFETCH(QString, statementPart);
     QFETCH(int, kept);
 
     FakeLoggerRun logger;
@@ -266,20 +267,13 @@ void TestTrackTransfer::transfer()
 
     QCOMPARE(int(transfer.outcome()), outcome);
     QCOMPARE(finished.at(0).at(0).value<Outcome>(), transfer.outcome());
-    const QString message = transfer.message(Speaker::Window);
-    // The companion tells the same end, its advice naming its command instead of the window's
-    // button (the words: tst_transferend); to a script that looks for the record where an
-    // out-of-step track went wrong, it also says when none can be pointed to.
-    const QString noRecord = QStringLiteral("どのレコードからずれたかは分かりません。");
-    const QString companions = transfer.message(Speaker::Companion);
-    const bool pointless = transfer.end().mayBeOutOfStep() && transfer.end().outOfStepRecords == 0;
-    QCOMPARE(companions.count(noRecord), pointless ? 1 : 0);
-    QVERIFY(!message.contains(noRecord));
-    QVERIFY2(companions.contains(messagePart) && !companions.contains(QStringLiteral("ボタン")),
-        qPrintable(companions));
-    QCOMPARE(companions.isEmpty(), message.isEmpty());
-    QVERIFY2(message.contains(messagePart), qPrintable(message));
-    QCOMPARE(message.isEmpty(), messagePart.isEmpty());
+    // What each program says follows from these facts and this statement (the words:
+    // tst_transferend, tst_windowendmessage, tst_companionendmessage).
+    const TransferEnd &end = transfer.end();
+    const QString statement = endStatement(end);
+    QVERIFY2(statement.contains(statementPart), qPrintable(statement));
+    QCOMPARE(statement.isEmpty(), statementPart.isEmpty());
+    QCOMPARE(end.mayBeOutOfStep(), outcome == int(Outcome::Completed) && !statementPart.isEmpty());
     QCOMPARE(heard, told);
     QCOMPARE(transfer.droppedBytes(), dropped);
     QCOMPARE(transfer.keptPoints(), kept);
@@ -292,21 +286,18 @@ void TestTrackTransfer::transfer()
         QCOMPARE(lastReceived, std::max(expected.pointCount, 0));
         QVERIFY(!transfer.canKeepPartial());
     } else {
-        QVERIFY(message.contains(device));
+        QVERIFY(statement.contains(device));
         const bool keepable = kept > 0 && outcome != int(Outcome::ValueOutOfRange);
         QCOMPARE(transfer.canKeepPartial(), keepable);
-        // Where points can be kept, the message leaves the choice to the caller.
-        if (outcome != int(Outcome::OpenFailed)) {
-            QCOMPARE(message.contains(QStringLiteral("保持しているデータは変わっていません")),
-                !keepable);
-        }
+        // Where points can be kept, the programs leave the choice to the user or to an option.
+        QCOMPARE(end.endedWithNothing(), outcome != int(Outcome::OpenFailed) && !keepable);
         if (keepable)
             QCOMPARE(transfer.partialTrack().pointCount, kept);
         // The logger may still be sending: the advice is to let it finish or start it again.
         const bool loggerGoesOn = outcome == int(Outcome::Stalled)
-            || outcome == int(Outcome::Cancelled) || outcome == int(Outcome::TooManyPoints);
-        if (loggerGoesOn)
-            QVERIFY2(message.contains(QStringLiteral("送信をやり直して")), qPrintable(message));
+            || outcome == int(Outcome::Cancelled) || outcome == int(Outcome::TooManyPoints)
+            || outcome == int(Outcome::ValueOutOfRange);
+        QCOMPARE(end.loggerMayGoOn(), loggerGoesOn);
     }
     QVERIFY(!transfer.isRunning());
     QVERIFY(deviceClosedHere(device));
@@ -397,7 +388,7 @@ void TestTrackTransfer::refusesUnreadableDevice()
         TrackTransfer transfer(device, heldTrack());
         QVERIFY(!transfer.start());
         QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
-        const QString message = transfer.message(Speaker::Window);
+        const QString message = endStatement(transfer.end());
         QVERIFY2(
             message.contains(QStringLiteral("グループ「%1」").arg(group)), qPrintable(message));
         QVERIFY(message.contains(device));
@@ -411,7 +402,7 @@ void TestTrackTransfer::refusesUnreadableDevice()
     const NobodyRun run = runAsNobody([&](QString *message) {
         TrackTransfer transfer(device, heldTrack());
         const bool refused = !transfer.start() && transfer.outcome() == Outcome::OpenFailed;
-        *message = transfer.message(Speaker::Window);
+        *message = endStatement(transfer.end());
         return refused;
     });
     QVERIFY2(run.ok, qPrintable(run.output));
@@ -439,7 +430,7 @@ void TestTrackTransfer::refusesDeviceInUse()
         TrackTransfer refused(device, heldTrack());
         QVERIFY(!refused.start());
         QCOMPARE(refused.outcome(), Outcome::OpenFailed);
-        const QString refusedMessage = refused.message(Speaker::Window);
+        const QString refusedMessage = endStatement(refused.end());
         QVERIFY2(refusedMessage.contains(QStringLiteral("ほかのプログラム")),
             qPrintable(refusedMessage));
     }
@@ -452,7 +443,7 @@ void TestTrackTransfer::refusesDeviceInUse()
     QVERIFY2(logger.waitForReport(QStringLiteral("止まりました")), qPrintable(logger.errors()));
     TrackTransfer second(device, heldTrack());
     QVERIFY(!second.start());
-    const QString secondMessage = second.message(Speaker::Window);
+    const QString secondMessage = endStatement(second.end());
     QVERIFY2(secondMessage.contains(QStringLiteral("ほかのプログラム")), qPrintable(secondMessage));
     first.cancel();
     QVERIFY(!QFileInfo::exists(lockPath));
@@ -479,7 +470,7 @@ void TestTrackTransfer::refusesDeviceHeldWithoutItsLock()
     QVERIFY(!started);
     QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
     QCOMPARE(transfer.end().openError, SerialLine::OpenError::HeldOpen);
-    const QString message = transfer.message(Speaker::Window);
+    const QString message = endStatement(transfer.end());
     QVERIFY2(message.contains(QStringLiteral("「sleep」（プロセス番号 %1）").arg(pid)),
         qPrintable(message));
     QVERIFY(deviceClosedHere(device));
@@ -494,7 +485,7 @@ void TestTrackTransfer::refusesFileThatIsNoTerminal()
     TrackTransfer transfer(file, heldTrack());
     QVERIFY(!transfer.start());
     QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
-    QCOMPARE(transfer.message(Speaker::Window),
+    QCOMPARE(endStatement(transfer.end()),
         QStringLiteral("シリアルポート %1 を開けません。理由: シリアル装置ではありません")
             .arg(file));
     QVERIFY(deviceClosedHere(file));
