@@ -6,6 +6,7 @@
 // intact while busy processes share the receiver's CPU.
 
 #include "../tests/support/trackcompare.h"
+#include "companionendmessage.h"
 #include "fakeloggerwire.h"
 #include "form1.h"
 #include "japaneseapplication.h"
@@ -223,7 +224,7 @@ Run receiveWithTransfer(int points)
     run.cpuSeconds = cpuSeconds() - cpuStart;
     logger.finish(&run);
     if (transfer.outcome() != TrackTransfer::Outcome::Completed)
-        run.problem = transfer.message(Speaker::Companion);
+        run.problem = companionEndMessage(transfer.end());
     else
         judge(&run, points, transfer.receivedTrack(), transfer.droppedBytes());
     return run;

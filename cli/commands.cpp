@@ -2,7 +2,9 @@
 
 #include "arguments.h"
 #include "commandtable.h"
+#include "companionendmessage.h"
 #include "convertplan.h"
+#include "endstatement.h"
 #include "fieldtexts.h"
 #include "formatchoice.h"
 #include "gpxmessages.h"
@@ -207,7 +209,7 @@ public:
 #endif
     }
 
-    // The rate is taken from the header on: the count line starts the clock.
+    // The rate is taken from the header on: the count's arrival starts the clock.
     void startClock()
     {
         m_clock.start();
@@ -258,9 +260,7 @@ private:
 void receiveWithProgress(TrackTransfer &transfer)
 {
     ProgressPrinter progress;
-    // The lines are the window's, for its surface; the last, the count, starts the rate.
-    QObject::connect(
-        &transfer, &TrackTransfer::linePrinted, [&](const QString &) { progress.startClock(); });
+    QObject::connect(&transfer, &TrackTransfer::countReceived, [&] { progress.startClock(); });
     QObject::connect(&transfer, &TrackTransfer::portChosen, [&](const QString &port) {
         progress.endLine();
         toStderr(
@@ -285,7 +285,7 @@ void receiveWithProgress(TrackTransfer &transfer)
 // are written only with --keep-partial, and the run fails either way.
 bool takeReceived(const TrackTransfer &transfer, bool keepPartial, TrackRecord &track, int *status)
 {
-    const QString message = transfer.message(Speaker::Companion);
+    const QString message = companionEndMessage(transfer.end());
     if (transfer.outcome() == TrackTransfer::Outcome::Completed) {
         if (!message.isEmpty())
             printError(message);

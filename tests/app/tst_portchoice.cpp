@@ -4,10 +4,10 @@
 
 #include "../support/pluggeddevices.h"
 #include "../support/trackcompare.h"
+#include "endstatement.h"
 #include "fakeloggerwire.h"
 #include "form1.h"
 #include "portchoicebox.h"
-#include "transferend.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

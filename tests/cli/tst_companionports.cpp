@@ -4,7 +4,7 @@
 
 #include "../support/pluggeddevices.h"
 #include "../support/programrun.h"
-#include "transferend.h"
+#include "endstatement.h"
 
 #include <QProcess>
 #include <QTest>
