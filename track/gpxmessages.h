@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gpxdescription.h"
-#include "trackformat.h"
+#include "trackformatkind.h"
 
 #include <QString>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gpxdescription.h"
+#include "trackformatkind.h"
 #include "trackrecord.h"
 
 #include <QByteArray>
@@ -11,8 +12,6 @@
 // Which format a file name or a file's beginning calls for. A save goes by the name: one ending
 // in ".gpx", in any case, is GPX; every other name is a track file, written byte for byte as
 // always. A read goes by what the file holds: a track file never begins with '<'.
-enum class TrackFormat { TrackFile, Gpx };
-
 TrackFormat formatForName(const QString &path);
 
 // Whether bytes begin as an XML document: after a byte order mark and white space, a '<', in
