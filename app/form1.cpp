@@ -386,7 +386,7 @@ void Form1::saveClicked()
 {
     const QString path = typedNamePath(m_savePanel->directory(), Text1->text());
     QString error, warning;
-    if (!saveTrack(path, m_track, &error, &warning)) {
+    if (!writeTrackFile(path, m_track, &error, &warning)) {
         showMessage(this, error);
         return;
     }

@@ -31,7 +31,7 @@ bool writeTrackOutput(const QString &path, TrackFormat format, const TrackRecord
 {
     warning->clear();
     if (!isStandardStream(path))
-        return saveTrack(path, track, format, message, warning);
+        return writeTrackFile(path, track, message, warning, format);
     QByteArray bytes;
     QString reason;
     if (!trackBytes(track, format, &bytes, &reason)) {

@@ -5,7 +5,6 @@
 #include "libraryreasons.h"
 #include "printitems.h"
 #include "readablefile.h"
-#include "savefile.h"
 #include "visibletext.h"
 
 #include <QDateTime>
@@ -652,23 +651,6 @@ bool gpxBytes(const TrackRecord &track, QByteArray *bytes, QString *reason)
     if (!collectPoints(track, &points, reason))
         return false;
     *bytes = gpxDocument(track, points);
-    return true;
-}
-
-bool writeGpxFile(
-    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning)
-{
-    QByteArray bytes;
-    QString reason;
-    warning->clear();
-    if (!gpxBytes(track, &bytes, &reason) || !saveFileContents(path, bytes, &reason, warning)) {
-        *errorMessage
-            = QStringLiteral("ファイル「%1」に保存できません。%2").arg(visiblePath(path), reason);
-        return false;
-    }
-    if (!warning->isEmpty())
-        *warning
-            = QStringLiteral("ファイル「%1」を保存しましたが、%2").arg(visiblePath(path), *warning);
     return true;
 }
 

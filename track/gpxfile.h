@@ -20,12 +20,6 @@ class QIODevice;
 // out of range.
 bool gpxBytes(const TrackRecord &track, QByteArray *bytes, QString *reason);
 
-// Writes the GPX for track to path through saveFileContents. On failure returns false and puts a
-// Japanese message naming the file and the reason into *errorMessage; on success *warning is set
-// as writeTrackFile sets it.
-bool writeGpxFile(
-    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning);
-
 // Reads a GPX 1.0 or 1.1 document into a coordMode 0 track: its track number wantedTrack (from 1,
 // counting the root's tracks that have points, in file order), or when the file has no such
 // track and wantedTrack is 1, its first route with points, or else its waypoints. The segments of

@@ -2,7 +2,6 @@
 
 #include "printitems.h"
 #include "readablefile.h"
-#include "savefile.h"
 #include "trackreader.h"
 #include "visibletext.h"
 
@@ -67,26 +66,6 @@ bool trackFileBytes(const TrackRecord &track, QByteArray *bytes, QString *reason
         return false;
     }
     *bytes = lines.text(LINE_END).toLatin1();
-    return true;
-}
-
-bool writeTrackFile(
-    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning)
-{
-    const QString shownPath = visiblePath(path);
-    auto fail = [&](const QString &reason) {
-        *errorMessage = QStringLiteral("ファイル「%1」に保存できません。%2").arg(shownPath, reason);
-        return false;
-    };
-    warning->clear();
-    QByteArray bytes;
-    QString reason;
-    if (!trackFileBytes(track, &bytes, &reason))
-        return fail(reason);
-    if (!saveFileContents(path, bytes, &reason, warning))
-        return fail(reason);
-    if (!warning->isEmpty())
-        *warning = QStringLiteral("ファイル「%1」を保存しましたが、%2").arg(shownPath, *warning);
     return true;
 }
 

@@ -3,12 +3,21 @@
 #include "gpxfile.h"
 #include "gpxmessages.h"
 #include "readablefile.h"
+#include "savefile.h"
+#include "savemessages.h"
 #include "trackfile.h"
 #include "visibletext.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QStringDecoder>
+
+namespace {
+
+// What a track's file is called in the messages that name it.
+const QString FILE_KIND = QStringLiteral("ファイル");
+
+} // namespace
 
 TrackFormat formatForName(const QString &path)
 {
@@ -29,25 +38,27 @@ bool beginsAsXml(const QByteArray &head)
     return i < text.size() && text[i] == u'<';
 }
 
-bool saveTrack(
-    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning)
-{
-    return saveTrack(path, track, formatForName(path), errorMessage, warning);
-}
-
-bool saveTrack(const QString &path, const TrackRecord &track, TrackFormat format,
-    QString *errorMessage, QString *warning)
-{
-    if (format == TrackFormat::Gpx)
-        return writeGpxFile(path, track, errorMessage, warning);
-    return writeTrackFile(path, track, errorMessage, warning);
-}
-
 bool trackBytes(const TrackRecord &track, TrackFormat format, QByteArray *bytes, QString *reason)
 {
     if (format == TrackFormat::Gpx)
         return gpxBytes(track, bytes, reason);
     return trackFileBytes(track, bytes, reason);
+}
+
+bool writeTrackFile(const QString &path, const TrackRecord &track, QString *errorMessage,
+    QString *warning, std::optional<TrackFormat> format)
+{
+    warning->clear();
+    QByteArray bytes;
+    QString reason;
+    if (!trackBytes(track, format.value_or(formatForName(path)), &bytes, &reason)
+        || !saveFileContents(path, bytes, &reason, warning)) {
+        *errorMessage = cannotSaveMessage(FILE_KIND, path, reason);
+        return false;
+    }
+    if (!warning->isEmpty())
+        *warning = savedButMessage(FILE_KIND, path, *warning);
+    return true;
 }
 
 TrackFormat formatForContents(const QByteArray &head)

@@ -21,12 +21,13 @@ bool beginsAsXml(const QByteArray &head);
 // The reader for a file that begins with head: GPX for what begins as XML, else the track file.
 TrackFormat formatForContents(const QByteArray &head);
 
-// Saves track to path in the format its name calls for. *warning as writeTrackFile sets it.
-bool saveTrack(
-    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning);
-// Saves track to path in the given format, whatever the name.
-bool saveTrack(const QString &path, const TrackRecord &track, TrackFormat format,
-    QString *errorMessage, QString *warning);
+// Writes track to path in format, or without one in the format its name calls for
+// (formatForName), through saveFileContents, so an existing file is replaced only by a complete
+// new one. On failure returns false, leaves any existing file as it was and puts a Japanese
+// message naming the file and the reason into *errorMessage. On success *warning is empty, or the
+// message that the file was saved but the disk reported an error while making it durable.
+bool writeTrackFile(const QString &path, const TrackRecord &track, QString *errorMessage,
+    QString *warning, std::optional<TrackFormat> format = std::nullopt);
 
 // The bytes of track in format; false, with a Japanese reason, when the track cannot be written
 // (see trackFileBytes and gpxBytes).

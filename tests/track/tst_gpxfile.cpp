@@ -272,7 +272,7 @@ void TestGpxFile::readByGpsbabel()
     QTemporaryDir dir;
     QString error, warning;
     const QString path = dir.filePath(QStringLiteral("out.gpx"));
-    QVERIFY2(writeGpxFile(path, *track, &error, &warning), qPrintable(error));
+    QVERIFY2(writeTrackFile(path, *track, &error, &warning, TrackFormat::Gpx), qPrintable(error));
     QVERIFY(!run(QStringLiteral("xmllint"), { QStringLiteral("--noout"), path }).isNull());
 
     const QList<QList<double>> rows = gpsbabelRows(path);
@@ -972,7 +972,7 @@ void TestGpxFile::refusesTracksGpxCannotHold()
     const QString path = dir.filePath(QStringLiteral("kept.gpx"));
     writeFile(dir, QStringLiteral("kept.gpx"), "old");
     QString error, warning;
-    QVERIFY(!writeGpxFile(path, *track, &error, &warning));
+    QVERIFY(!writeTrackFile(path, *track, &error, &warning, TrackFormat::Gpx));
     QVERIFY2(error.contains(path) && error.contains(reason), qPrintable(error));
     QFile kept(path);
     QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -989,14 +989,14 @@ void TestGpxFile::formatByNameAndContent()
     // Any case of ".gpx" writes GPX; every other name the track file, byte for byte.
     for (const char *name : { "a.gpx", "b.GPX", "c.Gpx" }) {
         const QString path = dir.filePath(QLatin1String(name));
-        QVERIFY2(saveTrack(path, *track, &error, &warning), qPrintable(error));
+        QVERIFY2(writeTrackFile(path, *track, &error, &warning), qPrintable(error));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), gpxOf(*track));
     }
     for (const char *name : { "walk", "walk.trk", "walk.gpx.txt", "walkgpx" }) {
         const QString path = dir.filePath(QLatin1String(name));
-        QVERIFY2(saveTrack(path, *track, &error, &warning), qPrintable(error));
+        QVERIFY2(writeTrackFile(path, *track, &error, &warning), qPrintable(error));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), trackBytes);
