@@ -19,7 +19,7 @@ bool readTrackInput(const QString &path, std::optional<TrackFormat> from, int wa
     TrackRecord &track, OpenedTrack *opened, QString *message)
 {
     if (!isStandardStream(path))
-        return openTrack(path, track, message, opened, wanted, from);
+        return readTrackFile(path, track, message, opened, wanted, from);
     QByteArray bytes;
     if (!readStandardInput(&bytes, message))
         return false;

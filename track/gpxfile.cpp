@@ -4,11 +4,9 @@
 #include "gpxmessages.h"
 #include "libraryreasons.h"
 #include "printitems.h"
-#include "readablefile.h"
 #include "visibletext.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -704,26 +702,5 @@ bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
     track = *working;
     if (description)
         *description = std::move(file);
-    return true;
-}
-
-bool readGpxFile(const QString &path, TrackRecord &track, QString *errorMessage, QString *notice,
-    GpxFileDescription *description, int wantedTrack)
-{
-    notice->clear();
-    QFile file;
-    if (!openReadableFile(path, file, errorMessage))
-        return false;
-    const QString shownPath = visiblePath(path);
-    QString reason;
-    GpxFileDescription read;
-    if (!readGpx(file, track, &reason, &read, wantedTrack)) {
-        *errorMessage = QStringLiteral("ファイル「%1」を GPX として読み出せません。%2")
-                            .arg(shownPath, reason);
-        return false;
-    }
-    *notice = gpxReadNotice(shownPath, read);
-    if (description)
-        *description = std::move(read);
     return true;
 }

@@ -32,8 +32,3 @@ bool gpxBytes(const TrackRecord &track, QByteArray *bytes, QString *reason);
 // naming the line where there is one, into *reason.
 bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
     GpxFileDescription *description = nullptr, int wantedTrack = 1);
-
-// readGpx on the file at path; messages name the file. *notice is set, on success, to what the
-// read has to tell (gpxReadNotice), and cleared otherwise.
-bool readGpxFile(const QString &path, TrackRecord &track, QString *errorMessage, QString *notice,
-    GpxFileDescription *description = nullptr, int wantedTrack = 1);

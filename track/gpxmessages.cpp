@@ -79,11 +79,6 @@ QString noSuchTrackReason(int wanted, int tracks)
         .arg(tracks);
 }
 
-QString gpxReadNotice(const QString &shownPath, const GpxFileDescription &file)
-{
-    return gpxReadNoticeOf(QStringLiteral("ファイル「%1」").arg(shownPath), file);
-}
-
 QString gpxReadNoticeOf(const QString &subject, const GpxFileDescription &file)
 {
     QStringList lines;

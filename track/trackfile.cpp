@@ -1,12 +1,7 @@
 #include "trackfile.h"
 
 #include "printitems.h"
-#include "readablefile.h"
 #include "trackreader.h"
-#include "visibletext.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -127,19 +122,5 @@ bool readTrack(QIODevice &device, TrackRecord &track, QString *reason)
         return false;
     }
     track = working;
-    return true;
-}
-
-bool readTrackFile(const QString &path, TrackRecord &track, QString *errorMessage)
-{
-    QFile file;
-    if (!openReadableFile(path, file, errorMessage))
-        return false;
-    QString reason;
-    if (!readTrack(file, track, &reason)) {
-        *errorMessage
-            = QStringLiteral("ファイル「%1」を読み出せません。%2").arg(visiblePath(path), reason);
-        return false;
-    }
     return true;
 }

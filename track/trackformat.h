@@ -42,16 +42,18 @@ struct OpenedTrack
                     // the file), or empty
 };
 
-// Reads path into track in the format its first bytes call for (formatForContents), whatever its
-// name, or in format when one is given, taking the file's track number wantedTrack (from 1; a
-// track file holds one). On failure returns false, leaves track as it was and puts a Japanese
-// message naming the file into *errorMessage.
-bool openTrack(const QString &path, TrackRecord &track, QString *errorMessage, OpenedTrack *opened,
-    int wantedTrack = 1, std::optional<TrackFormat> format = std::nullopt);
+// Reads the file at path into track, in format, or without one in the format its first bytes call
+// for (formatForContents), whatever its name, taking the file's track number wantedTrack (from 1;
+// a track file holds one). The file is opened once, by openReadableFile, so that a pipe or a
+// device is refused rather than waited on, and closed before returning. On failure returns false,
+// leaves track as it was and puts a Japanese message naming the file, and what in it is wrong
+// (which number or line, and why), into *errorMessage. What the read found beside the track goes
+// into *opened, where one is given.
+bool readTrackFile(const QString &path, TrackRecord &track, QString *errorMessage,
+    OpenedTrack *opened = nullptr, int wantedTrack = 1,
+    std::optional<TrackFormat> format = std::nullopt);
 // The same for bytes held whole that came from no file (standard input): subject names them as a
 // sentence's subject in the messages ("標準入力").
 bool readTrackBytes(const QByteArray &bytes, const QString &subject, TrackRecord &track,
     QString *errorMessage, OpenedTrack *opened, int wantedTrack = 1,
     std::optional<TrackFormat> format = std::nullopt);
-// The same for the first track, with only the notice.
-bool openTrack(const QString &path, TrackRecord &track, QString *errorMessage, QString *notice);

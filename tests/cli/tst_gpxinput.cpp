@@ -5,7 +5,7 @@
 #include "../support/infofigures.h"
 #include "../support/programrun.h"
 #include "geodesy.h"
-#include "trackfile.h"
+#include "trackformat.h"
 
 #include <QDateTime>
 #include <QFile>
