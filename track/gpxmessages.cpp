@@ -1,12 +1,10 @@
 #include "gpxmessages.h"
 
+#include "gpxnamespaces.h"
 #include "printitems.h"
 #include "visibletext.h"
 
 namespace {
-
-const QString GPX_1_1 = QStringLiteral("http://www.topografix.com/GPX/1/1");
-const QString GPX_1_0 = QStringLiteral("http://www.topografix.com/GPX/1/0");
 
 QString secondsText(double seconds)
 {

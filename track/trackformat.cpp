@@ -1,7 +1,8 @@
 #include "trackformat.h"
 
-#include "gpxfile.h"
 #include "gpxmessages.h"
+#include "gpxreader.h"
+#include "gpxwriter.h"
 #include "readablefile.h"
 #include "savefile.h"
 #include "savemessages.h"
