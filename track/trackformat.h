@@ -9,6 +9,10 @@
 
 #include <optional>
 
+// The one place where a track's file is opened and written: the format is chosen here (as asked,
+// by the name of a file written, by the beginning of what is read), and the bytes go to and come
+// from that format's writer and reader (trackfile.h, gpxwriter.h, gpxreader.h).
+
 // Which format a file name or a file's beginning calls for. A save goes by the name: one ending
 // in ".gpx", in any case, is GPX; every other name is a track file, written byte for byte as
 // always. A read goes by what the file holds: a track file never begins with '<'.
