@@ -11,7 +11,7 @@
 #include "form1.h"
 #include "japaneseapplication.h"
 #include "pacing.h"
-#include "trackfile.h"
+#include "trackformat.h"
 #include "tracktransfer.h"
 #include "windowcommandline.h"
 #include "windowsystem.h"

@@ -323,7 +323,7 @@ int writeReceived(const TrackRecord &track, const QString &out, TrackFormat form
         bool saved = false;
         {
             const SignalsHeld held;
-            saved = saveTrack(out, track, format, &error, &warning);
+            saved = writeTrackFile(out, track, &error, &warning, format);
         }
         if (saved) {
             if (warning.isEmpty())

@@ -6,7 +6,7 @@
 #include "../support/trackcompare.h"
 #include "dirlist.h"
 #include "form1.h"
-#include "gpxfile.h"
+#include "gpxwriter.h"
 #include "modalwatcher.h"
 #include "trackfile.h"
 

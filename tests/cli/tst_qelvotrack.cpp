@@ -7,7 +7,7 @@
 #include "../support/trackcompare.h"
 #include "designfonts.h"
 #include "fakeloggerwire.h"
-#include "gpxfile.h"
+#include "gpxwriter.h"
 #include "japaneseapplication.h"
 #include "progressline.h"
 #include "reportpdf.h"

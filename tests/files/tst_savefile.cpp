@@ -4,6 +4,7 @@
 
 #include "../support/smalltmpfs.h"
 #include "trackfile.h"
+#include "trackformat.h"
 
 #include <QDir>
 #include <QFile>

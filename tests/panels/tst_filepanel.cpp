@@ -4,6 +4,7 @@
 #include "filepanel.h"
 #include "joinpath.h"
 #include "trackfile.h"
+#include "trackformat.h"
 
 #include <QApplication>
 #include <QComboBox>

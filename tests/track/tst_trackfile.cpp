@@ -2,6 +2,7 @@
 #include "../support/trackcompare.h"
 #include "printitems.h"
 #include "trackfile.h"
+#include "trackformat.h"
 
 #include <QBuffer>
 #include <QDir>
