@@ -225,6 +225,11 @@ bool saveNewContents(
     *syncError = 0;
     const std::wstring targetName = nativePath(target);
     const std::wstring directory = nativePath(QFileInfo(target).absolutePath());
+    // Without the long-path prefix the system takes no path of MAX_PATH characters or more, and
+    // its file systems no name longer than 255; the temporary name is short, so it is the move
+    // that would meet the limit, with a reason of its own.
+    if (targetName.size() >= MAX_PATH || QFileInfo(target).fileName().size() > 255)
+        return fail(createFailureReason(target, ENAMETOOLONG));
     const DWORD existing = ::GetFileAttributesW(targetName.c_str());
     const DWORD attributes = existing == INVALID_FILE_ATTRIBUTES
         ? FILE_ATTRIBUTE_NORMAL
@@ -267,12 +272,18 @@ bool mayWriteInto(const QString &directory, int *error)
         return false;
     };
     const std::wstring folder = nativePath(QDir(directory).absolutePath());
-    wchar_t volume[MAX_PATH + 1];
-    DWORD flags = 0;
-    if (::GetVolumePathNameW(folder.c_str(), volume, MAX_PATH + 1)
-        && ::GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)
-        && (flags & FILE_READ_ONLY_VOLUME))
-        return refuse(EROFS);
+    // Asked through the folder itself: the volume's own device may not be open to this user.
+    const HANDLE handle
+        = ::CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        DWORD flags = 0;
+        const bool known = ::GetVolumeInformationByHandleW(
+            handle, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0);
+        ::CloseHandle(handle);
+        if (known && (flags & FILE_READ_ONLY_VOLUME))
+            return refuse(EROFS);
+    }
 
     constexpr SECURITY_INFORMATION WHAT
         = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
