@@ -75,10 +75,16 @@ build_windows() {
     windows_dependencies
     echo "build.sh: the Windows libraries are in $windows_prefix"
     mkdir -p "$windows_build_dir"
-    cmake -S "$here" -B "$windows_build_dir" -G Ninja \
+    # A tree configured against libraries of another kind keeps their paths in its cache.
+    local fresh=()
+    if [ "$(cat "$windows_build_dir/libraries" 2>/dev/null)" != "$windows_prefix" ]; then
+        fresh=(--fresh)
+    fi
+    cmake "${fresh[@]}" -S "$here" -B "$windows_build_dir" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" -DCMAKE_PREFIX_PATH="$windows_prefix" \
         "${windows_host_qt[@]}" -DCMAKE_BUILD_TYPE=Release >"$windows_build_dir/configure.log" ||
         { cat "$windows_build_dir/configure.log" >&2; exit 1; }
+    echo "$windows_prefix" >"$windows_build_dir/libraries"
     cmake --build "$windows_build_dir" --target qelvo qelvo-track -j"$(nproc)"
     windows_deploy
     echo "build.sh: the Windows programs are in $windows_build_dir/deploy"

@@ -143,7 +143,17 @@ windows_key() {
 # from the signed index.
 windows_fetch_source() {
     local package=$1 version=$2
-    apt-get "${windows_apt_options[@]}" source -qq "$package=$version" >/dev/null
+    apt-get "${windows_apt_options[@]}" source -qq "$package=$version"
+}
+
+# Runs a step with what it prints in log; when it fails, the end of the log is shown.
+windows_logged() {
+    local log=$1
+    shift
+    if ! "$@" >"$log" 2>&1; then
+        tail -n 40 "$log" >&2
+        return 1
+    fi
 }
 
 windows_build_dependencies() {
@@ -157,7 +167,8 @@ windows_build_dependencies() {
         cd "$work"
         for i in "${!windows_sources[@]}"; do
             echo "build.sh: fetching the source of ${windows_sources[$i]} ${versions[$i]}"
-            windows_fetch_source "${windows_sources[$i]}" "${versions[$i]}"
+            windows_logged "$work/${windows_sources[$i]}-fetch.log" \
+                windows_fetch_source "${windows_sources[$i]}" "${versions[$i]}"
         done
     )
     local qtbase qtserialport geographiclib
@@ -168,22 +179,24 @@ windows_build_dependencies() {
         -DCMAKE_PREFIX_PATH="$prefix")
 
     echo "build.sh: building Qt's base modules for Windows"
-    cmake -S "$qtbase" -B "$work/build-qtbase" "${common[@]}" "${windows_host_qt[@]}" \
-        "${windows_qtbase_options[@]}" >"$work/qtbase-configure.log"
-    cmake --build "$work/build-qtbase" -j"$jobs" >"$work/qtbase-build.log"
-    cmake --install "$work/build-qtbase" >/dev/null
+    windows_logged "$work/qtbase-configure.log" cmake -S "$qtbase" -B "$work/build-qtbase" \
+        "${common[@]}" "${windows_host_qt[@]}" "${windows_qtbase_options[@]}"
+    windows_logged "$work/qtbase-build.log" cmake --build "$work/build-qtbase" -j"$jobs"
+    windows_logged "$work/qtbase-install.log" cmake --install "$work/build-qtbase"
 
     echo "build.sh: building Qt's serial port module for Windows"
-    cmake -S "$qtserialport" -B "$work/build-qtserialport" "${common[@]}" "${windows_host_qt[@]}" \
-        "${windows_module_options[@]}" >"$work/qtserialport-configure.log"
-    cmake --build "$work/build-qtserialport" -j"$jobs" >"$work/qtserialport-build.log"
-    cmake --install "$work/build-qtserialport" >/dev/null
+    windows_logged "$work/qtserialport-configure.log" cmake -S "$qtserialport" \
+        -B "$work/build-qtserialport" "${common[@]}" "${windows_host_qt[@]}" \
+        "${windows_module_options[@]}"
+    windows_logged "$work/qtserialport-build.log" cmake --build "$work/build-qtserialport" -j"$jobs"
+    windows_logged "$work/qtserialport-install.log" cmake --install "$work/build-qtserialport"
 
     echo "build.sh: building GeographicLib for Windows"
-    cmake -S "$geographiclib" -B "$work/build-geographiclib" "${common[@]}" \
-        "${windows_geographiclib_options[@]}" >"$work/geographiclib-configure.log"
-    cmake --build "$work/build-geographiclib" -j"$jobs" >"$work/geographiclib-build.log"
-    cmake --install "$work/build-geographiclib" >/dev/null
+    windows_logged "$work/geographiclib-configure.log" cmake -S "$geographiclib" \
+        -B "$work/build-geographiclib" "${common[@]}" "${windows_geographiclib_options[@]}"
+    windows_logged "$work/geographiclib-build.log" cmake --build "$work/build-geographiclib" \
+        -j"$jobs"
+    windows_logged "$work/geographiclib-install.log" cmake --install "$work/build-geographiclib"
 }
 
 # Leaves the name of a complete prefix for this key in windows_prefix.
@@ -204,7 +217,8 @@ windows_dependencies() {
         done
         echo "build.sh: the cache has no Windows libraries of this kind; building $key"
         local started=$SECONDS
-        if ! as_root bash -c "$(declare -f windows_build_dependencies windows_fetch_source windows_source_version)
+        if ! as_root bash -c "$(declare -f windows_build_dependencies windows_fetch_source \
+            windows_source_version windows_logged)
             $(declare -p windows_sources windows_apt_options windows_toolchain windows_host_qt \
                 windows_qtbase_options windows_module_options windows_geographiclib_options)
             set -euo pipefail
