@@ -60,6 +60,8 @@ windows_deploy() {
         cp "$windows_prefix/plugins/$plugin" "$next/$plugin"
     done
     windows_copy_imports "$next" "$next"/*.exe "${windows_plugins[@]/#/$next/}"
+    # The build tree keeps the symbols for a debugger; what is shipped needs none.
+    find "$next" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
     # Qt takes its folders from qt.conf beside the program; without it, from the folder above
     # Qt6Core.dll.
     printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' >"$next/qt.conf"
