@@ -32,10 +32,6 @@
 #include <limits>
 #include <memory>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 namespace {
 
 constexpr int BAR_WIDTH = 30;
@@ -203,17 +199,11 @@ class ProgressPrinter
 {
 public:
     ProgressPrinter()
-    {
-#ifdef Q_OS_UNIX
-        m_terminal = ::isatty(STDERR_FILENO) == 1;
-#endif
-    }
+        : m_terminal(standardErrorIsTerminal())
+    { }
 
     // The rate is taken from the header on: the count's arrival starts the clock.
-    void startClock()
-    {
-        m_clock.start();
-    }
+    void startClock() { m_clock.start(); }
 
     void update(int received, int expected)
     {
