@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine for the ＱＥＬＶＯ desktop companion, builds every program, and then
-# starts the window (./build.sh start) or runs every test (./build.sh test).
+# starts the window (./build.sh start) or runs every test (./build.sh test); ./build.sh windows
+# cross-builds the programs for 64-bit Windows instead (see cmake/windows/).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -21,6 +22,16 @@ packages=(
     locales fontconfig qt6-translations-l10n
 )
 
+# What the Windows build needs beside: the cross-compiler, the tools that build Qt from its source
+# package, the machine's own Qt tools of the same version, Wine to run the programs, and NSIS for
+# their installer.
+windows_packages=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    mingw-w64-x86-64-dev cmake ninja-build perl python3 dpkg-dev
+    qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-translations-l10n
+    fonts-ipafont-gothic wine wine64 nsis
+)
+
 # The locales the tests run the window and the page under, beside C.UTF-8.
 test_locales=(ja_JP en_US)
 
@@ -37,7 +48,7 @@ as_root() {
 
 install_missing() {
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$p")
         fi
@@ -69,19 +80,24 @@ build() {
 
 case "${1:-}" in
 start)
-    install_missing
+    install_missing "${packages[@]}"
     build
     exec "$build_dir/app/qelvo"
     ;;
 test)
-    install_missing
+    install_missing "${packages[@]}"
     generate_locales
     build
     cd "$build_dir"
     exec "$here/tools/failed-tests.sh" . ctest --output-on-failure -j"$(nproc)" --timeout 600
     ;;
+windows)
+    install_missing "${windows_packages[@]}"
+    source "$here/cmake/windows/build.sh"
+    build_windows
+    ;;
 *)
-    echo "usage: ./build.sh start | test" >&2
+    echo "usage: ./build.sh start | test | windows" >&2
     exit 2
     ;;
 esac

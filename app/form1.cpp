@@ -386,7 +386,7 @@ void Form1::saveClicked()
 {
     const QString path = typedNamePath(m_savePanel->directory(), Text1->text());
     QString error, warning;
-    if (!saveTrack(path, m_track, &error, &warning)) {
+    if (!writeTrackFile(path, m_track, &error, &warning)) {
         showMessage(this, error);
         return;
     }
@@ -404,13 +404,14 @@ void Form1::saveClicked()
 void Form1::openClicked()
 {
     const QString path = joinPath(m_openPanel->directory(), m_openPanel->chosenFileName());
-    QString error, notice;
-    if (!openTrack(path, m_track, &error, &notice)) {
+    QString error;
+    OpenedTrack opened;
+    if (!readTrackFile(path, m_track, &error, &opened)) {
         showMessage(this, error);
         return;
     }
-    if (!notice.isEmpty())
-        showMessage(this, notice);
+    if (!opened.notice.isEmpty())
+        showMessage(this, opened.notice);
     Frame3->hide();
     graph_disp->show();
     keyboardTo(graph_disp);

@@ -2,8 +2,10 @@
 
 #include "dialogwindow.h"
 #include "messagebox.h"
+#include "printitems.h"
 #include "receivebar.h"
 #include "tracktransfer.h"
+#include "windowendmessage.h"
 
 #include <QElapsedTimer>
 #include <QProgressDialog>
@@ -117,7 +119,7 @@ ReceiveResult takeReceived(QWidget *window, const TrackTransfer &transfer, Track
     OpenFailureMessage openFailureMessage = OpenFailureMessage::Show)
 {
     ReceiveResult result;
-    const QString message = transfer.message(Speaker::Window);
+    const QString message = windowEndMessage(transfer.end());
     if (transfer.outcome() == TrackTransfer::Outcome::OpenFailed) {
         result.openFailed = true;
         result.openError = transfer.end().openError;
@@ -157,8 +159,12 @@ ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRec
         return {};
     TrackTransfer transfer(portName, track);
     transfer.setStallTimeout(stallTimeout);
-    if (printLine)
-        QObject::connect(&transfer, &TrackTransfer::linePrinted, printLine);
+    if (printLine) {
+        QObject::connect(&transfer, &TrackTransfer::opened,
+            [&printLine] { printLine(QStringLiteral("**** Data recieve ****")); });
+        QObject::connect(&transfer, &TrackTransfer::countReceived,
+            [&printLine](int count) { printLine(printedInteger(count)); });
+    }
     // The waiting window comes only once the port is open: a refusal's message stands alone, with
     // no window of waiting for nothing over it.
     if (!transfer.start())

@@ -1,5 +1,6 @@
 #include "receiveports.h"
 
+#include "endstatement.h"
 #include "messagebox.h"
 #include "portchoicebox.h"
 #include "serialport1.h"

@@ -5,13 +5,14 @@
 // round of the same run, and their costs as ratios to the anchor's. Then whether transfers stay
 // intact while busy processes share the receiver's CPU.
 
+#include "companionendmessage.h"
 #include "fakeloggerwire.h"
 #include "form1.h"
 #include "japaneseapplication.h"
 #include "pacing.h"
 #include "programrun.h"
 #include "trackcompare.h"
-#include "trackfile.h"
+#include "trackformat.h"
 #include "tracktransfer.h"
 #include "windowcommandline.h"
 #include "windowsystem.h"
@@ -224,7 +225,7 @@ Run receiveWithTransfer(int points)
     run.cpuSeconds = cpuSeconds() - cpuStart;
     logger.finish(&run);
     if (transfer.outcome() != TrackTransfer::Outcome::Completed)
-        run.problem = transfer.message(Speaker::Companion);
+        run.problem = companionEndMessage(transfer.end());
     else
         judge(&run, points, transfer.receivedTrack(), transfer.droppedBytes());
     return run;

@@ -2,7 +2,9 @@
 
 #include "arguments.h"
 #include "commandtable.h"
+#include "companionendmessage.h"
 #include "convertplan.h"
+#include "endstatement.h"
 #include "fieldtexts.h"
 #include "formatchoice.h"
 #include "gpxmessages.h"
@@ -29,10 +31,6 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -201,17 +199,11 @@ class ProgressPrinter
 {
 public:
     ProgressPrinter()
-    {
-#ifdef Q_OS_UNIX
-        m_terminal = ::isatty(STDERR_FILENO) == 1;
-#endif
-    }
+        : m_terminal(standardErrorIsTerminal())
+    { }
 
-    // The rate is taken from the header on: the count line starts the clock.
-    void startClock()
-    {
-        m_clock.start();
-    }
+    // The rate is taken from the header on: the count's arrival starts the clock.
+    void startClock() { m_clock.start(); }
 
     void update(int received, int expected)
     {
@@ -258,9 +250,7 @@ private:
 void receiveWithProgress(TrackTransfer &transfer)
 {
     ProgressPrinter progress;
-    // The lines are the window's, for its surface; the last, the count, starts the rate.
-    QObject::connect(
-        &transfer, &TrackTransfer::linePrinted, [&](const QString &) { progress.startClock(); });
+    QObject::connect(&transfer, &TrackTransfer::countReceived, [&] { progress.startClock(); });
     QObject::connect(&transfer, &TrackTransfer::portChosen, [&](const QString &port) {
         progress.endLine();
         toStderr(
@@ -285,7 +275,7 @@ void receiveWithProgress(TrackTransfer &transfer)
 // are written only with --keep-partial, and the run fails either way.
 bool takeReceived(const TrackTransfer &transfer, bool keepPartial, TrackRecord &track, int *status)
 {
-    const QString message = transfer.message(Speaker::Companion);
+    const QString message = companionEndMessage(transfer.end());
     if (transfer.outcome() == TrackTransfer::Outcome::Completed) {
         if (!message.isEmpty())
             printError(message);
@@ -323,7 +313,7 @@ int writeReceived(const TrackRecord &track, const QString &out, TrackFormat form
         bool saved = false;
         {
             const SignalsHeld held;
-            saved = saveTrack(out, track, format, &error, &warning);
+            saved = writeTrackFile(out, track, &error, &warning, format);
         }
         if (saved) {
             if (warning.isEmpty())

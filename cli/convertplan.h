@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trackformat.h"
+#include "trackformatkind.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "formatchoice.h"
 
 #include "inputoutput.h"
+#include "trackformat.h"
 #include "visibletext.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "arguments.h"
-#include "trackformat.h"
+#include "trackformatkind.h"
 
 #include <QList>
 #include <QString>

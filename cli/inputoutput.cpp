@@ -19,7 +19,7 @@ bool readTrackInput(const QString &path, std::optional<TrackFormat> from, int wa
     TrackRecord &track, OpenedTrack *opened, QString *message)
 {
     if (!isStandardStream(path))
-        return openTrack(path, track, message, opened, wanted, from);
+        return readTrackFile(path, track, message, opened, wanted, from);
     QByteArray bytes;
     if (!readStandardInput(&bytes, message))
         return false;
@@ -31,7 +31,7 @@ bool writeTrackOutput(const QString &path, TrackFormat format, const TrackRecord
 {
     warning->clear();
     if (!isStandardStream(path))
-        return saveTrack(path, track, format, message, warning);
+        return writeTrackFile(path, track, message, warning, format);
     QByteArray bytes;
     QString reason;
     if (!trackBytes(track, format, &bytes, &reason)) {

@@ -26,7 +26,7 @@ bool readTrackInput(const QString &path, std::optional<TrackFormat> from, int wa
     TrackRecord &track, OpenedTrack *opened, QString *message);
 
 // Writes track in format to the file at path (replaced only by a complete new one), or to standard
-// output for "-". False, with the Japanese message, when it could not; *warning as saveTrack sets
-// it for a file, empty for standard output.
+// output for "-". False, with the Japanese message, when it could not; *warning as writeTrackFile
+// sets it for a file, empty for standard output.
 bool writeTrackOutput(const QString &path, TrackFormat format, const TrackRecord &track,
     QString *message, QString *warning);

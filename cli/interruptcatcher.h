@@ -1,9 +1,9 @@
 #pragma once
 
 // While one lives, SIGINT, SIGTERM and SIGHUP (the terminal closed) ask the program to stop what
-// it is doing; a SIGHUP ignored when the program started (under nohup) stays ignored. The
-// signals are remembered, not acted on: the caller looks on a tick. The dispositions from before
-// come back with its end.
+// it is doing; a SIGHUP ignored when the program started (under nohup) stays ignored. On Windows
+// Ctrl+C and Ctrl+Break in the console do. The signals are remembered, not acted on: the caller
+// looks on a tick. The dispositions from before come back with its end.
 class InterruptCatcher
 {
 public:

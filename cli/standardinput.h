@@ -10,3 +10,6 @@ bool readStandardInput(QByteArray *bytes, QString *message);
 
 // Whether standard input is a terminal, where the user would type the track.
 bool standardInputIsTerminal();
+
+// The message of a failed read of standard input, with why (error is the C library's errno).
+QString standardInputFailure(int error);

@@ -26,3 +26,9 @@ bool closeStandardOutput(QString *message);
 // Why the standard stream named stream ("標準出力") failed (a closed descriptor, a reader that has
 // gone, a full disk, …), as the end of a message that says which stream.
 QString standardStreamReason(const QString &stream, int error);
+
+// The message of a failed write to standard output, with why (error is the C library's errno).
+QString standardOutputFailure(int error);
+
+// Whether standard error is a terminal (on Windows a console) that takes a bar redrawn in place.
+bool standardErrorIsTerminal();

@@ -2,7 +2,8 @@
 // hold, must write out as GPX, and that GPX must read back to the same track.
 
 #include "fuzzread.h"
-#include "gpxfile.h"
+#include "gpxreader.h"
+#include "gpxwriter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,8 @@
 // the device's name under /dev with its slashes as underscores, in the first lock folder that can
 // take it. A name that leads to the device through links (/dev/serial/by-id/...) stands for the
 // device itself, so a program that reaches it under another name sees the same lock. Empty where
-// no lock folder can take one. Looks at the file system only; never waits.
+// no lock folder can take one, and on Windows, which has no lock files. Looks at the file system
+// only; never waits.
 QString serialLockFilePath(const QString &device);
 
 // Who holds the lock file of a device.

@@ -34,11 +34,15 @@ struct SerialPortEntry
     // Other processes that have the device open, and its lock file's owner.
     QList<DeviceHolder> holders;
     SerialLockOwner lock;
+    // An open of the port was refused as another program has it: how Windows, which names no
+    // holder and keeps no lock file, tells that a port is taken.
+    bool openRefused = false;
 
-    bool isHeld() const { return lock.held || !holders.isEmpty(); }
+    bool isHeld() const { return lock.held || !holders.isEmpty() || openRefused; }
     // "FTDI FT232R USB UART（シリアル番号 A6008isP、USB 0403:6001）", "内蔵シリアルポート".
     QString description() const;
-    // Who holds it, in a phrase: "「minicom」（プロセス番号 1234）が開いています"; empty when free.
+    // Who holds it, in a phrase: "「minicom」（プロセス番号 1234）が開いています"; empty when free
+    // or when no holder is known.
     QString heldText() const;
 };
 
@@ -48,4 +52,7 @@ struct SerialPortEntry
 // device's numbers, so a device bound over another name is seen for what it is) and
 // /dev/serial/by-id tell of it, and with who holds it. Opens no device, so no modem line is
 // raised. Looks at the file system and the process table only; never waits.
+// On Windows: the COM ports the system lists, by their numbers, each with the system's description
+// of it; each is opened and closed at once to tell whether another program has it (the open waits
+// for nothing, and sets nothing on the line).
 QList<SerialPortEntry> serialPorts();

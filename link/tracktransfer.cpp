@@ -1,7 +1,6 @@
 #include "tracktransfer.h"
 
 #include "portlistener.h"
-#include "printitems.h"
 #include "serialports.h"
 
 #include <algorithm>
@@ -27,7 +26,7 @@ bool TrackTransfer::start(Ticks ticks)
         finish(Outcome::OpenFailed);
         return false;
     }
-    emit linePrinted(QStringLiteral("**** Data recieve ****"));
+    emit opened();
     if (outcome() != Outcome::Running)
         return false;
     m_sinceActivity.start();
@@ -154,9 +153,9 @@ TrackTransfer::Outcome TrackTransfer::endReached(bool hungUp, bool readOk) const
 // transfer.
 bool TrackTransfer::reportProgress()
 {
-    if (!m_countShown && m_reader.countReceived()) {
-        m_countShown = true;
-        emit linePrinted(printedInteger(m_reader.rawCount()));
+    if (!m_countTold && m_reader.countReceived()) {
+        m_countTold = true;
+        emit countReceived(m_reader.rawCount());
         if (outcome() != Outcome::Running)
             return false;
     }

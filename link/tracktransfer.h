@@ -21,8 +21,8 @@ class PortListener;
 // line bunches or splits the groups no byte is lost. Event-driven: start() opens the device and
 // returns; the transfer then runs from its tick and ends with finished(), exactly once, with the
 // device closed. It receives into its own copy of the held track; the caller keeps it only on
-// Completed, or keeps partialTrack() when canKeepPartial() and the user wants it. How it ended is
-// kept as facts (end()); the caller has them worded for whoever speaks (message()).
+// Completed, or keeps partialTrack() when canKeepPartial() and the user wants it. What happens is
+// told as facts, in its signals and in how it ended (end()); the programs word them.
 //
 // With the port name auto (isAutoPort) it listens on every serial port there (serialPorts())
 // that no other program holds, on the same tick, until one carries a plausible start of a
@@ -69,9 +69,6 @@ public:
     Outcome outcome() const { return m_end.outcome; }
     // Once ended: how, as facts.
     const TransferEnd &end() const { return m_end; }
-    // end() worded for speaker (see transferMessage()): the failure with advice, or on Completed
-    // the warning that the track may be out of step; empty on a clean completion.
-    QString message(Speaker speaker) const { return transferMessage(m_end, speaker); }
     // The working copy: the whole received track once Completed; partial otherwise.
     const TrackRecord &receivedTrack() const { return m_reader.track(); }
     // Bytes that came after the last group.
@@ -94,8 +91,12 @@ public:
     int announcedPoints() const { return m_reader.announcedPoints(); }
 
 signals:
-    // A line for the window's surface: "**** Data recieve ****", then the raw header count.
-    void linePrinted(const QString &line);
+    // From start(): the device is open (with the port name auto, every port listened on) and the
+    // transfer waits for the logger's first byte.
+    void opened();
+    // The header's point count has arrived, as the logger sent it: before the mode-1 reduction,
+    // and perhaps more than can be received. Once, before any progressChanged().
+    void countReceived(int count);
     // Points received so far out of the points the header announces (after the mode-1
     // reduction). At most once a tick, and only when something changed.
     void progressChanged(int received, int expected);
@@ -123,7 +124,7 @@ private:
     QByteArray m_bytes;
     int m_shownReceived = -1;
     int m_shownExpected = -1;
-    bool m_countShown = false;
+    bool m_countTold = false;
     bool m_started = false;
     std::chrono::milliseconds m_stallTimeout = STALL_TIMEOUT;
     TransferEnd m_end;

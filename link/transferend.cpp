@@ -1,193 +1,5 @@
 #include "transferend.h"
 
-#include "trackrecord.h"
-
-#include <QStringList>
-
-#include <algorithm>
-
-namespace {
-
-using Outcome = TransferEnd::Outcome;
-
-// Nothing of the transfer was taken: the window keeps the track it held, the companion writes
-// nothing.
-QString untouched(Speaker speaker)
-{
-    return speaker == Speaker::Window ? QStringLiteral("保持しているデータは変わっていません。")
-                                      : QStringLiteral("航跡は何も書いていません。");
-}
-
-// The logger goes on sending whatever the receiver did: a new transfer started meanwhile would
-// take the middle of the old one for a header. The window's advice names its receive button, the
-// companion's the command.
-QString restartAdvice(Speaker speaker)
-{
-    return QStringLiteral("ＱＥＬＶＯはまだ送信を続けているかもしれません。ＱＥＬＶＯの送信が"
-                          "終わるのを待つか送信を止めてから、%1、ＱＥＬＶＯで送信をやり直して"
-                          "ください。")
-        .arg(speaker == Speaker::Window ? QStringLiteral("もう一度受信ボタンを押し")
-                                        : QStringLiteral("もう一度 qelvo-track receive を実行し"));
-}
-
-QString outOfStepWarning(const TransferEnd &end, Speaker speaker)
-{
-    if (!end.mayBeOutOfStep())
-        return {};
-    QStringList findings;
-    if (end.outOfStepRecords > 0) {
-        findings.append(
-            QStringLiteral("数字が 0〜9 でないレコードが %1 個ありました（最初は「%2」）。")
-                .arg(end.outOfStepRecords)
-                .arg(end.firstOutOfStepRecord));
-    }
-    if (end.leftoverBytes > 0) {
-        findings.append(
-            QStringLiteral("最後のデータのあとに余分な %1 バイトが届いたので、捨てました。")
-                .arg(end.leftoverBytes));
-        if (end.outOfStepRecords == 0 && speaker == Speaker::Companion)
-            findings.append(QStringLiteral("どのレコードからずれたかは分かりません。"));
-    }
-    return findings.join(QString())
-        + QStringLiteral("受信したデータは、ＱＥＬＶＯの送信とずれている可能性があります。"
-                         "データを確かめ、おかしければもう一度受信してください。");
-}
-
-QString openFailure(const TransferEnd &end);
-
-// Listening on every port, none could be opened: each port's own refusal, with its advice.
-QString listenFailure(const TransferEnd &end)
-{
-    if (end.refusedPorts.isEmpty())
-        return noSerialPortMessage();
-    QStringList refusals;
-    for (const PortRefusal &refusal : end.refusedPorts) {
-        TransferEnd port;
-        port.outcome = Outcome::OpenFailed;
-        port.portName = refusal.portName;
-        port.openError = refusal.openError;
-        port.permissionGroup = refusal.permissionGroup;
-        port.holders = refusal.holders;
-        port.detail = refusal.detail;
-        refusals.append(openFailure(port));
-    }
-    return QStringLiteral("受信を待てるシリアルポートがありません。\n")
-        + refusals.join(QLatin1Char('\n'));
-}
-
-QString openFailure(const TransferEnd &end)
-{
-    if (end.listening)
-        return listenFailure(end);
-    const QString head = QStringLiteral("シリアルポート %1 を開けません。").arg(end.portName);
-    switch (end.openError) {
-    case SerialLine::OpenError::NotFound:
-        return head
-            + QStringLiteral("この装置はありません。ＱＥＬＶＯのケーブル（USB 変換器）が"
-                             "つながっているか確かめてください。");
-    case SerialLine::OpenError::NoPermission:
-        if (!end.permissionGroup.isEmpty()) {
-            return head
-                + QStringLiteral("この装置を使う権限がありません。装置はグループ「%1」のものです。"
-                                 "利用者をグループ「%1」に加え（例: sudo usermod -aG %1 "
-                                 "ユーザー名）、ログインし直してください。")
-                      .arg(end.permissionGroup);
-        }
-        return head
-            + QStringLiteral("この装置を使う権限がありません。管理者に使用の許可を"
-                             "求めてください。");
-    case SerialLine::OpenError::HeldOpen: {
-        QStringList names;
-        for (const DeviceHolder &holder : end.holders)
-            names.append(
-                QStringLiteral("「%1」（プロセス番号 %2）").arg(holder.program).arg(holder.pid));
-        return head
-            + QStringLiteral("ほかのプログラムがこの装置を開いていて、受信するデータを横取りする"
-                             "おそれがあります: %1。そのプログラムを終えてから、もう一度受信して"
-                             "ください。")
-                  .arg(names.join(QStringLiteral("、")));
-    }
-    case SerialLine::OpenError::InUse:
-        return head
-            + QStringLiteral("ほかのプログラムが使っています。そのプログラムを終えてから、"
-                             "もう一度受信してください（%1）。")
-                  .arg(end.detail);
-    default:
-        return head + QStringLiteral("理由: %1").arg(end.detail);
-    }
-}
-
-// What the stream held that could not be taken; the transfer stopped there.
-QString refusal(const TransferEnd &end, Speaker speaker)
-{
-    const QString what = end.outcome == Outcome::TooManyPoints
-        ? QStringLiteral("ヘッダーの点数 %1 点は、受け取れる上限の %2 点を超えています"
-                         "（シリアルポート %3）。受信を中止しました。")
-              .arg(end.announcedPoints)
-              .arg(MAX_POINT_INDEX)
-              .arg(end.portName)
-        : QStringLiteral("%1の値 %2 は単精度の範囲を超えていて、保存できません"
-                         "（シリアルポート %3）。受信を中止しました。")
-              .arg(end.stoppedAtRecord, QString::number(end.stoppedValue, 'g', 8), end.portName);
-    return what + restartAdvice(speaker) + untouched(speaker);
-}
-
-// The line or the user ended the transfer before its end: what happened and how far it came.
-QString earlyEnd(const TransferEnd &end, Speaker speaker)
-{
-    const int announced = std::max(end.announcedPoints, 0);
-    QString message;
-    switch (end.outcome) {
-    case Outcome::HungUp:
-        message
-            = QStringLiteral("シリアルポート %1 との接続が切れました（ケーブルか USB "
-                             "変換器が外れた可能性があります）。受信を中止しました（受信できた点 "
-                             "%2 / %3）。")
-                  .arg(end.portName)
-                  .arg(end.keptPoints)
-                  .arg(announced);
-        break;
-    case Outcome::ReadFailed:
-        message = QStringLiteral("シリアルポート %1 から読み取れません（%2）。受信を中止しました"
-                                 "（受信できた点 %3 / %4）。")
-                      .arg(end.portName, end.detail)
-                      .arg(end.keptPoints)
-                      .arg(announced);
-        break;
-    case Outcome::Stalled:
-        message = QStringLiteral(
-                      "シリアルポート %1 から %2 秒間データが届かないため、受信を中止しました"
-                      "（受信できた点 %3 / %4）。")
-                      .arg(end.portName)
-                      .arg(double(end.stallTimeout.count()) / 1000.0)
-                      .arg(end.keptPoints)
-                      .arg(announced)
-            + restartAdvice(speaker);
-        break;
-    default:
-        message = QStringLiteral("受信を中止しました（シリアルポート %1、受信できた点 %2 / %3）。")
-                      .arg(end.portName)
-                      .arg(end.keptPoints)
-                      .arg(announced)
-            + restartAdvice(speaker);
-        break;
-    }
-    if (!end.canKeepPartial())
-        message += untouched(speaker);
-    return message;
-}
-
-} // namespace
-
-QString noSerialPortMessage()
-{
-    return QStringLiteral(
-        "シリアルポートが一つもありません（/dev/ttyUSB*、/dev/ttyACM*、UART のある /dev/ttyS*）。"
-        "ＱＥＬＶＯのケーブルの USB 変換器をつなぐと、/dev/ttyUSB0（FTDI などの変換器）か "
-        "/dev/ttyACM0（CDC-ACM の変換器）として現れます。つないでから「ls -l /dev/ttyUSB* "
-        "/dev/ttyACM*」か「dmesg | tail」で確かめてください。");
-}
-
 bool TransferEnd::mayBeOutOfStep() const
 {
     return outcome == Outcome::Completed && (outOfStepRecords > 0 || leftoverBytes > 0);
@@ -206,23 +18,27 @@ bool TransferEnd::canKeepPartial() const
     }
 }
 
-QString transferMessage(const TransferEnd &end, Speaker speaker)
+bool TransferEnd::loggerMayGoOn() const
 {
-    switch (end.outcome) {
-    case Outcome::Running:
-        return {};
-    case Outcome::Completed:
-        return outOfStepWarning(end, speaker);
-    case Outcome::OpenFailed:
-        return openFailure(end);
-    case Outcome::TooManyPoints:
-    case Outcome::ValueOutOfRange:
-        return refusal(end, speaker);
-    case Outcome::HungUp:
-    case Outcome::ReadFailed:
+    switch (outcome) {
     case Outcome::Stalled:
     case Outcome::Cancelled:
-        return earlyEnd(end, speaker);
+    case Outcome::TooManyPoints:
+    case Outcome::ValueOutOfRange:
+        return true;
+    default:
+        return false;
     }
-    return {};
+}
+
+bool TransferEnd::endedWithNothing() const
+{
+    switch (outcome) {
+    case Outcome::Running:
+    case Outcome::Completed:
+    case Outcome::OpenFailed:
+        return false;
+    default:
+        return !canKeepPartial();
+    }
 }

@@ -19,7 +19,8 @@ struct PortRefusal
 };
 
 // How a transfer ended, as facts: what happened, on which port, what of the track had come, and
-// what the line or the stream said. transferMessage() words them.
+// what the line or the stream said. Each program words them in its own message; what both say
+// word for word is endStatement()'s.
 struct TransferEnd
 {
     Q_GADGET
@@ -71,20 +72,11 @@ public:
     // Completed with signs that the track is out of step: a record with a digit above 9 or bytes
     // after the last group.
     bool mayBeOutOfStep() const;
+    // The logger may still be sending: the receiver stopped reading (stalled, cancelled) or
+    // refused what came (too many points, a value beyond single precision). A transfer started
+    // meanwhile would take the middle of the old one for a header.
+    bool loggerMayGoOn() const;
+    // The port was open and the transfer ended with nothing to keep: neither the whole track nor
+    // complete points that can be kept.
+    bool endedWithNothing() const;
 };
-
-// Who shows a message: the window, whose advice names its receive button and the track it holds,
-// or the companion, whose advice names its command and what it wrote.
-enum class Speaker {
-    Window,
-    Companion,
-};
-
-// The message for the end of a transfer, in Japanese, with advice; on Completed the warning that
-// the track may be out of step, empty when it came in step (to the companion, whose script may
-// look for the record, it also says when none can be pointed to). When the points can be kept it
-// does not say what becomes of the held track: the speaker asks or decides. Empty while Running.
-QString transferMessage(const TransferEnd &end, Speaker speaker);
-
-// That no serial port is there at all, and how to find the logger's USB adapter.
-QString noSerialPortMessage();

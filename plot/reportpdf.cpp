@@ -2,6 +2,7 @@
 
 #include "paintercanvas.h"
 #include "savefile.h"
+#include "savemessages.h"
 #include "visibletext.h"
 
 #include <QBuffer>
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr double PDF_MARGIN_MM = 5;
+// What the page's file is called in the messages that name it.
+const QString PDF_KIND = QStringLiteral("PDFファイル");
 
 } // namespace
 
@@ -48,13 +51,12 @@ QString printReportToPdf(const QString &path, TrackRecord &track, const ReportTe
     // The whole document is made in memory first, so the file is written by the one save path
     // that reports a full disk and keeps an existing file until the new one is complete.
     const std::optional<QByteArray> document = reportPdfFileContents(track, texts);
-    const QString shownPath = visiblePath(path);
     if (!document)
-        return QStringLiteral("PDFファイル「%1」を書けませんでした。").arg(shownPath);
+        return QStringLiteral("%1「%2」を書けませんでした。").arg(PDF_KIND, visiblePath(path));
     QString reason, warning;
     if (!saveFileContents(path, *document, &reason, &warning))
-        return QStringLiteral("PDFファイル「%1」に保存できません。%2").arg(shownPath, reason);
+        return cannotSaveMessage(PDF_KIND, path, reason);
     if (!warning.isEmpty())
-        return QStringLiteral("PDFファイル「%1」を保存しましたが、%2").arg(shownPath, warning);
+        return savedButMessage(PDF_KIND, path, warning);
     return {};
 }

@@ -5,6 +5,7 @@
 //   maketrack --check <directory>   compare the samples in directory, exit 1 on a difference
 
 #include "trackfile.h"
+#include "trackformat.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,12 +1,10 @@
 #include "gpxmessages.h"
 
+#include "gpxnamespaces.h"
 #include "printitems.h"
 #include "visibletext.h"
 
 namespace {
-
-const QString GPX_1_1 = QStringLiteral("http://www.topografix.com/GPX/1/1");
-const QString GPX_1_0 = QStringLiteral("http://www.topografix.com/GPX/1/0");
 
 QString secondsText(double seconds)
 {
@@ -77,11 +75,6 @@ QString noSuchTrackReason(int wanted, int tracks)
     return QStringLiteral("%1 本目のトラックはありません（点のあるトラックは %2 本です）。")
         .arg(wanted)
         .arg(tracks);
-}
-
-QString gpxReadNotice(const QString &shownPath, const GpxFileDescription &file)
-{
-    return gpxReadNoticeOf(QStringLiteral("ファイル「%1」").arg(shownPath), file);
 }
 
 QString gpxReadNoticeOf(const QString &subject, const GpxFileDescription &file)

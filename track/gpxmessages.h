@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gpxdescription.h"
-#include "trackformat.h"
+#include "trackformatkind.h"
 
 #include <QString>
 
@@ -15,12 +15,10 @@ QString gpxNamespaceReason(const QString &found);
 // There is no track number wanted (from 1) among the tracks that have points.
 QString noSuchTrackReason(int wanted, int tracks);
 
-// What was read of the file at shownPath, when there is something to tell: more tracks or
-// segments than the one line read, more routes than the one read, an interval from times that
-// is irregular or none, a thinned track. Its lines are joined by newlines; empty when all is
-// plain.
-QString gpxReadNotice(const QString &shownPath, const GpxFileDescription &file);
-// The same for an input that is no file: subject names it as the sentence's subject ("標準入力").
+// What was read of the input that subject names as a sentence's subject ("ファイル「walk.gpx」",
+// "標準入力"), when there is something to tell: more tracks or segments than the one line read,
+// more routes than the one read, an interval from times that is irregular or none, a thinned
+// track. Its lines are joined by newlines; empty when all is plain.
 QString gpxReadNoticeOf(const QString &subject, const GpxFileDescription &file);
 
 // What a conversion from the GPX file into output drops, once, or empty when nothing is.

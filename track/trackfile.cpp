@@ -1,13 +1,7 @@
 #include "trackfile.h"
 
 #include "printitems.h"
-#include "readablefile.h"
-#include "savefile.h"
 #include "trackreader.h"
-#include "visibletext.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -70,26 +64,6 @@ bool trackFileBytes(const TrackRecord &track, QByteArray *bytes, QString *reason
     return true;
 }
 
-bool writeTrackFile(
-    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning)
-{
-    const QString shownPath = visiblePath(path);
-    auto fail = [&](const QString &reason) {
-        *errorMessage = QStringLiteral("ファイル「%1」に保存できません。%2").arg(shownPath, reason);
-        return false;
-    };
-    warning->clear();
-    QByteArray bytes;
-    QString reason;
-    if (!trackFileBytes(track, &bytes, &reason))
-        return fail(reason);
-    if (!saveFileContents(path, bytes, &reason, warning))
-        return fail(reason);
-    if (!warning->isEmpty())
-        *warning = QStringLiteral("ファイル「%1」を保存しましたが、%2").arg(shownPath, *warning);
-    return true;
-}
-
 namespace {
 
 bool readNumbers(TrackReader &in, TrackRecord &track)
@@ -148,19 +122,5 @@ bool readTrack(QIODevice &device, TrackRecord &track, QString *reason)
         return false;
     }
     track = working;
-    return true;
-}
-
-bool readTrackFile(const QString &path, TrackRecord &track, QString *errorMessage)
-{
-    QFile file;
-    if (!openReadableFile(path, file, errorMessage))
-        return false;
-    QString reason;
-    if (!readTrack(file, track, &reason)) {
-        *errorMessage
-            = QStringLiteral("ファイル「%1」を読み出せません。%2").arg(visiblePath(path), reason);
-        return false;
-    }
     return true;
 }

@@ -10,19 +10,6 @@ class QIODevice;
 // Track files: a header line, an origin line when coordMode is 1, one line per point and an end
 // line when coordMode is 1; numbers in 14-column print zones, CR LF after every line.
 
-// Writes the track to path through saveFileContents, so an existing file is replaced only by a
-// complete new one. On failure returns false, leaves any existing file as it was and puts a
-// Japanese message naming the file and the reason into *errorMessage. On success *warning is
-// empty, or the message that the file was saved but the disk reported an error while making it
-// durable.
-bool writeTrackFile(
-    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning);
-
-// Reads the track in path into a working copy of track and replaces track only when the whole
-// file has been read. On failure returns false, leaves track exactly as it was and puts a Japanese
-// message naming the file, the number that is wrong and why into *errorMessage.
-bool readTrackFile(const QString &path, TrackRecord &track, QString *errorMessage);
-
 // The bytes of the track file for track. Returns false, with a Japanese reason, when the track
 // cannot be written: a point count above MAX_POINT_INDEX or a value that is not a finite number.
 bool trackFileBytes(const TrackRecord &track, QByteArray *bytes, QString *reason);

@@ -1,14 +1,24 @@
 #include "trackformat.h"
 
-#include "gpxfile.h"
 #include "gpxmessages.h"
+#include "gpxreader.h"
+#include "gpxwriter.h"
 #include "readablefile.h"
+#include "savefile.h"
+#include "savemessages.h"
 #include "trackfile.h"
 #include "visibletext.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QStringDecoder>
+
+namespace {
+
+// What a track's file is called in the messages that name it.
+const QString FILE_KIND = QStringLiteral("ファイル");
+
+} // namespace
 
 TrackFormat formatForName(const QString &path)
 {
@@ -29,25 +39,27 @@ bool beginsAsXml(const QByteArray &head)
     return i < text.size() && text[i] == u'<';
 }
 
-bool saveTrack(
-    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning)
-{
-    return saveTrack(path, track, formatForName(path), errorMessage, warning);
-}
-
-bool saveTrack(const QString &path, const TrackRecord &track, TrackFormat format,
-    QString *errorMessage, QString *warning)
-{
-    if (format == TrackFormat::Gpx)
-        return writeGpxFile(path, track, errorMessage, warning);
-    return writeTrackFile(path, track, errorMessage, warning);
-}
-
 bool trackBytes(const TrackRecord &track, TrackFormat format, QByteArray *bytes, QString *reason)
 {
     if (format == TrackFormat::Gpx)
         return gpxBytes(track, bytes, reason);
     return trackFileBytes(track, bytes, reason);
+}
+
+bool writeTrackFile(const QString &path, const TrackRecord &track, QString *errorMessage,
+    QString *warning, std::optional<TrackFormat> format)
+{
+    warning->clear();
+    QByteArray bytes;
+    QString reason;
+    if (!trackBytes(track, format.value_or(formatForName(path)), &bytes, &reason)
+        || !saveFileContents(path, bytes, &reason, warning)) {
+        *errorMessage = cannotSaveMessage(FILE_KIND, path, reason);
+        return false;
+    }
+    if (!warning->isEmpty())
+        *warning = savedButMessage(FILE_KIND, path, *warning);
+    return true;
 }
 
 TrackFormat formatForContents(const QByteArray &head)
@@ -57,6 +69,9 @@ TrackFormat formatForContents(const QByteArray &head)
 
 namespace {
 
+// How much of the beginning formatForContents is shown.
+constexpr qint64 FORMAT_HEAD_BYTES = 4096;
+
 QString onlyOneTrack(const QString &subject, int wantedTrack)
 {
     return QStringLiteral("%1は航跡ファイルで、航跡は一つだけです（%2 本目はありません）。")
@@ -64,43 +79,16 @@ QString onlyOneTrack(const QString &subject, int wantedTrack)
         .arg(wantedTrack);
 }
 
-} // namespace
-
-bool openTrack(const QString &path, TrackRecord &track, QString *errorMessage, OpenedTrack *opened,
-    int wantedTrack, std::optional<TrackFormat> format)
-{
-    *opened = OpenedTrack();
-    // Opened as for reading, so that a pipe or a device is refused rather than waited on.
-    QFile file;
-    if (!openReadableFile(path, file, errorMessage))
-        return false;
-    opened->format = format ? *format : formatForContents(file.read(4096));
-    file.close();
-    if (opened->format == TrackFormat::Gpx)
-        return readGpxFile(path, track, errorMessage, &opened->notice, &opened->gpx, wantedTrack);
-    if (wantedTrack != 1) {
-        *errorMessage
-            = onlyOneTrack(QStringLiteral("ファイル「%1」").arg(visiblePath(path)), wantedTrack);
-        return false;
-    }
-    return readTrackFile(path, track, errorMessage);
-}
-
-bool readTrackBytes(const QByteArray &bytes, const QString &subject, TrackRecord &track,
+// Reads device, open for reading at its start, in format or the one its first bytes call for.
+// subject names the input as a sentence's subject; a file that fails as a track file is only said
+// not to be readable, an input that is no file is told what it was read as.
+bool readOpenTrack(QIODevice &device, const QString &subject, bool isFile, TrackRecord &track,
     QString *errorMessage, OpenedTrack *opened, int wantedTrack, std::optional<TrackFormat> format)
 {
-    *opened = OpenedTrack();
-    if (bytes.isEmpty()) {
-        *errorMessage = QStringLiteral("%1が空です（航跡がありません）。").arg(subject);
-        return false;
-    }
-    opened->format = format ? *format : formatForContents(bytes.left(4096));
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
+    opened->format = format ? *format : formatForContents(device.peek(FORMAT_HEAD_BYTES));
     QString reason;
     if (opened->format == TrackFormat::Gpx) {
-        if (!readGpx(buffer, track, &reason, &opened->gpx, wantedTrack)) {
+        if (!readGpx(device, track, &reason, &opened->gpx, wantedTrack)) {
             *errorMessage
                 = QStringLiteral("%1を GPX として読み出せません。%2").arg(subject, reason);
             return false;
@@ -112,18 +100,40 @@ bool readTrackBytes(const QByteArray &bytes, const QString &subject, TrackRecord
         *errorMessage = onlyOneTrack(subject, wantedTrack);
         return false;
     }
-    if (!readTrack(buffer, track, &reason)) {
-        *errorMessage
-            = QStringLiteral("%1を航跡ファイルとして読み出せません。%2").arg(subject, reason);
+    if (!readTrack(device, track, &reason)) {
+        *errorMessage = (isFile ? QStringLiteral("%1を読み出せません。%2")
+                                : QStringLiteral("%1を航跡ファイルとして読み出せません。%2"))
+                            .arg(subject, reason);
         return false;
     }
     return true;
 }
 
-bool openTrack(const QString &path, TrackRecord &track, QString *errorMessage, QString *notice)
+} // namespace
+
+bool readTrackFile(const QString &path, TrackRecord &track, QString *errorMessage,
+    OpenedTrack *opened, int wantedTrack, std::optional<TrackFormat> format)
 {
-    OpenedTrack opened;
-    const bool ok = openTrack(path, track, errorMessage, &opened);
-    *notice = opened.notice;
-    return ok;
+    OpenedTrack unwanted;
+    OpenedTrack *found = opened ? opened : &unwanted;
+    *found = OpenedTrack();
+    QFile file;
+    if (!openReadableFile(path, file, errorMessage))
+        return false;
+    return readOpenTrack(file, QStringLiteral("%1「%2」").arg(FILE_KIND, visiblePath(path)), true,
+        track, errorMessage, found, wantedTrack, format);
+}
+
+bool readTrackBytes(const QByteArray &bytes, const QString &subject, TrackRecord &track,
+    QString *errorMessage, OpenedTrack *opened, int wantedTrack, std::optional<TrackFormat> format)
+{
+    *opened = OpenedTrack();
+    if (bytes.isEmpty()) {
+        *errorMessage = QStringLiteral("%1が空です（航跡がありません）。").arg(subject);
+        return false;
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readOpenTrack(buffer, subject, false, track, errorMessage, opened, wantedTrack, format);
 }

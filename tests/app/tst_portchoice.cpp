@@ -2,13 +2,13 @@
 // the box of ports by keyboard and mouse, and the window's receive in a /dev of the test's own
 // with the fake logger and other devices on pseudo-terminals bound over the device names.
 
+#include "endstatement.h"
 #include "fakeloggerwire.h"
 #include "form1.h"
 #include "modaluser.h"
 #include "pluggeddevices.h"
 #include "portchoicebox.h"
 #include "trackcompare.h"
-#include "transferend.h"
 
 #include <QApplication>
 #include <QLabel>

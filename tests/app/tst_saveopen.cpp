@@ -5,7 +5,7 @@
 #include "fakeloggerrun.h"
 #include "filecontents.h"
 #include "form1.h"
-#include "gpxfile.h"
+#include "gpxwriter.h"
 #include "modaluser.h"
 #include "smalltmpfs.h"
 #include "trackcompare.h"

@@ -2,10 +2,10 @@
 // as a user runs them, in a /dev, lock folder and device table of the test's own where the fake
 // logger and other devices sit on pseudo-terminals bound over the device names.
 
+#include "endstatement.h"
 #include "filecontents.h"
 #include "pluggeddevices.h"
 #include "programrun.h"
-#include "transferend.h"
 
 #include <QProcess>
 #include <QTest>

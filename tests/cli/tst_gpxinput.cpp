@@ -6,7 +6,8 @@
 #include "geodesy.h"
 #include "infofigures.h"
 #include "programrun.h"
-#include "trackfile.h"
+#include "strace.h"
+#include "trackformat.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -364,6 +366,8 @@ private slots:
     void peerFiles_data();
     void peerFiles();
     void readerByContents();
+    void inputOpenedOnce_data();
+    void inputOpenedOnce();
 };
 
 void TestGpxInput::peerFiles_data()
@@ -535,6 +539,54 @@ void TestGpxInput::readerByContents()
     }
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("never.trk"))));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("never.pdf"))));
+}
+
+void TestGpxInput::inputOpenedOnce_data()
+{
+    QTest::addColumn<QString>("sample"); // converted first where the name asks for another ending
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<double>("points");
+    QTest::newRow("track file") << QStringLiteral("walk-degrees.trk") << QStringList() << 0
+                                << 300.0;
+    // Far longer than the beginning the format is chosen by: the reader starts at the start.
+    QTest::newRow("GPX") << QStringLiteral("ride-metres.gpx") << QStringList() << 0 << 400.0;
+    QTest::newRow("GPX read as a track file")
+        << QStringLiteral("ride-metres.gpx") << QStringList { "--from", "trk" } << 1 << 0.0;
+    QTest::newRow("track file read as GPX")
+        << QStringLiteral("walk-degrees.trk") << QStringList { "--from", "gpx" } << 1 << 0.0;
+}
+
+// The file is opened once, for the choice of its format and its reading alike.
+void TestGpxInput::inputOpenedOnce()
+{
+    QFETCH(QString, sample);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(double, points);
+    if (const QString problem = straceProblem(); !problem.isEmpty())
+        QSKIP(qPrintable(problem));
+    QTemporaryDir dir;
+    QString input = SAMPLES + sample;
+    if (!QFile::exists(input)) {
+        input = dir.filePath(sample);
+        const QString from = SAMPLES + QString(sample).replace(QLatin1String(".gpx"), ".trk");
+        const Run made = runCompanion({ "convert", from, input });
+        QVERIFY2(made.status == 0, qPrintable(made.err));
+    }
+    const QString log = dir.filePath(QStringLiteral("opens.log"));
+    const Run r = runCompanion(QStringList { "info" } + options + QStringList { input },
+        { .through = straceCommand({ "-f", "-o", log, "-e", "trace=open,openat,openat2" }) });
+    QVERIFY2(r.status == status, qPrintable(r.err));
+    if (status == 0)
+        QCOMPARE(infoFigures(r.out).value(QStringLiteral("点の数")), points);
+    QFile traced(log);
+    QVERIFY(traced.open(QIODevice::ReadOnly));
+    const QByteArray named = '"' + QFile::encodeName(input) + '"';
+    const QList<QByteArray> opens = traced.readAll().split('\n');
+    QCOMPARE(std::count_if(opens.begin(), opens.end(),
+                 [&](const QByteArray &line) { return line.contains(named); }),
+        1);
 }
 
 QTEST_GUILESS_MAIN(TestGpxInput)

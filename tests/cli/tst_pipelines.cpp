@@ -2,7 +2,8 @@
 // gpsbabel at the other end, names of other tools' formats refused, and many files at once.
 
 #include "filecontents.h"
-#include "gpxfile.h"
+#include "gpxreader.h"
+#include "gpxwriter.h"
 #include "programrun.h"
 #include "trackfile.h"
 #include "trackformat.h"

@@ -4,7 +4,7 @@
 #include "fakeloggerrun.h"
 #include "fakeloggerwire.h"
 #include "filecontents.h"
-#include "gpxfile.h"
+#include "gpxwriter.h"
 #include "infofigures.h"
 #include "japaneseapplication.h"
 #include "openfiles.h"

@@ -2,7 +2,7 @@
 // the system calls of the save one at a time. Usage: savehelper PATH POINTS. Prints the message
 // and exits with 1 when the save fails, and with 3 when it was saved with a warning.
 
-#include "trackfile.h"
+#include "trackformat.h"
 
 #include <QString>
 

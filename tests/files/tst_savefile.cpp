@@ -13,6 +13,7 @@
 #include "smalltmpfs.h"
 #include "strace.h"
 #include "trackfile.h"
+#include "trackformat.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,6 +2,7 @@
 // the test's own: the fake logger beside an NMEA GPS streaming at 19200 bit/s and a silent device,
 // ports that cannot be opened or hang up, a device named auto, and a port named by its by-id link.
 
+#include "endstatement.h"
 #include "fakeloggerwire.h"
 #include "pluggeddevices.h"
 #include "serialports.h"
@@ -142,7 +143,7 @@ void TestAutoPort::theLoggersPortIsTaken()
     QCOMPARE(trackDifference(
                  transfer.receivedTrack(), trackAsReceived(generateLoggerTrack(40, 1), held)),
         QString());
-    QCOMPARE(transfer.message(Speaker::Window), QString());
+    QCOMPARE(endStatement(transfer.end()), QString());
 }
 
 void TestAutoPort::otherDevicesAreNotTaken_data()
@@ -172,7 +173,7 @@ void TestAutoPort::otherDevicesAreNotTaken()
     transfer.cancel();
     QCOMPARE(transfer.outcome(), Outcome::Cancelled);
     QVERIFY(!openHere(QStringLiteral("/dev/ttyUSB0")));
-    QVERIFY(transfer.message(Speaker::Window).contains(QStringLiteral("/dev/ttyUSB0")));
+    QVERIFY(endStatement(transfer.end()).contains(QStringLiteral("/dev/ttyUSB0")));
 }
 
 void TestAutoPort::noPortToListenOn_data()
@@ -205,7 +206,7 @@ void TestAutoPort::noPortToListenOn()
     QVERIFY(!transfer.start());
     QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
     QVERIFY(transfer.end().listening);
-    const QString message = transfer.message(Speaker::Companion);
+    const QString message = endStatement(transfer.end());
     if (!heldPorts) {
         QCOMPARE(message, noSerialPortMessage());
         QVERIFY(message.contains(QStringLiteral("dmesg")));
@@ -252,10 +253,10 @@ void TestAutoPort::portsThatHangUp()
     QCOMPARE(transfer.outcome(), Outcome::Running);
     QVERIFY(runToEnd(transfer, 10000));
     QCOMPARE(transfer.outcome(), Outcome::HungUp);
-    QVERIFY2(transfer.message(Speaker::Window)
+    QVERIFY2(endStatement(transfer.end())
                  .startsWith(QStringLiteral(
                      "シリアルポート /dev/ttyUSB0、/dev/ttyUSB1 との接続が切れました")),
-        qPrintable(transfer.message(Speaker::Window)));
+        qPrintable(endStatement(transfer.end())));
 }
 
 void TestAutoPort::aDeviceNamedAuto_data()

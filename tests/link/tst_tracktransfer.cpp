@@ -1,4 +1,5 @@
 #include "asnobody.h"
+#include "endstatement.h"
 #include "fakeloggerrun.h"
 #include "fakeloggerwire.h"
 #include "filecontents.h"
@@ -68,18 +69,19 @@ void TestTrackTransfer::transfer_data()
     QTest::addColumn<bool>("intact"); // whether it does
     QTest::addColumn<bool>("cancelAfterCount");
     QTest::addColumn<int>("outcome");
-    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("told"); // what the signals told before progressChanged()
     QTest::addColumn<qint64>("dropped");
-    QTest::addColumn<QString>("messagePart"); // empty: no message at all
+    QTest::addColumn<QString>("statementPart"); // empty: nothing to say at all
     QTest::addColumn<int>("kept"); // complete points received
 
-    const QString first = QStringLiteral("**** Data recieve ****");
-    const auto lines = [&](int count) { return QStringList { first, printedInteger(count) }; };
+    const auto told = [](int count) {
+        return QStringList { QStringLiteral("opened"), QStringLiteral("count %1").arg(count) };
+    };
     const auto completed = [&](const char *name, int count, int mode, const QStringList &more = {},
                                bool paced = false) {
         QTest::newRow(name) << generated(count, mode) + more << paced
                             << generateLoggerTrack(count, mode) << true << false
-                            << int(Outcome::Completed) << lines(count) << qint64(0) << QString()
+                            << int(Outcome::Completed) << told(count) << qint64(0) << QString()
                             << std::max(mode == 1 ? count - 2 : count, 0);
     };
     completed("mode 0", 6, 0);
@@ -106,7 +108,7 @@ void TestTrackTransfer::transfer_data()
     const LoggerTrack fromFile = *readLoggerTrackFile(fileTrack, &error);
     QTest::newRow("track file, mode 1")
         << QStringList { QStringLiteral("--track"), fileTrack } << false << fromFile << true
-        << false << int(Outcome::Completed) << lines(4) << qint64(0) << QString() << 2;
+        << false << int(Outcome::Completed) << told(4) << qint64(0) << QString() << 2;
 
     // Point 2's x (group 9) sent raw: a digit byte of 10 carries into the place above; sign code
     // 7 repeats the signs of point 1's z (-9: negative, multiplying).
@@ -116,12 +118,12 @@ void TestTrackTransfer::transfer_data()
     carried.values[3] = 1.0;
     QTest::newRow("digit byte above 9, completed with a warning")
         << QStringList { "--track", plain, "--raw-record", "9:000a0000000000000000" } << false
-        << carried << true << false << int(Outcome::Completed) << lines(3) << qint64(0)
+        << carried << true << false << int(Outcome::Completed) << told(3) << qint64(0)
         << QStringLiteral("1 個ありました（最初は「点2のX座標」）") << 3;
     carried.values[3] = -0.125;
     QTest::newRow("sign code 7, no warning")
         << QStringList { "--track", plain, "--raw-record", "9:07010205000000000000" } << false
-        << carried << true << false << int(Outcome::Completed) << lines(3) << qint64(0) << QString()
+        << carried << true << false << int(Outcome::Completed) << told(3) << qint64(0) << QString()
         << 3;
 
     LoggerTrack highBytes = generateLoggerTrack(5, 0);
@@ -130,60 +132,60 @@ void TestTrackTransfer::transfer_data()
     highBytes.headerWord = 0xFEDC;
     QTest::newRow("header bytes of 0x80 and above, unsigned")
         << generated(5, 0) + QStringList { "--header", "00,05,c8,00,90,fe,dc" } << false
-        << highBytes << true << false << int(Outcome::Completed) << lines(5) << qint64(0)
+        << highBytes << true << false << int(Outcome::Completed) << told(5) << qint64(0)
         << QString() << 5;
 
     const LoggerTrack five = generateLoggerTrack(5, 0);
     QTest::newRow("extra bytes after the last group: counted, track kept")
         << generated(5, 0) + QStringList { "--extra-bytes", "20:3" } << false << five << true
-        << false << int(Outcome::Completed) << lines(5) << qint64(3)
+        << false << int(Outcome::Completed) << told(5) << qint64(3)
         << QStringLiteral("余分な 3 バイト") << 5;
     QTest::newRow("extra bytes after the last group, at the wire's pace")
         << generated(5, 0) + QStringList { "--extra-bytes", "20:3", "--pause", "1" } << true << five
-        << true << false << int(Outcome::Completed) << lines(5) << qint64(3)
+        << true << false << int(Outcome::Completed) << told(5) << qint64(3)
         << QStringLiteral("余分な 3 バイト") << 5;
     QTest::newRow("extra bytes in the middle shift every later record: out of step")
         << generated(5, 0) + QStringList { "--extra-bytes", "7:3" } << false << five << false
-        << false << int(Outcome::Completed) << lines(5) << qint64(3)
-        << QStringLiteral("ずれている可能性") << 5;
+        << false << int(Outcome::Completed) << told(5) << qint64(3)
+        << QStringLiteral("余分な 3 バイト") << 5;
     QTest::newRow("one stray byte in the middle: out of step, never a clean success")
         << generated(5, 0) + QStringList { "--extra-bytes", "12:1" } << false << five << false
-        << false << int(Outcome::Completed) << lines(5) << qint64(1)
-        << QStringLiteral("ずれている可能性") << 5;
+        << false << int(Outcome::Completed) << told(5) << qint64(1)
+        << QStringLiteral("余分な 1 バイト") << 5;
 
     QTest::newRow("too many points")
         << generated(3000, 0) + QStringList { "--count", "3001" } << false << LoggerTrack() << false
-        << false << int(Outcome::TooManyPoints) << lines(3001) << qint64(0)
+        << false << int(Outcome::TooManyPoints) << told(3001) << qint64(0)
         << QStringLiteral("3001 点") << 0;
     QTest::newRow("too many points, mode 1")
         << generated(3000, 1) + QStringList { "--count", "3003" } << false << LoggerTrack() << false
-        << false << int(Outcome::TooManyPoints) << lines(3003) << qint64(0)
+        << false << int(Outcome::TooManyPoints) << told(3003) << qint64(0)
         << QStringLiteral("3001 点") << 0;
     QTest::newRow("count FF FF") << generated(2, 0) + QStringList { "--header", "ff,ff,1,0,0,0,0" }
                                  << false << LoggerTrack() << false << false
-                                 << int(Outcome::TooManyPoints) << lines(65535) << qint64(0)
+                                 << int(Outcome::TooManyPoints) << told(65535) << qint64(0)
                                  << QStringLiteral("65535 点") << 0;
     const QString huge = writeFileIn(
         m_dir.path(), QStringLiteral("huge.txt"), "3 1 0 0\n1 2 3\n4 1e50 6\n7 8 9\n");
     QTest::newRow("value beyond single precision")
         << QStringList { QStringLiteral("--track"), huge } << false << LoggerTrack() << false
-        << false << int(Outcome::ValueOutOfRange) << lines(3) << qint64(0)
+        << false << int(Outcome::ValueOutOfRange) << told(3) << qint64(0)
         << QStringLiteral("点2のY座標") << 1;
     const QString hugeFix
         = writeFileIn(m_dir.path(), QStringLiteral("hugefix.txt"), "0 1 1 0\n1 2 -4e38\n4 5 6\n");
     QTest::newRow("fix beyond single precision")
         << QStringList { QStringLiteral("--track"), hugeFix } << false << LoggerTrack() << false
-        << false << int(Outcome::ValueOutOfRange) << lines(2) << qint64(0)
+        << false << int(Outcome::ValueOutOfRange) << told(2) << qint64(0)
         << QStringLiteral("原点のZ座標") << 0;
 
     QTest::newRow("stall") << generated(5, 0) + QStringList { "--stall-after", "8" } << false
-                           << LoggerTrack() << false << false << int(Outcome::Stalled) << lines(5)
+                           << LoggerTrack() << false << false << int(Outcome::Stalled) << told(5)
                            << qint64(0) << QStringLiteral("データが届かない") << 1;
     QTest::newRow("hang-up") << generated(5, 0) + QStringList { "--hangup-after", "11" } << false
-                             << LoggerTrack() << false << false << int(Outcome::HungUp) << lines(5)
+                             << LoggerTrack() << false << false << int(Outcome::HungUp) << told(5)
                              << qint64(0) << QStringLiteral("接続が切れました") << 2;
     QTest::newRow("cancel") << generated(5, 0) + QStringList { "--stall-after", "7" } << false
-                            << LoggerTrack() << false << true << int(Outcome::Cancelled) << lines(5)
+                            << LoggerTrack() << false << true << int(Outcome::Cancelled) << told(5)
                             << qint64(0) << QStringLiteral("中止しました") << 0;
     QTest::newRow("no such device")
         << QStringList() << false << LoggerTrack() << false << false << int(Outcome::OpenFailed)
@@ -198,9 +200,9 @@ void TestTrackTransfer::transfer()
     QFETCH(bool, intact);
     QFETCH(bool, cancelAfterCount);
     QFETCH(int, outcome);
-    QFETCH(QStringList, lines);
+    QFETCH(QStringList, told);
     QFETCH(qint64, dropped);
-    QFETCH(QString, messagePart);
+    QFETCH(QString, statementPart);
     QFETCH(int, kept);
 
     FakeLoggerRun logger;
@@ -214,15 +216,18 @@ void TestTrackTransfer::transfer()
     TrackTransfer transfer(device, filledTrack());
     // Short only where the stall is the case: a busy machine may hold the logger back a moment.
     transfer.setStallTimeout(outcome == int(Outcome::Stalled) ? 300ms : 5000ms);
-    QStringList printed;
-    connect(&transfer, &TrackTransfer::linePrinted, this, [&](const QString &line) {
-        printed.append(line);
-        if (cancelAfterCount && printed.size() == 2)
+    QStringList heard;
+    connect(
+        &transfer, &TrackTransfer::opened, this, [&] { heard.append(QStringLiteral("opened")); });
+    connect(&transfer, &TrackTransfer::countReceived, this, [&](int count) {
+        heard.append(QStringLiteral("count %1").arg(count));
+        if (cancelAfterCount)
             QMetaObject::invokeMethod(&transfer, &TrackTransfer::cancel, Qt::QueuedConnection);
     });
     int lastReceived = -1;
     int lastExpected = -1;
     connect(&transfer, &TrackTransfer::progressChanged, this, [&](int received, int expected) {
+        QCOMPARE(heard, told);
         QVERIFY(received > lastReceived || expected != lastExpected);
         QVERIFY(received >= lastReceived);
         lastReceived = received;
@@ -237,21 +242,14 @@ void TestTrackTransfer::transfer()
 
     QCOMPARE(int(transfer.outcome()), outcome);
     QCOMPARE(finished.at(0).at(0).value<Outcome>(), transfer.outcome());
-    const QString message = transfer.message(Speaker::Window);
-    // The companion tells the same end, its advice naming its command instead of the window's
-    // button (the words: tst_transferend); to a script that looks for the record where an
-    // out-of-step track went wrong, it also says when none can be pointed to.
-    const QString noRecord = QStringLiteral("どのレコードからずれたかは分かりません。");
-    const QString companions = transfer.message(Speaker::Companion);
-    const bool pointless = transfer.end().mayBeOutOfStep() && transfer.end().outOfStepRecords == 0;
-    QCOMPARE(companions.count(noRecord), pointless ? 1 : 0);
-    QVERIFY(!message.contains(noRecord));
-    QVERIFY2(companions.contains(messagePart) && !companions.contains(QStringLiteral("ボタン")),
-        qPrintable(companions));
-    QCOMPARE(companions.isEmpty(), message.isEmpty());
-    QVERIFY2(message.contains(messagePart), qPrintable(message));
-    QCOMPARE(message.isEmpty(), messagePart.isEmpty());
-    QCOMPARE(printed, lines);
+    // What each program says follows from these facts and this statement (the words:
+    // tst_transferend, tst_windowendmessage, tst_companionendmessage).
+    const TransferEnd &end = transfer.end();
+    const QString statement = endStatement(end);
+    QVERIFY2(statement.contains(statementPart), qPrintable(statement));
+    QCOMPARE(statement.isEmpty(), statementPart.isEmpty());
+    QCOMPARE(end.mayBeOutOfStep(), outcome == int(Outcome::Completed) && !statementPart.isEmpty());
+    QCOMPARE(heard, told);
     QCOMPARE(transfer.droppedBytes(), dropped);
     QCOMPARE(transfer.keptPoints(), kept);
     if (outcome == int(Outcome::Completed)) {
@@ -263,21 +261,18 @@ void TestTrackTransfer::transfer()
         QCOMPARE(lastReceived, std::max(expected.pointCount, 0));
         QVERIFY(!transfer.canKeepPartial());
     } else {
-        QVERIFY(message.contains(device));
+        QVERIFY(statement.contains(device));
         const bool keepable = kept > 0 && outcome != int(Outcome::ValueOutOfRange);
         QCOMPARE(transfer.canKeepPartial(), keepable);
-        // Where points can be kept, the message leaves the choice to the caller.
-        if (outcome != int(Outcome::OpenFailed)) {
-            QCOMPARE(message.contains(QStringLiteral("保持しているデータは変わっていません")),
-                !keepable);
-        }
+        // Where points can be kept, the programs leave the choice to the user or to an option.
+        QCOMPARE(end.endedWithNothing(), outcome != int(Outcome::OpenFailed) && !keepable);
         if (keepable)
             QCOMPARE(transfer.partialTrack().pointCount, kept);
         // The logger may still be sending: the advice is to let it finish or start it again.
         const bool loggerGoesOn = outcome == int(Outcome::Stalled)
-            || outcome == int(Outcome::Cancelled) || outcome == int(Outcome::TooManyPoints);
-        if (loggerGoesOn)
-            QVERIFY2(message.contains(QStringLiteral("送信をやり直して")), qPrintable(message));
+            || outcome == int(Outcome::Cancelled) || outcome == int(Outcome::TooManyPoints)
+            || outcome == int(Outcome::ValueOutOfRange);
+        QCOMPARE(end.loggerMayGoOn(), loggerGoesOn);
     }
     QVERIFY(!transfer.isRunning());
     QVERIFY(deviceClosedHere(device));
@@ -368,7 +363,7 @@ void TestTrackTransfer::refusesUnreadableDevice()
         TrackTransfer transfer(device, filledTrack());
         QVERIFY(!transfer.start());
         QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
-        const QString message = transfer.message(Speaker::Window);
+        const QString message = endStatement(transfer.end());
         QVERIFY2(
             message.contains(QStringLiteral("グループ「%1」").arg(group)), qPrintable(message));
         QVERIFY(message.contains(device));
@@ -382,7 +377,7 @@ void TestTrackTransfer::refusesUnreadableDevice()
     const NobodyRun run = runAsNobody([&](QString *message) {
         TrackTransfer transfer(device, filledTrack());
         const bool refused = !transfer.start() && transfer.outcome() == Outcome::OpenFailed;
-        *message = transfer.message(Speaker::Window);
+        *message = endStatement(transfer.end());
         return refused;
     });
     QVERIFY2(run.ok, qPrintable(run.output));
@@ -410,7 +405,7 @@ void TestTrackTransfer::refusesDeviceInUse()
         TrackTransfer refused(device, filledTrack());
         QVERIFY(!refused.start());
         QCOMPARE(refused.outcome(), Outcome::OpenFailed);
-        const QString refusedMessage = refused.message(Speaker::Window);
+        const QString refusedMessage = endStatement(refused.end());
         QVERIFY2(refusedMessage.contains(QStringLiteral("ほかのプログラム")),
             qPrintable(refusedMessage));
     }
@@ -423,7 +418,7 @@ void TestTrackTransfer::refusesDeviceInUse()
     QVERIFY2(logger.waitForReport(QStringLiteral("止まりました")), qPrintable(logger.errors()));
     TrackTransfer second(device, filledTrack());
     QVERIFY(!second.start());
-    const QString secondMessage = second.message(Speaker::Window);
+    const QString secondMessage = endStatement(second.end());
     QVERIFY2(secondMessage.contains(QStringLiteral("ほかのプログラム")), qPrintable(secondMessage));
     first.cancel();
     QVERIFY(!QFileInfo::exists(lockPath));
@@ -450,7 +445,7 @@ void TestTrackTransfer::refusesDeviceHeldWithoutItsLock()
     QVERIFY(!started);
     QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
     QCOMPARE(transfer.end().openError, SerialLine::OpenError::HeldOpen);
-    const QString message = transfer.message(Speaker::Window);
+    const QString message = endStatement(transfer.end());
     QVERIFY2(message.contains(QStringLiteral("「sleep」（プロセス番号 %1）").arg(pid)),
         qPrintable(message));
     QVERIFY(deviceClosedHere(device));
@@ -466,7 +461,7 @@ void TestTrackTransfer::refusesFileThatIsNoTerminal()
     TrackTransfer transfer(file, filledTrack());
     QVERIFY(!transfer.start());
     QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
-    QCOMPARE(transfer.message(Speaker::Window),
+    QCOMPARE(endStatement(transfer.end()),
         QStringLiteral("シリアルポート %1 を開けません。理由: シリアル装置ではありません")
             .arg(file));
     QVERIFY(deviceClosedHere(file));

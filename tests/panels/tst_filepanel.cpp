@@ -4,6 +4,7 @@
 #include "joinpath.h"
 #include "modaluser.h"
 #include "trackfile.h"
+#include "trackformat.h"
 
 #include <QApplication>
 #include <QComboBox>

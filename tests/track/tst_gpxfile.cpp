@@ -1,8 +1,9 @@
 #include "filecontents.h"
 #include "filledtrack.h"
 #include "geodesy.h"
-#include "gpxfile.h"
 #include "gpxmessages.h"
+#include "gpxreader.h"
+#include "gpxwriter.h"
 #include "namedpipe.h"
 #include "trackcompare.h"
 #include "trackfile.h"
@@ -242,7 +243,7 @@ void TestGpxFile::readByGpsbabel()
     QTemporaryDir dir;
     QString error, warning;
     const QString path = dir.filePath(QStringLiteral("out.gpx"));
-    QVERIFY2(writeGpxFile(path, *track, &error, &warning), qPrintable(error));
+    QVERIFY2(writeTrackFile(path, *track, &error, &warning, TrackFormat::Gpx), qPrintable(error));
     QVERIFY(!run(QStringLiteral("xmllint"), { QStringLiteral("--noout"), path }).isNull());
 
     const QList<QList<double>> rows = gpsbabelRows(path);
@@ -455,9 +456,11 @@ void TestGpxFile::readsGpsbabelFiles()
         "xmlns=\"http://www.topografix.com/GPX/" + version.toLatin1().replace('.', '/') + '"'));
 
     auto held = std::make_unique<TrackRecord>(filledTrack());
-    QString error, notice;
-    QVERIFY2(readGpxFile(gpxPath, *held, &error, &notice), qPrintable(error));
-    QVERIFY(notice.isEmpty());
+    QString error;
+    OpenedTrack opened;
+    QVERIFY2(
+        readTrackFile(gpxPath, *held, &error, &opened, 1, TrackFormat::Gpx), qPrintable(error));
+    QVERIFY(opened.notice.isEmpty());
     auto expected = std::make_unique<TrackRecord>();
     expected->pointCount = int(points.size());
     for (int i = 0; i < points.size(); ++i) {
@@ -483,15 +486,16 @@ void TestGpxFile::thinsLongTrack()
     QTemporaryDir dir;
     const QString path = writeFileIn(dir.path(), QStringLiteral("long.gpx"), trackGpx(points));
     auto held = std::make_unique<TrackRecord>(filledTrack());
-    QString error, notice;
-    QVERIFY2(readGpxFile(path, *held, &error, &notice), qPrintable(error));
+    QString error;
+    OpenedTrack opened;
+    QVERIFY2(readTrackFile(path, *held, &error, &opened, 1, TrackFormat::Gpx), qPrintable(error));
     QCOMPARE(held->pointCount, MAX_POINT_INDEX);
-    QVERIFY2(notice.contains(QLatin1String("7001")) && notice.contains(QLatin1String("3000"))
-            && notice.contains(path),
-        qPrintable(notice));
+    QVERIFY2(opened.notice.contains(QLatin1String("7001"))
+            && opened.notice.contains(QLatin1String("3000")) && opened.notice.contains(path),
+        qPrintable(opened.notice));
     // The points were a second apart; the kept ones are 2 or 3 seconds apart, mostly 2.
     QCOMPARE(held->sampleInterval, qint16(2));
-    QVERIFY2(!notice.contains(QStringLiteral("時刻")), qPrintable(notice));
+    QVERIFY2(!opened.notice.contains(QStringLiteral("時刻")), qPrintable(opened.notice));
     int previous = -1;
     for (int i = 1; i <= MAX_POINT_INDEX; ++i) {
         const int k = int(held->pointZ[i]);
@@ -571,7 +575,7 @@ void TestGpxFile::intervalFromTimes()
     GpxFileDescription file;
     QVERIFY2(readGpxBytes(gpx, *held, &reason, &file), qPrintable(reason));
     QCOMPARE(held->sampleInterval, qint16(interval));
-    const QString notice = gpxReadNotice(QStringLiteral("t.gpx"), file);
+    const QString notice = gpxReadNoticeOf(QStringLiteral("ファイル「t.gpx」"), file);
     if (told.isEmpty())
         QVERIFY2(!notice.contains(QStringLiteral("時刻")), qPrintable(notice));
     else
@@ -670,7 +674,7 @@ void TestGpxFile::tracksAndSegments()
     QCOMPARE(held->pointCount, points);
     QCOMPARE(held->pointY[1], float(firstLatitude));
     QCOMPARE(QList<int>(file.segmentStarts.begin(), file.segmentStarts.end()), segmentStarts);
-    const QString notice = gpxReadNotice(QStringLiteral("t.gpx"), file);
+    const QString notice = gpxReadNoticeOf(QStringLiteral("ファイル「t.gpx」"), file);
     QCOMPARE(notice,
         told.isEmpty() ? QString()
                        : QStringLiteral("ファイル「t.gpx」を GPX として読みました。\n") + told);
@@ -824,12 +828,14 @@ void TestGpxFile::badFiles()
     const QString path = writeFileIn(dir.path(), QStringLiteral("bad.gpx"), contents);
     auto held = std::make_unique<TrackRecord>(filledTrack());
     const auto before = std::make_unique<TrackRecord>(filledTrack());
-    QString error, notice = QStringLiteral("stale");
-    QVERIFY(!readGpxFile(path, *held, &error, &notice));
+    QString error;
+    OpenedTrack opened;
+    opened.notice = QStringLiteral("stale");
+    QVERIFY(!readTrackFile(path, *held, &error, &opened, 1, TrackFormat::Gpx));
     QVERIFY2(error.contains(QStringLiteral("ファイル「%1」").arg(path)), qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("%1行目").arg(line)), qPrintable(error));
     QVERIFY2(error.contains(reason), qPrintable(error));
-    QVERIFY(notice.isEmpty());
+    QVERIFY(opened.notice.isEmpty());
     QVERIFY2(
         trackDifference(*held, *before).isEmpty(), qPrintable(trackDifference(*held, *before)));
 }
@@ -942,7 +948,7 @@ void TestGpxFile::refusesTracksGpxCannotHold()
     const QString path = dir.filePath(QStringLiteral("kept.gpx"));
     QVERIFY(writeFile(path, "old"));
     QString error, warning;
-    QVERIFY(!writeGpxFile(path, *track, &error, &warning));
+    QVERIFY(!writeTrackFile(path, *track, &error, &warning, TrackFormat::Gpx));
     QVERIFY2(error.contains(path) && error.contains(reason), qPrintable(error));
     QFile kept(path);
     QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -953,20 +959,21 @@ void TestGpxFile::formatByNameAndContent()
 {
     const auto track = sampleTrack(QStringLiteral("walk-degrees.trk"));
     QByteArray trackBytes;
-    QString error, notice, warning;
+    QString error, warning;
+    OpenedTrack opened;
     QVERIFY(trackFileBytes(*track, &trackBytes, &error));
     QTemporaryDir dir;
     // Any case of ".gpx" writes GPX; every other name the track file, byte for byte.
     for (const char *name : { "a.gpx", "b.GPX", "c.Gpx" }) {
         const QString path = dir.filePath(QLatin1String(name));
-        QVERIFY2(saveTrack(path, *track, &error, &warning), qPrintable(error));
+        QVERIFY2(writeTrackFile(path, *track, &error, &warning), qPrintable(error));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), gpxOf(*track));
     }
     for (const char *name : { "walk", "walk.trk", "walk.gpx.txt", "walkgpx" }) {
         const QString path = dir.filePath(QLatin1String(name));
-        QVERIFY2(saveTrack(path, *track, &error, &warning), qPrintable(error));
+        QVERIFY2(writeTrackFile(path, *track, &error, &warning), qPrintable(error));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), trackBytes);
@@ -981,16 +988,18 @@ void TestGpxFile::formatByNameAndContent()
     for (const char *name : { "b.GPX", "gpx.txt", "walk.trk", "walk" }) {
         const QString path = writeFileIn(dir.path(), QLatin1String(name), gpx);
         *held = *before;
-        QVERIFY2(openTrack(path, *held, &error, &notice), qPrintable(error));
+        QVERIFY2(readTrackFile(path, *held, &error, &opened), qPrintable(error));
+        QCOMPARE(opened.format, TrackFormat::Gpx);
         QCOMPARE(held->coordMode, qint16(0));
         QCOMPARE(held->auxCode, qint16(0));
         QCOMPARE(held->sampleInterval, track->sampleInterval);
         QCOMPARE(held->pointCount, track->pointCount);
-        QCOMPARE(notice, QString());
+        QCOMPARE(opened.notice, QString());
     }
     const QString asTrackFile = writeFileIn(dir.path(), QStringLiteral("saved-as.gpx"), trackBytes);
     *held = *before;
-    QVERIFY2(openTrack(asTrackFile, *held, &error, &notice), qPrintable(error));
+    QVERIFY2(readTrackFile(asTrackFile, *held, &error, &opened), qPrintable(error));
+    QCOMPARE(opened.format, TrackFormat::TrackFile);
     QByteArray reread;
     QVERIFY(trackFileBytes(*held, &reread, &error));
     QCOMPARE(reread, trackBytes);
@@ -998,7 +1007,7 @@ void TestGpxFile::formatByNameAndContent()
         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"
         "<Document/></kml>\n");
     *held = *before;
-    QVERIFY(!openTrack(kml, *held, &error, &notice));
+    QVERIFY(!readTrackFile(kml, *held, &error, &opened));
     QVERIFY2(error.contains(QStringLiteral("walk.kml」")) && error.contains(QStringLiteral("3行目"))
             && error.contains(QStringLiteral("最初の要素が「kml」です"))
             && error.contains(QStringLiteral("読める形式は GPX（1.1 と 1.0）と航跡ファイルです")),
@@ -1022,7 +1031,8 @@ void TestGpxFile::formatByNameAndContent()
         toUtf16(QString::fromUtf8(gpxOf(*track))
                     .replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16")))));
     *held = *before;
-    QVERIFY2(openTrack(utf16, *held, &error, &notice), qPrintable(error));
+    QVERIFY2(readTrackFile(utf16, *held, &error, &opened), qPrintable(error));
+    QCOMPARE(opened.format, TrackFormat::Gpx);
     QCOMPARE(held->pointCount, track->pointCount);
     QCOMPARE(held->pointY[7], track->pointY[7]);
 }
@@ -1047,9 +1057,9 @@ void TestGpxFile::openRefusesWhatIsNoFile()
     const QString path = dir.filePath(name);
     auto held = std::make_unique<TrackRecord>(filledTrack());
     const auto before = std::make_unique<TrackRecord>(filledTrack());
-    QString error, notice;
+    QString error;
     // Opening a pipe nobody writes to would wait for ever: the alarm ends such a wait as a failure.
-    const bool opened = runWithAlarm(10, [&] { return openTrack(path, *held, &error, &notice); });
+    const bool opened = runWithAlarm(10, [&] { return readTrackFile(path, *held, &error); });
     QVERIFY(!opened);
     QVERIFY2(error.contains(QStringLiteral("「%1」%2").arg(path, fragment)), qPrintable(error));
     QVERIFY(trackDifference(*held, *before).isEmpty());

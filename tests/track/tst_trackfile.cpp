@@ -4,6 +4,7 @@
 #include "printitems.h"
 #include "trackcompare.h"
 #include "trackfile.h"
+#include "trackformat.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,18 +1,15 @@
-#include "gpxfile.h"
+#include "gpxreader.h"
 
-#include "geodesy.h"
 #include "gpxmessages.h"
+#include "gpxnamespaces.h"
+#include "gpxwriter.h"
 #include "libraryreasons.h"
 #include "printitems.h"
-#include "readablefile.h"
-#include "savefile.h"
 #include "visibletext.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <charconv>
@@ -22,194 +19,6 @@
 #include <vector>
 
 namespace {
-
-const QString GPX_1_1 = QStringLiteral("http://www.topografix.com/GPX/1/1");
-const QString GPX_1_0 = QStringLiteral("http://www.topografix.com/GPX/1/0");
-const QString ORIGIN_NAME = QStringLiteral("原点");
-const QString END_NAME = QStringLiteral("終点");
-
-// The shortest decimal text that reads back to the same single-precision value. GPX's numbers are
-// decimals, so never the exponent form.
-QString singleText(float value)
-{
-    char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return QString::fromLatin1(buffer, r.ptr - buffer);
-}
-
-// Converted degrees carry nine decimals, a tenth of a millimetre on the ground.
-QString degreeText(double value)
-{
-    return trimmedDecimal(value, 9);
-}
-
-bool latitudeInRange(double v)
-{
-    return std::isfinite(v) && v >= -90.0 && v <= 90.0;
-}
-
-bool longitudeInRange(double v)
-{
-    return std::isfinite(v) && v >= -180.0 && v <= 180.0;
-}
-
-QString modeText(int coordMode)
-{
-    return coordMode == 1 ? QStringLiteral("東西・南北の距離（m）、原点と終点つき")
-                          : QStringLiteral("経度・緯度（度）");
-}
-
-struct GpxPoint
-{
-    QString latitude;
-    QString longitude;
-    QString altitude;
-};
-
-void writePoint(
-    QXmlStreamWriter &xml, const QString &element, const GpxPoint &point, const QString &name = {})
-{
-    xml.writeStartElement(element);
-    xml.writeAttribute(QStringLiteral("lat"), point.latitude);
-    xml.writeAttribute(QStringLiteral("lon"), point.longitude);
-    xml.writeTextElement(QStringLiteral("ele"), point.altitude);
-    if (!name.isEmpty())
-        xml.writeTextElement(QStringLiteral("name"), name);
-    xml.writeEndElement();
-}
-
-// The texts of every point a GPX document holds, each checked to be a position on the earth.
-struct GpxPoints
-{
-    GpxPoint origin; // the fixes of a metric track
-    GpxPoint end;
-    std::vector<GpxPoint> trackPoints;
-};
-
-// A fix in degrees as a GPX point; false with the reason where it is no position on the earth.
-bool degreePoint(const Fix &fix, const QString &which, GpxPoint *point, QString *reason)
-{
-    if (!latitudeInRange(fix.y) || !longitudeInRange(fix.x) || !std::isfinite(fix.z)) {
-        *reason = QStringLiteral(
-            "%1の位置（経度 %2、緯度 %3、高度 %4）は地球上の位置として書けません。")
-                      .arg(which)
-                      .arg(fix.x)
-                      .arg(fix.y)
-                      .arg(fix.z);
-        return false;
-    }
-    *point = { singleText(fix.y), singleText(fix.x), singleText(fix.z) };
-    return true;
-}
-
-// The points of a metric track converted about its origin fix; false with the reason at the first
-// that has no latitude and longitude.
-bool convertedPoints(const TrackRecord &track, std::vector<GpxPoint> *points, QString *reason)
-{
-    const std::vector<GeoPosition> converted = geographicPoints(track);
-    for (int i = 1; i <= track.pointCount; ++i) {
-        const GeoPosition &p = converted[std::size_t(i - 1)];
-        if (!std::isfinite(track.pointX[i]) || !std::isfinite(track.pointY[i])
-            || !std::isfinite(track.pointZ[i]) || !latitudeInRange(p.latitude)
-            || !longitudeInRange(p.longitude)) {
-            *reason
-                = QStringLiteral("点%1（東 %2 m、北 %3 m、高度 %4 m）は緯度・経度に直せません。")
-                      .arg(i)
-                      .arg(track.pointX[i])
-                      .arg(track.pointY[i])
-                      .arg(track.pointZ[i]);
-            return false;
-        }
-        points->push_back(
-            { degreeText(p.latitude), degreeText(p.longitude), singleText(track.pointZ[i]) });
-    }
-    return true;
-}
-
-// Every point of track as its GPX shows it; false with the reason at the first that cannot be
-// written, the fixes of a metric track before its points.
-bool collectPoints(const TrackRecord &track, GpxPoints *points, QString *reason)
-{
-    points->trackPoints.reserve(std::size_t(std::max(track.pointCount, 0)));
-    if (track.coordMode == 1)
-        return degreePoint(track.originFix, ORIGIN_NAME, &points->origin, reason)
-            && degreePoint(track.endFix, END_NAME, &points->end, reason)
-            && convertedPoints(track, &points->trackPoints, reason);
-    for (int i = 1; i <= track.pointCount; ++i) {
-        if (!degreePoint(Fix { track.pointX[i], track.pointY[i], track.pointZ[i] },
-                QStringLiteral("点%1").arg(i), &points->trackPoints.emplace_back(), reason))
-            return false;
-    }
-    return true;
-}
-
-void startGpx(QXmlStreamWriter &xml)
-{
-    xml.writeStartDocument();
-    xml.writeDefaultNamespace(GPX_1_1);
-    xml.writeNamespace(
-        QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"), QStringLiteral("xsi"));
-    xml.writeStartElement(GPX_1_1, QStringLiteral("gpx"));
-    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
-    xml.writeAttribute(QStringLiteral("creator"), QStringLiteral("qelvo"));
-    xml.writeAttribute(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"),
-        QStringLiteral("schemaLocation"),
-        QStringLiteral(
-            "http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd"));
-}
-
-// The track in words; the reader takes the sampling interval back from it.
-void writeMetadata(QXmlStreamWriter &xml, const TrackRecord &track)
-{
-    xml.writeStartElement(QStringLiteral("metadata"));
-    xml.writeTextElement(QStringLiteral("desc"),
-        QStringLiteral(
-            "ＱＥＬＶＯ のトラック。サンプリング間隔 %1 秒、点の数 %2、座標モード %3（%4）。")
-            .arg(track.sampleInterval)
-            .arg(std::max(track.pointCount, 0))
-            .arg(track.coordMode)
-            .arg(modeText(track.coordMode)));
-    xml.writeEndElement();
-}
-
-// How the points of a metric track became latitudes and longitudes.
-QString conversionText(const GpxPoint &origin)
-{
-    return QStringLiteral(
-        "点の位置は、原点（緯度 %1°、経度 %2°、高度 %3 m）から東へ x m、北へ y m、"
-        "高度 z m の位置を、原点を中心とする局地直交座標（東・北・上）として "
-        "WGS84 楕円体上の緯度・経度に GeographicLib の LocalCartesian で変換したものです。"
-        "標高は記録された高度 z のままです。")
-        .arg(origin.latitude, origin.longitude, origin.altitude);
-}
-
-QByteArray gpxDocument(const TrackRecord &track, const GpxPoints &points)
-{
-    const bool metric = track.coordMode == 1;
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(2);
-    startGpx(xml);
-    writeMetadata(xml, track);
-    if (metric) {
-        writePoint(xml, QStringLiteral("wpt"), points.origin, ORIGIN_NAME);
-        writePoint(xml, QStringLiteral("wpt"), points.end, END_NAME);
-    }
-    xml.writeStartElement(QStringLiteral("trk"));
-    if (metric)
-        xml.writeTextElement(QStringLiteral("desc"), conversionText(points.origin));
-    xml.writeStartElement(QStringLiteral("trkseg"));
-    for (const GpxPoint &p : points.trackPoints)
-        writePoint(xml, QStringLiteral("trkpt"), p);
-    xml.writeEndElement(); // trkseg
-    xml.writeEndElement(); // trk
-    xml.writeEndElement(); // gpx
-    xml.writeEndDocument();
-    return out;
-}
-
-// ---- reading
 
 constexpr qint64 NO_TIME = std::numeric_limits<qint64>::min();
 
@@ -587,7 +396,7 @@ bool GpxReader::choose(const ReadSource **source, GpxFileDescription *file, QStr
 // The value that a single-precision value is written as: by the GPX writer or in a track file.
 double gpxWrittenValue(float value)
 {
-    return singleText(value).toDouble();
+    return gpxSingleText(value).toDouble();
 }
 
 double trackFileWrittenValue(float value)
@@ -642,36 +451,6 @@ void describeTimes(const std::vector<const ReadPoint *> &kept, const std::vector
 
 } // namespace
 
-bool gpxBytes(const TrackRecord &track, QByteArray *bytes, QString *reason)
-{
-    if (const QString tooMany = tooManyPointsReason(track.pointCount); !tooMany.isEmpty()) {
-        *reason = tooMany;
-        return false;
-    }
-    GpxPoints points;
-    if (!collectPoints(track, &points, reason))
-        return false;
-    *bytes = gpxDocument(track, points);
-    return true;
-}
-
-bool writeGpxFile(
-    const QString &path, const TrackRecord &track, QString *errorMessage, QString *warning)
-{
-    QByteArray bytes;
-    QString reason;
-    warning->clear();
-    if (!gpxBytes(track, &bytes, &reason) || !saveFileContents(path, bytes, &reason, warning)) {
-        *errorMessage
-            = QStringLiteral("ファイル「%1」に保存できません。%2").arg(visiblePath(path), reason);
-        return false;
-    }
-    if (!warning->isEmpty())
-        *warning
-            = QStringLiteral("ファイル「%1」を保存しましたが、%2").arg(visiblePath(path), *warning);
-    return true;
-}
-
 bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
     GpxFileDescription *description, int wantedTrack)
 {
@@ -722,26 +501,5 @@ bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
     track = *working;
     if (description)
         *description = std::move(file);
-    return true;
-}
-
-bool readGpxFile(const QString &path, TrackRecord &track, QString *errorMessage, QString *notice,
-    GpxFileDescription *description, int wantedTrack)
-{
-    notice->clear();
-    QFile file;
-    if (!openReadableFile(path, file, errorMessage))
-        return false;
-    const QString shownPath = visiblePath(path);
-    QString reason;
-    GpxFileDescription read;
-    if (!readGpx(file, track, &reason, &read, wantedTrack)) {
-        *errorMessage = QStringLiteral("ファイル「%1」を GPX として読み出せません。%2")
-                            .arg(shownPath, reason);
-        return false;
-    }
-    *notice = gpxReadNotice(shownPath, read);
-    if (description)
-        *description = std::move(read);
     return true;
 }

@@ -1,13 +1,10 @@
 #include "serialdevice.h"
 
 #include <QFile>
+#include <QFileInfo>
 
-#ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#endif
-
-#ifdef Q_OS_UNIX
 
 namespace {
 
@@ -36,12 +33,14 @@ bool isSerialDevice(const QString &path, SerialDeviceRule rule)
     return rule == SerialDeviceRule::CharacterDevice || reportedPortType(info.st_rdev) != 0;
 }
 
-#else
-
-// Without device files the platform's own names (COM1) are the devices.
-bool isSerialDevice(const QString &path, SerialDeviceRule)
+QString serialDevicePath(const QString &device)
 {
-    return !path.isEmpty();
+    return device.contains(QLatin1Char('/')) ? device : QStringLiteral("/dev/") + device;
 }
 
-#endif
+// The module locks the name it is given; other programs lock the device a link leads to.
+QString serialPortName(const QString &device)
+{
+    const QString canonical = QFileInfo(serialDevicePath(device)).canonicalFilePath();
+    return canonical.isEmpty() ? device : canonical;
+}

@@ -1,7 +1,5 @@
 #include "interruptcatcher.h"
 
-#include <QtGlobal>
-
 #include <csignal>
 #include <iterator>
 
@@ -14,17 +12,16 @@ void onInterrupt(int)
     caught = 1;
 }
 
-#ifdef Q_OS_UNIX
 constexpr int SIGNALS[] = { SIGINT, SIGTERM, SIGHUP };
 struct sigaction before[std::size(SIGNALS)] = {};
-#endif
+
+sigset_t heldBefore;
 
 } // namespace
 
 InterruptCatcher::InterruptCatcher()
 {
     caught = 0;
-#ifdef Q_OS_UNIX
     for (std::size_t k = 0; k < std::size(SIGNALS); ++k) {
         struct sigaction catcher
         {
@@ -36,31 +33,17 @@ InterruptCatcher::InterruptCatcher()
         if (SIGNALS[k] != SIGHUP || before[k].sa_handler != SIG_IGN)
             ::sigaction(SIGNALS[k], &catcher, nullptr);
     }
-#else
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
-#endif
 }
 
 InterruptCatcher::~InterruptCatcher()
 {
-#ifdef Q_OS_UNIX
     for (std::size_t k = 0; k < std::size(SIGNALS); ++k)
         ::sigaction(SIGNALS[k], &before[k], nullptr);
-#else
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-#endif
 }
 
 bool InterruptCatcher::interrupted() const
 {
     return caught != 0;
-}
-
-#ifdef Q_OS_UNIX
-namespace {
-sigset_t heldBefore;
 }
 
 SignalsHeld::SignalsHeld()
@@ -76,7 +59,3 @@ SignalsHeld::~SignalsHeld()
 {
     ::sigprocmask(SIG_SETMASK, &heldBefore, nullptr);
 }
-#else
-SignalsHeld::SignalsHeld() = default;
-SignalsHeld::~SignalsHeld() = default;
-#endif

@@ -3,6 +3,11 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 
+#ifdef Q_OS_WIN
+#include <QCoreApplication>
+#include <QDir>
+#endif
+
 namespace {
 
 // The design's face and then the stand-ins in order of preference, each by all its names: the
@@ -14,6 +19,22 @@ const QList<QStringList> FACES {
     { QStringLiteral("Noto Sans CJK JP") },
     { QStringLiteral("Noto Sans JP") },
 };
+
+#ifdef Q_OS_WIN
+// Windows has no IPA fonts: the programs carry the design's face in fonts/ beside them.
+void addShippedFonts()
+{
+    static bool added = false;
+    if (added)
+        return;
+    added = true;
+    const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+    const QStringList fonts
+        = folder.entryList({ QStringLiteral("*.ttf"), QStringLiteral("*.otf") }, QDir::Files);
+    for (const QString &font : fonts)
+        QFontDatabase::addApplicationFont(folder.filePath(font));
+}
+#endif
 
 } // namespace
 
@@ -30,6 +51,9 @@ QString uiFontFamily(const QStringList &installedFamilies)
 
 void installDesignFonts()
 {
+#ifdef Q_OS_WIN
+    addShippedFonts();
+#endif
     const QStringList families = QFontDatabase::families();
     const QString family = uiFontFamily(families);
     QFont font = QGuiApplication::font();

@@ -1,31 +1,10 @@
+// The serial line where there are POSIX terminals: the program owns the descriptor, so that no
+// read notifier sits on the port between ticks.
 #include "serialline.h"
 
-#include "systemerror.h"
-
-#include <QStringList>
-
-namespace {
-
-// A name without a folder is a device under /dev.
-QString devicePath(const QString &device)
-{
-    return device.contains(QLatin1Char('/')) ? device : QStringLiteral("/dev/") + device;
-}
-
-// "cat (4321), minicom (98765)"
-QString holderNames(const QList<DeviceHolder> &holders)
-{
-    QStringList names;
-    for (const DeviceHolder &holder : holders)
-        names.append(QStringLiteral("%1 (%2)").arg(holder.program).arg(holder.pid));
-    return names.join(QStringLiteral(", "));
-}
-
-} // namespace
-
-#if defined(Q_OS_UNIX) && !defined(QELVO_QT_SERIAL_PORT)
-
+#include "serialdevice.h"
 #include "seriallock.h"
+#include "systemerror.h"
 
 #include <QFile>
 #include <QLockFile>
@@ -96,7 +75,7 @@ Refusal holderRefusal(const QString &path)
     const QList<DeviceHolder> holders = deviceHolders(path);
     if (holders.isEmpty())
         return {};
-    Refusal refusal { OpenError::HeldOpen, holderNames(holders) };
+    Refusal refusal { OpenError::HeldOpen, deviceHolderNames(holders) };
     refusal.holders = holders;
     return refusal;
 }
@@ -238,7 +217,7 @@ bool SerialLine::open(const QString &device)
     close();
     m_flowing = false;
     auto handle = std::make_unique<Handle>();
-    const Refusal refusal = handle->open(devicePath(device));
+    const Refusal refusal = handle->open(serialDevicePath(device));
     m_openError = refusal.error;
     m_errorText = refusal.text;
     m_group = refusal.group;
@@ -279,143 +258,3 @@ SerialLine::ReadResult SerialLine::readWaiting(QByteArray *bytes)
     }
     return ReadResult::Read;
 }
-
-#else
-// A platform without POSIX terminals: the serial port module behind the same calls. The module
-// keeps a read notifier on the port while it is open, so here the program is woken at each
-// delivery of bytes, and it sets the line back as it found it when it closes.
-
-#include "seriallock.h"
-
-#include <QFileInfo>
-#include <QSerialPort>
-
-struct SerialLine::Handle
-{
-    QSerialPort port;
-    // Kept as they come: a later call on the port replaces its error.
-    bool gone = false;
-    bool readFailed = false;
-    QString readErrorText;
-};
-
-SerialLine::SerialLine() = default;
-SerialLine::SerialLine(SerialLine &&other) noexcept = default;
-SerialLine &SerialLine::operator=(SerialLine &&other) noexcept = default;
-
-SerialLine::~SerialLine()
-{
-    close();
-}
-
-bool SerialLine::isOpen() const
-{
-    return m_handle && m_handle->port.isOpen();
-}
-
-bool SerialLine::open(const QString &device)
-{
-    close();
-    m_openError = OpenError::None;
-    m_errorText.clear();
-    m_group.clear();
-    m_holders.clear();
-    // The module's own refusals know nothing of a program that reads the device without its
-    // lock file.
-    if (const QList<DeviceHolder> holders = deviceHolders(devicePath(device)); !holders.isEmpty()) {
-        m_openError = OpenError::HeldOpen;
-        m_errorText = holderNames(holders);
-        m_holders = holders;
-        return false;
-    }
-#ifdef Q_OS_UNIX
-    // The module takes the lock file of another serial program, which names no program, for a
-    // stale one and removes it.
-    if (const SerialLockOwner owner = serialLockOwner(devicePath(device)); owner.held) {
-        m_openError = OpenError::InUse;
-        m_errorText = QStringLiteral("%1 が使用中です").arg(owner.lockFile);
-        return false;
-    }
-#endif
-    auto handle = std::make_unique<Handle>();
-    QSerialPort &port = handle->port;
-    // The module locks the name it is given; other programs lock the device a link leads to.
-    const QString canonical = QFileInfo(devicePath(device)).canonicalFilePath();
-    port.setPortName(canonical.isEmpty() ? device : canonical);
-    port.setBaudRate(19200);
-    port.setDataBits(QSerialPort::Data8);
-    port.setParity(QSerialPort::NoParity);
-    port.setStopBits(QSerialPort::OneStop);
-    port.setFlowControl(QSerialPort::NoFlowControl);
-    if (port.open(QIODevice::ReadOnly)) {
-        Handle *kept = handle.get();
-        QObject::connect(
-            &port, &QSerialPort::errorOccurred, [kept](QSerialPort::SerialPortError error) {
-                if (error == QSerialPort::ResourceError) {
-                    kept->gone = true;
-                } else if (error == QSerialPort::ReadError && !kept->readFailed) {
-                    kept->readFailed = true;
-                    kept->readErrorText = kept->port.errorString();
-                }
-            });
-        m_handle = std::move(handle);
-        return true;
-    }
-    m_errorText = port.errorString();
-    switch (port.error()) {
-    case QSerialPort::DeviceNotFoundError:
-        m_openError = OpenError::NotFound;
-        break;
-    case QSerialPort::PermissionError: {
-        // The module says the same of a device the user may not read and of one that another
-        // program holds (its lock file, its exclusive use; on some platforms any open of it).
-        const QFileInfo file(devicePath(device));
-        if (file.exists() && !file.isReadable()) {
-            m_openError = OpenError::NoPermission;
-            m_group = file.group().isEmpty() ? QString::number(file.groupId()) : file.group();
-        } else {
-            m_openError = OpenError::InUse;
-        }
-        break;
-    }
-    case QSerialPort::UnsupportedOperationError:
-        m_openError = OpenError::Other;
-        m_errorText = QStringLiteral("シリアル装置ではありません");
-        break;
-    default:
-        m_openError = OpenError::Other;
-        break;
-    }
-    return false;
-}
-
-void SerialLine::close()
-{
-    if (m_handle && m_handle->port.isOpen())
-        m_handle->port.close();
-    m_handle.reset();
-}
-
-SerialLine::ReadResult SerialLine::readWaiting(QByteArray *bytes)
-{
-    if (!isOpen())
-        return ReadResult::HungUp;
-    // Takes what the driver holds now, as the module's notifier would on an event loop: the
-    // caller may run none (TrackTransfer::runTicks).
-    m_handle->port.waitForReadyRead(0);
-    bytes->append(m_handle->port.readAll());
-    // A line that has gone can read as a read error whose reason is stale (a hung-up terminal
-    // reads as nothing at all). Asking for the modem lines then fails with a resource error,
-    // which a line that is there does not.
-    if (m_handle->readFailed && !m_handle->gone)
-        m_handle->port.pinoutSignals();
-    if (m_handle->gone)
-        return ReadResult::HungUp;
-    if (m_handle->readFailed) {
-        m_errorText = m_handle->readErrorText;
-        return ReadResult::Failed;
-    }
-    return ReadResult::Read;
-}
-
-#endif

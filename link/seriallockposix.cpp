@@ -3,10 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
-#endif
 
 QString serialLockFilePath(const QString &device)
 {
@@ -42,7 +40,6 @@ SerialLockOwner serialLockOwner(const QString &device)
     if (!number || pid <= 0)
         return owner;
     owner.pid = pid;
-#ifdef Q_OS_UNIX
     if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
         owner.held = false;
         return owner;
@@ -58,6 +55,5 @@ SerialLockOwner serialLockOwner(const QString &device)
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
     if (comm.open(QIODevice::ReadOnly))
         owner.program = QString::fromLocal8Bit(comm.readAll().trimmed());
-#endif
     return owner;
 }
