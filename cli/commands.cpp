@@ -397,6 +397,10 @@ int runConvert(const QStringList &arguments)
         TrackFormat format = TrackFormat::TrackFile;
         if (!outputFormat(out, to, gpxProducer(producer), &format, &error))
             return usageError(command, error);
+        if (const QString refusal
+            = singleOutputRefusal(in, out, to, parsed.isSet(QStringLiteral("--force")), arguments);
+            !refusal.isEmpty())
+            return usageError(command, refusal);
         return convertOne(choice, in, out, format, false) ? EXIT_OK : EXIT_FAILED;
     }
 
@@ -411,11 +415,8 @@ int runConvert(const QStringList &arguments)
         return usageError(command,
             QStringLiteral(
                 "-d で書くときは、標準入力「-」は読めません（出力の名前がありません）。"));
-    const QFileInfo place(folder);
-    if (!place.isDir()) {
-        printError((place.exists() ? QStringLiteral("「%1」はフォルダーではありません。")
-                                   : QStringLiteral("フォルダー「%1」がありません。"))
-                       .arg(visiblePath(folder)));
+    if (const QString refusal = outputFolderRefusal(folder); !refusal.isEmpty()) {
+        printError(refusal);
         return EXIT_FAILED;
     }
     bool failed = false;

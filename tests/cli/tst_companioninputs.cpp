@@ -1,0 +1,214 @@
+// What the companion takes from outside, through the real qelvo-track: it never writes over one of
+// its own inputs, nor two outputs into one file, nor a second input named as if it were the
+// output; it reads names that are not UTF-8 by their bytes.
+
+#include "bytenames.h"
+#include "filecontents.h"
+#include "programrun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString SAMPLES = QStringLiteral(QELVO_SOURCE_DIR "/examples/");
+const QString WALK = SAMPLES + QStringLiteral("walk-degrees.trk"); // 300 points
+const QString RIDE = SAMPLES + QStringLiteral("ride-metres.trk"); // 400 points
+
+// The ride as GPX, as the companion writes it.
+QByteArray rideGpx()
+{
+    const ProgramRun run = runCompanion({ QStringLiteral("convert"), RIDE, QStringLiteral("-"),
+        QStringLiteral("--to"), QStringLiteral("gpx") });
+    return run.status == 0 ? run.out : QByteArray("<no GPX of the ride>");
+}
+
+} // namespace
+
+class TestCompanionInputs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void convertNeverWritesOverAnInput_data();
+    void convertNeverWritesOverAnInput();
+    void twoOutputsThroughALinkAreOneFile();
+    void twoNamesWithToKeepTheSecond_data();
+    void twoNamesWithToKeepTheSecond();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
+};
+
+// Each row lays out the folder (a name, then its contents or "-> target" for a link) and the
+// arguments after "convert --to gpx --force"; the file named last must keep what it held.
+void TestCompanionInputs::convertNeverWritesOverAnInput_data()
+{
+    QTest::addColumn<QStringList>("layout");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("kept");
+
+    QTest::newRow("the output of one input is a later input")
+        << QStringList { QStringLiteral("x.trk"), WALK, QStringLiteral("d/x.gpx"), RIDE }
+        << QStringList { QStringLiteral("-d"), QStringLiteral("d"), QStringLiteral("x.trk"),
+               QStringLiteral("d/x.gpx") }
+        << QStringLiteral("d/x.gpx");
+    QTest::newRow("the output is an input through a link")
+        << QStringList { QStringLiteral("x.trk"), WALK, QStringLiteral("ride.gpx"), RIDE,
+               QStringLiteral("d/x.gpx"), QStringLiteral("-> ../ride.gpx") }
+        << QStringList { QStringLiteral("-d"), QStringLiteral("d"), QStringLiteral("ride.gpx"),
+               QStringLiteral("x.trk") }
+        << QStringLiteral("ride.gpx");
+    QTest::newRow("an input is its own output")
+        << QStringList { QStringLiteral("d/x.gpx"), RIDE }
+        << QStringList { QStringLiteral("-d"), QStringLiteral("./d/"), QStringLiteral("d/x.gpx") }
+        << QStringLiteral("d/x.gpx");
+}
+
+void TestCompanionInputs::convertNeverWritesOverAnInput()
+{
+    QFETCH(QStringList, layout);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, kept);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("d")));
+    const QByteArray gpx = rideGpx();
+    for (qsizetype i = 0; i < layout.size(); i += 2) {
+        const QString path = dir.filePath(layout[i]);
+        if (layout[i + 1].startsWith(QLatin1String("-> ")))
+            QVERIFY(QFile::link(layout[i + 1].mid(3), path));
+        else
+            QVERIFY(writeFile(
+                path, layout[i].endsWith(QLatin1String(".gpx")) ? gpx : contents(layout[i + 1])));
+    }
+    const QByteArray before = contents(dir.filePath(kept));
+
+    const ProgramRun run
+        = runCompanion(QStringList { QStringLiteral("convert"), QStringLiteral("--to"),
+                           QStringLiteral("gpx"), QStringLiteral("--force") }
+                + arguments,
+            { .folder = dir.path() });
+    QCOMPARE(contents(dir.filePath(kept)), before);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("入力の")), qPrintable(run.err));
+}
+
+void TestCompanionInputs::twoOutputsThroughALinkAreOneFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("d2")));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("d2/b.gpx")), "old\n"));
+    QVERIFY(QFile::link(QStringLiteral("b.gpx"), dir.filePath(QStringLiteral("d2/a.gpx"))));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("a.trk")), contents(WALK)));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("b.trk")), contents(RIDE)));
+
+    const ProgramRun run
+        = runCompanion({ QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("gpx"),
+                           QStringLiteral("--force"), QStringLiteral("-d"), QStringLiteral("d2"),
+                           QStringLiteral("a.trk"), QStringLiteral("b.trk") },
+            { .folder = dir.path() });
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("「b.trk」の出力「d2/b.gpx」は、「a.trk」の出力"
+                                             "「d2/a.gpx」と同じファイル")),
+        qPrintable(run.err));
+    // The first input's conversion is what the file holds; the link stays a link.
+    const ProgramRun walk = runCompanion({ QStringLiteral("convert"), WALK, QStringLiteral("-"),
+        QStringLiteral("--to"), QStringLiteral("gpx") });
+    QCOMPARE(contents(dir.filePath(QStringLiteral("d2/b.gpx"))), walk.out);
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("d2/a.gpx"))).isSymLink());
+}
+
+void TestCompanionInputs::twoNamesWithToKeepTheSecond_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("gpxOut"); // the second file holds GPX, not a track file
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("a track file, --to gpx") << QStringLiteral("gpx") << false << false << 2;
+    QTest::newRow("GPX, --to trk") << QStringLiteral("trk") << true << false << 2;
+    QTest::newRow("a track file, --to gpx --force") << QStringLiteral("gpx") << false << true << 0;
+    QTest::newRow("GPX, --to gpx: the same format") << QStringLiteral("gpx") << true << false << 0;
+}
+
+void TestCompanionInputs::twoNamesWithToKeepTheSecond()
+{
+    QFETCH(QString, to);
+    QFETCH(bool, gpxOut);
+    QFETCH(bool, force);
+    QFETCH(int, status);
+    QTemporaryDir dir;
+    const QString a = writeFileIn(dir.path(), QStringLiteral("a.trk"), contents(WALK));
+    const QByteArray second = gpxOut ? rideGpx() : contents(RIDE);
+    const QString b = writeFileIn(dir.path(), QStringLiteral("b.trk"), second);
+    QStringList arguments { QStringLiteral("convert"), QStringLiteral("--to"), to, a, b };
+    if (force)
+        arguments.append(QStringLiteral("--force"));
+
+    const ProgramRun run = runCompanion(arguments);
+    QCOMPARE(run.status, status);
+    if (status == 2) {
+        QVERIFY2(run.err.contains(QStringLiteral("-d で書き出すフォルダーを指定してください")),
+            qPrintable(run.err));
+        QCOMPARE(contents(b), second);
+    } else {
+        QVERIFY(contents(b) != second);
+    }
+}
+
+// A name of bytes that are not UTF-8, given on the command line as the shell gives it: info reads
+// the file, convert writes it, convert -d writes the output under the same bytes; messages show
+// the bytes as escapes.
+void TestCompanionInputs::namesThatAreNotUtf8_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("bytes of no encoding")
+        << QByteArray("\xFF\xFE.trk") << QStringLiteral("\\xFF\\xFE.trk");
+    QTest::newRow("Shift_JIS") << SHIFT_JIS_WALK << QStringLiteral("\\x8EU\\x95\\xE0.trk");
+}
+
+void TestCompanionInputs::namesThatAreNotUtf8()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    const auto cleanUp = qScopeGuard([&] { removeTree(dir.path()); });
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bad")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("out")));
+    QVERIFY(writeFileNamedBytes(dir.filePath(QStringLiteral("bad")), name, contents(WALK)));
+    // The shell puts the file's name, as its bytes, after the arguments given.
+    const RunOptions shell { .folder = dir.path(),
+        .through = { QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("exec \"$0\" \"$@\" bad/*") } };
+
+    const ProgramRun info = runCompanion({ QStringLiteral("info") }, shell);
+    QCOMPARE(info.status, 0);
+    QVERIFY2(info.out.contains(("ファイル: bad/" + shown + "\n点の数: 300\n").toUtf8()),
+        info.out.constData());
+
+    const ProgramRun many
+        = runCompanion({ QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("gpx"),
+                           QStringLiteral("-d"), QStringLiteral("out") },
+            shell);
+    QCOMPARE(many.status, 0);
+    const QByteArray gpxName = name.chopped(4) + ".gpx";
+    QCOMPARE(entryBytes(dir.filePath(QStringLiteral("out"))), QList<QByteArray> { gpxName });
+    QVERIFY(contentsNamedBytes(dir.filePath(QStringLiteral("out")), gpxName).contains("<trkpt"));
+
+    // Read back through its own name, and a message that names it shows the escapes.
+    const ProgramRun back
+        = runCompanion({ QStringLiteral("info"), QStringLiteral("--track"), QStringLiteral("2") },
+            { .folder = dir.path(),
+                .through = { QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("exec \"$0\" \"$@\" out/*") } });
+    QCOMPARE(back.status, 1);
+    QVERIFY2(back.err.contains(QStringLiteral("out/") + shown.chopped(4) + QStringLiteral(".gpx")),
+        qPrintable(back.err));
+}
+
+QTEST_GUILESS_MAIN(TestCompanionInputs)
+#include "tst_companioninputs.moc"
