@@ -5,6 +5,7 @@
 #include "bytenames.h"
 #include "filecontents.h"
 #include "programrun.h"
+#include "standardinput.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,10 @@ private slots:
     void twoNamesWithToKeepTheSecond();
     void namesThatAreNotUtf8_data();
     void namesThatAreNotUtf8();
+    void standardInputWithoutEnd_data();
+    void standardInputWithoutEnd();
+    void standardInputUpToTheLimit_data();
+    void standardInputUpToTheLimit();
 };
 
 // Each row lays out the folder (a name, then its contents or "-> target" for a link) and the
@@ -208,6 +213,69 @@ void TestCompanionInputs::namesThatAreNotUtf8()
     QCOMPARE(back.status, 1);
     QVERIFY2(back.err.contains(QStringLiteral("out/") + shown.chopped(4) + QStringLiteral(".gpx")),
         qPrintable(back.err));
+}
+
+// What a shell feeds info's standard input, in a process that may have 3 GB of memory at most:
+// each ends with a message and status 1, at once or at the limit, never in an abort.
+void TestCompanionInputs::standardInputWithoutEnd_data()
+{
+    QTest::addColumn<QString>("feed"); // a shell command whose output is standard input
+    QTest::addColumn<QString>("message");
+
+    const QString limit = QStringLiteral("標準入力が %1 MiB を超えても終わらないので")
+                              .arg(STANDARD_INPUT_LIMIT / (1024 * 1024));
+    QTest::newRow("zero bytes") << QStringLiteral("cat /dev/zero")
+                                << QStringLiteral("標準入力を航跡ファイルとして読み出せません");
+    QTest::newRow("a GPX without end")
+        << QStringLiteral("printf '<gpx xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>';"
+                          "yes '<trkpt lat=\"35\" lon=\"139\"/>'")
+        << limit;
+    QTest::newRow("blanks without end") << QStringLiteral("yes ' '") << limit;
+}
+
+void TestCompanionInputs::standardInputWithoutEnd()
+{
+    QFETCH(QString, feed);
+    QFETCH(QString, message);
+    const ProgramRun run = runCompanion({ QStringLiteral("info"), QStringLiteral("-") },
+        { .through = { QStringLiteral("sh"), QStringLiteral("-c"),
+              QStringLiteral("ulimit -v 3000000; (%1) 2>/dev/null | \"$0\" \"$@\"").arg(feed) } });
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QStringLiteral("bad_alloc")), qPrintable(run.err));
+}
+
+// A GPX of the ride padded with blanks before its root's end, which is its last byte, to the limit
+// is read; one byte more is refused: the limit is where the message says.
+void TestCompanionInputs::standardInputUpToTheLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("at the limit") << STANDARD_INPUT_LIMIT << 0;
+    QTest::newRow("one byte past it") << STANDARD_INPUT_LIMIT + 1 << 1;
+}
+
+void TestCompanionInputs::standardInputUpToTheLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(int, status);
+    QTemporaryDir dir;
+    QByteArray gpx = rideGpx().trimmed();
+    const qsizetype end = gpx.lastIndexOf("</gpx>");
+    QVERIFY(end > 0);
+    gpx.insert(end, QByteArray(size - gpx.size(), ' '));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("padded.gpx")), gpx));
+
+    const ProgramRun run = runCompanion({ QStringLiteral("info"), QStringLiteral("-") },
+        { .folder = dir.path(),
+            .through = { QStringLiteral("sh"), QStringLiteral("-c"),
+                QStringLiteral("cat padded.gpx | \"$0\" \"$@\"") } });
+    QCOMPARE(run.status, status);
+    if (status == 0)
+        QVERIFY(run.out.contains("点の数: 400\n"));
+    else
+        QVERIFY2(run.err.contains(QStringLiteral("MiB を超えても終わらない")), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestCompanionInputs)
