@@ -108,7 +108,7 @@ QList<DeviceHolder> deviceHolders(const QString &device)
         const Holding holding = holdingOf(process, info.st_rdev, ptyIndex);
         if (!holding.device || holding.master)
             continue;
-        holders.append({ pid, QString::fromLocal8Bit(readSmallFile(process + "/comm").trimmed()) });
+        holders.append({ pid, processName(readSmallFile(process + "/comm")) });
     }
     ::closedir(proc);
     std::sort(holders.begin(), holders.end(),

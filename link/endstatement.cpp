@@ -1,6 +1,7 @@
 #include "endstatement.h"
 
 #include "trackrecord.h"
+#include "visibletext.h"
 
 #include <QStringList>
 
@@ -71,8 +72,9 @@ QString openFailure(const TransferEnd &end)
     case SerialLine::OpenError::HeldOpen: {
         QStringList names;
         for (const DeviceHolder &holder : end.holders)
-            names.append(
-                QStringLiteral("「%1」（プロセス番号 %2）").arg(holder.program).arg(holder.pid));
+            names.append(QStringLiteral("「%1」（プロセス番号 %2）")
+                             .arg(visibleText(holder.program))
+                             .arg(holder.pid));
         return head
             + QStringLiteral("ほかのプログラムがこの装置を開いていて、受信するデータを横取りする"
                              "おそれがあります: %1。そのプログラムを終えてから、もう一度受信して"

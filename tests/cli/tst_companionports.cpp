@@ -8,8 +8,10 @@
 #include "programrun.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -34,6 +36,8 @@ private slots:
     void receiveFromEveryPort();
     void receiveFromEveryPortWithNone();
     void receiveByTheByIdLink();
+    void outsideTextsAreShown_data();
+    void outsideTextsAreShown();
 
 private:
     std::unique_ptr<PluggedDevices> m_devices;
@@ -177,6 +181,97 @@ void TestCompanionPorts::receiveByTheByIdLink()
     QCOMPARE(r.out, contents(SAMPLE));
     QVERIFY2(r.err.startsWith(QStringLiteral("シリアルポート %1 で受信を待っています。").arg(link)),
         qPrintable(r.err));
+}
+
+// Whether text holds a control character other than the tab between fields and the line end.
+bool steersTerminal(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return (c.unicode() < 0x20 && c != u'\t' && c != u'\n')
+            || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+    });
+}
+
+// What the adapter, udev and a holding process call themselves reaches the terminal as escapes:
+// the port keeps one line of five fields, and neither the list nor the refusal of a held port
+// steers the terminal.
+void TestCompanionPorts::outsideTextsAreShown_data()
+{
+    QTest::addColumn<QString>("where"); // "maker", "model", "serial", "by-id" or "holder"
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("the maker: a title and a cleared screen")
+        << QStringLiteral("maker") << QStringLiteral("\x1b]0;pwned\a\x1b[2J")
+        << QStringLiteral("\\x1B]0;pwned\\x07\\x1B[2J");
+    QTest::newRow("the model: a zero byte")
+        << QStringLiteral("model") << QStringLiteral("FT") + QChar(0) + QStringLiteral("232R")
+        << QStringLiteral("FT\\x00232R");
+    QTest::newRow("the serial number: a line end and a tab") << QStringLiteral(
+        "serial") << QStringLiteral("A6\n008\tisP") << QStringLiteral("A6\\x0A008\\x09isP");
+    QTest::newRow("the by-id name")
+        << QStringLiteral("by-id") << QStringLiteral("usb-\x1b[2J\tx-port0")
+        << QStringLiteral("usb-\\x1B[2J\\x09x-port0");
+    QTest::newRow("a holder's name: colour, tab and line end")
+        << QStringLiteral("holder") << QStringLiteral("\x1b[31mRED\ttab\nnl")
+        << QStringLiteral("\\x1B[31mRED\\x09tab\\x0Anl");
+}
+
+void TestCompanionPorts::outsideTextsAreShown()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    const QString device = QStringLiteral("/dev/ttyUSB0");
+    QVERIFY(!m_devices->plug(QStringLiteral("ttyUSB0"), FakeLoggerRun::fakeDevice(), { "--silent" })
+                 .isEmpty());
+    UsbDescriptor usb { "FTDI", "FT232R USB UART", "A6008isP", "0403", "6001" };
+    if (where == QLatin1String("maker"))
+        usb.manufacturer = text;
+    else if (where == QLatin1String("model"))
+        usb.product = text;
+    else if (where == QLatin1String("serial"))
+        usb.serial = text;
+    QCOMPARE(m_devices->describeUsb(device, usb), QString());
+    if (where == QLatin1String("by-id"))
+        QCOMPARE(PrivateDevices::link(
+                     QStringLiteral("/dev/serial/by-id/") + text, QStringLiteral("../../ttyUSB0")),
+            QString());
+    // A process that names itself, then holds the port.
+    QProcess holder;
+    if (where == QLatin1String("holder")) {
+        holder.start(QStringLiteral("python3"),
+            { QStringLiteral("-c"),
+                QStringLiteral("import ctypes, os, sys, time\n"
+                               "fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY)\n"
+                               "ctypes.CDLL(None).prctl(15, sys.argv[2].encode(), 0, 0, 0)\n"
+                               "print('ready', flush=True)\n"
+                               "time.sleep(600)\n"),
+                device, text });
+        QVERIFY(holder.waitForReadyRead(10000));
+    }
+    const auto stop = qScopeGuard([&] {
+        holder.kill();
+        holder.waitForFinished(5000);
+    });
+
+    const Run list = runCompanion({ "ports" });
+    QCOMPARE(list.status, 0);
+    const QString lines = QString::fromUtf8(list.out);
+    QCOMPARE(lines.count(QLatin1Char('\n')), 1);
+    QCOMPARE(lines.count(QLatin1Char('\t')), 4);
+    QVERIFY2(!steersTerminal(lines), qPrintable(lines));
+    QVERIFY2(lines.contains(shown), qPrintable(lines));
+
+    if (where == QLatin1String("holder")) {
+        const Run refused = runCompanion({ "receive", "--port", device });
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(!steersTerminal(refused.err), qPrintable(refused.err));
+        QVERIFY2(
+            refused.err.contains(
+                QStringLiteral("「%1」（プロセス番号 %2）").arg(shown).arg(holder.processId())),
+            qPrintable(refused.err));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCompanionPorts)
