@@ -61,7 +61,15 @@ public:
         // The dialog's own button takes the caption: a button set in its place leaves the first
         // one's Escape shortcut beside its own, and Escape, claimed twice, then does nothing.
         m_dialog.setCancelButtonText(QStringLiteral("中止"));
-        m_dialog.findChild<QPushButton *>()->setObjectName(QStringLiteral("receiveCancel"));
+        auto *cancel = m_dialog.findChild<QPushButton *>();
+        cancel->setObjectName(QStringLiteral("receiveCancel"));
+        // The receive often starts with Return on its button: a second Return a moment later (a
+        // double tap, the key's repeat) must not press "中止" and cut the transfer it began. The
+        // button never has the keyboard and is no default, so Return in this window does nothing;
+        // Escape and a click still cancel.
+        cancel->setFocusPolicy(Qt::NoFocus);
+        cancel->setAutoDefault(false);
+        cancel->setDefault(false);
         m_late.setSingleShot(true);
         QObject::connect(&m_late, &QTimer::timeout, &m_dialog, [this] { showCount(); });
     }
