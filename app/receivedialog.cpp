@@ -1,6 +1,7 @@
 #include "receivedialog.h"
 
 #include "dialogwindow.h"
+#include "endstatement.h"
 #include "messagebox.h"
 #include "printitems.h"
 #include "receivebar.h"
@@ -25,12 +26,14 @@ constexpr std::chrono::milliseconds LATE_PERIOD { 300 };
 
 constexpr char PROGRESS_NAME[] = "receiveProgress";
 
-QString progressText(const QString &portName, bool receiving)
+// skipped: the ports left out of a listen on every port, and why (skippedPortsText), or empty.
+QString progressText(const QString &portName, bool receiving, const QString &skipped = {})
 {
     if (!receiving)
         return QStringLiteral("ＱＥＬＶＯからのデータを %1 で待っています。\n"
                               "ＱＥＬＶＯで送信を始めてください。")
-            .arg(portName);
+                   .arg(portName)
+            + (skipped.isEmpty() ? QString() : QLatin1Char('\n') + skipped);
     return QStringLiteral("ＱＥＬＶＯからデータを受信しています（%1）。").arg(portName);
 }
 
@@ -39,7 +42,7 @@ QString progressText(const QString &portName, bool receiving)
 class ReceiveProgress
 {
 public:
-    ReceiveProgress(QWidget *window, const QString &portName)
+    ReceiveProgress(QWidget *window, const QString &portName, const QString &skipped)
         : m_portName(portName)
         , m_dialog(window)
     {
@@ -49,7 +52,7 @@ public:
         m_dialog.setAutoClose(false);
         m_dialog.setAutoReset(false);
         m_dialog.setMinimumDuration(0);
-        m_dialog.setLabelText(progressText(portName, false));
+        m_dialog.setLabelText(progressText(portName, false, skipped));
         // The count is the bar's own text: a new label text would lay the dialog out again each
         // time.
         m_bar = new ReceiveBar(&m_dialog);
@@ -178,7 +181,8 @@ ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRec
     if (!transfer.start())
         return takeReceived(window, transfer, track, openFailureMessage);
 
-    ReceiveProgress progress(window, transfer.portName());
+    ReceiveProgress progress(
+        window, transfer.portName(), skippedPortsText(transfer.skippedPorts()));
     QProgressDialog &dialog = progress.dialog();
     setUpDialogWindow(&dialog);
     QObject::connect(&transfer, &TrackTransfer::progressChanged, &dialog,

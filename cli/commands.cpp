@@ -264,6 +264,8 @@ void receiveWithProgress(TrackTransfer &transfer)
         toStderr(QStringLiteral(
             "シリアルポート %1 で受信を待っています。ＱＥＬＶＯ で送信を始めてください。\n")
                      .arg(transfer.portName()));
+        if (const QString skipped = skippedPortsText(transfer.skippedPorts()); !skipped.isEmpty())
+            toStderr(skipped + QLatin1Char('\n'));
         transfer.runTicks([&catcher] { return catcher.interrupted(); });
     }
     progress.endLine();
@@ -425,7 +427,11 @@ int runConvert(const QStringList &arguments)
         if (!c.refusal.isEmpty()) {
             printError(c.refusal);
             failed = true;
-        } else if (!convertOne(choice, c.input, c.output, *to, true)) {
+            continue;
+        }
+        if (!c.notice.isEmpty())
+            printError(c.notice);
+        if (!convertOne(choice, c.input, c.output, *to, true)) {
             failed = true;
         }
     }

@@ -43,7 +43,16 @@ QList<PlannedConversion> planConversions(
     for (const QString &input : inputs) {
         PlannedConversion c;
         c.input = input;
-        c.output = joinPath(folder, QFileInfo(input).completeBaseName() + endingOf(format));
+        QString base = QFileInfo(input).completeBaseName();
+        if (base.isEmpty()) {
+            base = QStringLiteral("_");
+            c.notice
+                = QStringLiteral("「%1」は名前が拡張子だけなので、「%2」に書きます"
+                                 "（「%3」では隠しファイルになります）。")
+                      .arg(visiblePath(input),
+                          visiblePath(joinPath(folder, base + endingOf(format))), endingOf(format));
+        }
+        c.output = joinPath(folder, base + endingOf(format));
         const QString key = writtenFileKey(c.output);
         const FileFacts there = fileFacts(c.output);
         if (const auto read = inputFiles.constFind(key); read != inputFiles.constEnd()) {

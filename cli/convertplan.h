@@ -14,6 +14,7 @@ struct PlannedConversion
     QString input;
     QString output; // in the folder, the input's name with its last ending replaced
     QString refusal; // Japanese; empty when the input is to be converted
+    QString notice; // Japanese: what to tell of the output's name; empty when nothing
 };
 
 // Why folder cannot take the outputs of convert -d, or empty: nothing there, no folder, links
@@ -24,7 +25,9 @@ QString outputFolderRefusal(const QString &folder);
 // they reach (links followed): an input whose output is one of the inputs is refused, so no input
 // is written over, whether it has been read yet or not; so is one whose output is the file an
 // earlier input writes (by the same name or through a link), and one whose file exists in the
-// folder unless force is set. Looks at the folder and the inputs, changes nothing.
+// folder unless force is set. An input whose name is an ending alone (".trk") is written as
+// "_.gpx", and its notice says so: ".gpx" would be a hidden file. Looks at the folder and the
+// inputs, changes nothing.
 QList<PlannedConversion> planConversions(
     const QStringList &inputs, const QString &folder, TrackFormat format, bool force);
 

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +20,19 @@ namespace {
 const QString SAMPLES = QStringLiteral(QELVO_SOURCE_DIR "/examples/");
 const QString WALK = SAMPLES + QStringLiteral("walk-degrees.trk"); // 300 points
 const QString RIDE = SAMPLES + QStringLiteral("ride-metres.trk"); // 400 points
+
+// A track of GPX points at the times given.
+QByteArray timedGpx(const QStringList &times)
+{
+    QByteArray gpx = "<?xml version=\"1.0\"?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" "
+                     "version=\"1.1\"><trk><trkseg>\n";
+    for (qsizetype i = 0; i < times.size(); ++i)
+        gpx += QStringLiteral("<trkpt lat=\"35.%1\" lon=\"139.0\"><time>%2</time></trkpt>\n")
+                   .arg(i + 10)
+                   .arg(times[i])
+                   .toUtf8();
+    return gpx + "</trkseg></trk></gpx>\n";
+}
 
 // The ride as GPX, as the companion writes it.
 QByteArray rideGpx()
@@ -41,6 +56,8 @@ private slots:
     void twoNamesWithToKeepTheSecond();
     void namesThatAreNotUtf8_data();
     void namesThatAreNotUtf8();
+    void toldOnTheWay_data();
+    void toldOnTheWay();
     void standardInputWithoutEnd_data();
     void standardInputWithoutEnd();
     void standardInputUpToTheLimit_data();
@@ -213,6 +230,75 @@ void TestCompanionInputs::namesThatAreNotUtf8()
     QCOMPARE(back.status, 1);
     QVERIFY2(back.err.contains(QStringLiteral("out/") + shown.chopped(4) + QStringLiteral(".gpx")),
         qPrintable(back.err));
+}
+
+// What the companion did beside what was asked is told, and what it could not do says why.
+void TestCompanionInputs::toldOnTheWay_data()
+{
+    QTest::addColumn<QByteArray>("file"); // in.trk or in.gpx, as its first bytes call for
+    QTest::addColumn<QStringList>("arguments"); // "IN" for the file's path
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("out"); // a file the run must leave, empty for none
+
+    const QByteArray walk = contents(WALK);
+    QTest::newRow("convert -d of a name that is an ending alone")
+        << walk << QStringList { "convert", "--to", "gpx", "-d", "out", "dot/.trk" } << 0
+        << QStringLiteral("「dot/.trk」は名前が拡張子だけなので、「out/_.gpx」に書きます"
+                          "（「.gpx」では隠しファイルになります）。")
+        << QStringLiteral("out/_.gpx");
+    QTest::newRow("convert -d into a folder whose links loop")
+        << walk << QStringList { "convert", "--to", "gpx", "-d", "loop", "IN" } << 1
+        << QStringLiteral("フォルダー「loop」に書けません。リンクがループしていて、フォルダーに"
+                          "たどり着けません。")
+        << QString();
+    const QByteArray unreadable = timedGpx({ "yesterday", "today", "soon" });
+    QTest::newRow("info of a GPX none of whose times reads")
+        << unreadable << QStringList { "info", "IN" } << 0
+        << QStringLiteral("点の時刻 3 個はどれも時刻として読めない（最初は「yesterday」）ので、"
+                          "時刻のない点として読みました。")
+        << QString();
+    QTest::newRow("convert of a GPX none of whose times reads drops them")
+        << unreadable << QStringList { "convert", "IN", "out/t.trk" } << 0
+        << QStringLiteral("GPX の次のものは変換先に残りません：時刻。")
+        << QStringLiteral("out/t.trk");
+    QTest::newRow("info of a GPX logged every 0.75 s")
+        << timedGpx({ "2026-05-01T00:00:00Z", "2026-05-01T00:00:00.75Z", "2026-05-01T00:00:01.5Z",
+               "2026-05-01T00:00:02.25Z" })
+        << QStringList { "info", "IN" } << 0 << QStringLiteral("サンプリング間隔: 0 秒\n")
+        << QString();
+    QTest::newRow("info of a GPX across a leap second")
+        << timedGpx({ "2016-12-31T23:59:58Z", "2016-12-31T23:59:59Z", "2016-12-31T23:59:60Z",
+               "2017-01-01T00:00:01Z" })
+        << QStringList { "info", "IN" } << 0
+        << QStringLiteral(
+               "サンプリング間隔: 1 秒\n座標モード: 0（経度・緯度（度））\n所要時間: 3 秒")
+        << QString();
+}
+
+void TestCompanionInputs::toldOnTheWay()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, told);
+    QFETCH(QString, out);
+    QTemporaryDir dir;
+    for (const char *folder : { "out", "dot" })
+        QVERIFY(QDir(dir.path()).mkpath(QLatin1String(folder)));
+    QVERIFY(QFile::link(QStringLiteral("loop2"), dir.filePath(QStringLiteral("loop"))));
+    QVERIFY(QFile::link(QStringLiteral("loop"), dir.filePath(QStringLiteral("loop2"))));
+    const QString in = file.startsWith('<') ? QStringLiteral("in.gpx") : QStringLiteral("in.trk");
+    QVERIFY(writeFile(dir.filePath(in), file));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("dot/.trk")), file));
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^IN$")), in);
+
+    const ProgramRun run = runCompanion(arguments, { .folder = dir.path() });
+    QCOMPARE(run.status, status);
+    QVERIFY2((run.err + QString::fromUtf8(run.out)).contains(told),
+        qPrintable(run.err + QString::fromUtf8(run.out)));
+    if (!out.isEmpty())
+        QVERIFY(QFileInfo(dir.filePath(out)).isFile());
 }
 
 // What a shell feeds info's standard input, in a process that may have 3 GB of memory at most:

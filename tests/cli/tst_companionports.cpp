@@ -127,32 +127,54 @@ void TestCompanionPorts::receiveFromEveryPort_data()
         << QStringList { "nmea", "silent", "logger" };
     QTest::newRow("the logger's first bytes while NMEA streams beside it")
         << QStringList { "logger", "nmea", "silent" };
+    QTest::newRow("a port another program holds beside the logger")
+        << QStringList { "held", "logger" };
 }
 
-// The track comes whole from the port the logger sends on; the waiting names every port, then
-// the one taken.
+// The track comes whole from the port the logger sends on; the waiting names every port listened
+// on, and those left out with why, then the one taken.
 void TestCompanionPorts::receiveFromEveryPort()
 {
     QFETCH(QStringList, devices);
     QString taken;
+    QStringList listened;
+    QProcess holder;
+    const auto stop = qScopeGuard([&] {
+        holder.kill();
+        holder.waitForFinished(5000);
+    });
     for (int i = 0; i < devices.size(); ++i) {
         const QString name = QStringLiteral("ttyUSB%1").arg(i);
         const bool logger = devices[i] == QLatin1String("logger");
         if (logger)
             taken = QStringLiteral("/dev/") + name;
+        const bool held = devices[i] == QLatin1String("held");
         const QString device = logger
             ? m_devices->plug(name, FakeLoggerRun::program(),
                 { "--pause", "0", "--start-delay", "1500", "--track", SAMPLE })
             : m_devices->plug(name, FakeLoggerRun::fakeDevice(),
-                devices[i] == QLatin1String("silent") ? QStringList { "--silent" } : QStringList());
+                devices[i] == QLatin1String("nmea") ? QStringList() : QStringList { "--silent" });
         QVERIFY(!device.isEmpty());
+        if (!held) {
+            listened.append(QStringLiteral("/dev/") + name);
+            continue;
+        }
+        holder.setStandardInputFile(QStringLiteral("/dev/") + name);
+        holder.start(QStringLiteral("sleep"), { QStringLiteral("600") });
+        QVERIFY(holder.waitForStarted(5000));
+        QTRY_VERIFY(!deviceHolders(QStringLiteral("/dev/") + name).isEmpty());
     }
     const Run r = runCompanion({ "receive", "--port", "auto" });
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QCOMPARE(r.out, contents(SAMPLE));
-    const QString waiting
-        = QStringLiteral("シリアルポート /dev/ttyUSB0、/dev/ttyUSB1、/dev/ttyUSB2 で"
-                         "受信を待っています。ＱＥＬＶＯ で送信を始めてください。\n");
+    QString waiting = QStringLiteral("シリアルポート %1 で受信を待っています。ＱＥＬＶＯ で送信を"
+                                     "始めてください。\n")
+                          .arg(listened.join(QStringLiteral("、")));
+    if (devices.contains(QStringLiteral("held")))
+        waiting += QStringLiteral(
+            "次のシリアルポートは開けないので聞いていません: /dev/ttyUSB0"
+            "（ほかのプログラムが開いています: 「sleep」（プロセス番号 %1））。\n")
+                       .arg(holder.processId());
     const QString began
         = QStringLiteral("シリアルポート %1 で ＱＥＬＶＯ の送信が始まりました。\n").arg(taken);
     QVERIFY2(r.err.startsWith(waiting + began), qPrintable(r.err));
