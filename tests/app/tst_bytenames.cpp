@@ -33,18 +33,21 @@ void click(QWidget &window, const char *name)
     QTest::mouseClick(w, Qt::LeftButton);
 }
 
-QListWidgetItem *itemShown(QListWidget *list, const QString &text)
+// Clicks the item of list that shows text (a folder's is indented), twice for a double-click;
+// false when there is none.
+bool clickShown(QListWidget *list, const QString &text, bool twice = false)
 {
     for (int row = 0; row < list->count(); ++row) {
-        if (list->item(row)->text().trimmed() == text)
-            return list->item(row);
+        if (list->item(row)->text().trimmed() != text)
+            continue;
+        // A double-click is a click and then the second press.
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        if (twice)
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        return true;
     }
-    return nullptr;
-}
-
-void clickItem(QListWidget *list, QListWidgetItem *item)
-{
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    return false;
 }
 
 } // namespace
@@ -94,18 +97,11 @@ void TestByteNames::openedFromAFolderOfOldNames()
     QTest::mouseClick(window.findChild<QRadioButton *>("Option2"), Qt::LeftButton);
     click(window, "Command3");
 
-    auto *folders = window.findChild<DirList *>("Dir2");
-    QListWidgetItem *maps = itemShown(folders, SHOWN_MAPS);
-    QVERIFY2(maps, "the folder is not listed");
-    // A double-click is a click and then the second press.
-    const QPoint at = folders->visualItemRect(maps).center();
-    QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(folders->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY2(clickShown(window.findChild<DirList *>("Dir2"), SHOWN_MAPS, true),
+        "the folder is not listed");
     QCOMPARE(user.messages(), QStringList());
-    auto *files = window.findChild<QListWidget *>("File2");
-    QListWidgetItem *walk = itemShown(files, SHOWN_WALK);
-    QVERIFY2(walk, "the file is not listed");
-    clickItem(files, walk);
+    QVERIFY2(
+        clickShown(window.findChild<QListWidget *>("File2"), SHOWN_WALK), "the file is not listed");
     click(window, "Command4");
 
     QCOMPARE(user.messages(), QStringList());
@@ -131,10 +127,8 @@ void TestByteNames::savedOverAnOldName()
     QVERIFY(logger.finish());
     QVERIFY(window.findChild<QWidget *>("frame1")->isVisibleTo(&window));
 
-    auto *files = window.findChild<QListWidget *>("File1");
-    QListWidgetItem *walk = itemShown(files, SHOWN_WALK);
-    QVERIFY2(walk, "the file is not listed");
-    clickItem(files, walk);
+    QVERIFY2(
+        clickShown(window.findChild<QListWidget *>("File1"), SHOWN_WALK), "the file is not listed");
     click(window, "Command1");
 
     QCOMPARE(user.messages(), QStringList());
