@@ -2,6 +2,7 @@
 // as a user runs them, in a /dev, lock folder and device table of the test's own where the fake
 // logger and other devices sit on pseudo-terminals bound over the device names.
 
+#include "deviceholders.h"
 #include "endstatement.h"
 #include "filecontents.h"
 #include "pluggeddevices.h"
@@ -12,7 +13,15 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +47,7 @@ private slots:
     void receiveByTheByIdLink();
     void outsideTextsAreShown_data();
     void outsideTextsAreShown();
+    void aHolderInAnotherPtyInstanceHoldsNothingHere();
 
 private:
     std::unique_ptr<PluggedDevices> m_devices;
@@ -294,6 +304,52 @@ void TestCompanionPorts::outsideTextsAreShown()
                 QStringLiteral("「%1」（プロセス番号 %2）").arg(shown).arg(holder.processId())),
             qPrintable(refused.err));
     }
+}
+
+// Every devpts instance (a container's, a test's of its own) numbers its pseudo-terminals from 0:
+// a process that holds the machine's terminal of an index holds nothing of the terminal of the
+// same index in another instance, which the port is.
+void TestCompanionPorts::aHolderInAnotherPtyInstanceHoldsNothingHere()
+{
+    const int hostMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(hostMaster >= 0 && ::grantpt(hostMaster) == 0 && ::unlockpt(hostMaster) == 0);
+    const auto closeHost = qScopeGuard([&] { ::close(hostMaster); });
+    const QString hostSlave = QString::fromLocal8Bit(::ptsname(hostMaster));
+    QProcess holder;
+    holder.setStandardInputFile(hostSlave);
+    holder.start(QStringLiteral("sleep"), { QStringLiteral("600") });
+    QVERIFY(holder.waitForStarted(5000));
+    const auto stop = qScopeGuard([&] {
+        holder.kill();
+        holder.waitForFinished(5000);
+    });
+    QTRY_VERIFY(!deviceHolders(hostSlave).isEmpty());
+
+    // An instance of this test's own over /dev/pts (/dev/ptmx leads into it), and its terminals
+    // up to the index of the one held.
+    QVERIFY2(
+        ::mount("qelvo-pts", "/dev/pts", "devpts", 0, "newinstance,ptmxmode=0666,mode=0620") == 0,
+        std::strerror(errno));
+    std::vector<int> masters;
+    const auto undo = qScopeGuard([&] {
+        for (int fd : masters)
+            ::close(fd);
+        ::umount2("/dev/pts", MNT_DETACH);
+    });
+    QString slave;
+    while (slave != hostSlave && masters.size() < 4096) {
+        const int fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        QVERIFY(fd >= 0 && ::grantpt(fd) == 0 && ::unlockpt(fd) == 0);
+        masters.push_back(fd);
+        slave = QString::fromLocal8Bit(::ptsname(fd));
+    }
+    QCOMPARE(slave, hostSlave);
+    QCOMPARE(m_devices->bind(slave, QStringLiteral("ttyUSB0")), QString());
+
+    const Run r = runCompanion({ "ports" });
+    QCOMPARE(r.status, 0);
+    QCOMPARE(
+        QString::fromUtf8(r.out), QStringLiteral("/dev/ttyUSB0\t空き\t-\tUSB シリアル変換器\t-\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCompanionPorts)
