@@ -22,6 +22,11 @@ struct GpxFileDescription
         OnSome, // only some of the kept points have a time
     };
 
+    // The program's own values of the track read (see gpxextension.h): none in the file, read as
+    // the record, or there but not used, the points read by their positions instead, because
+    // they no longer agree with them.
+    enum class OwnValues { None, Used, NotUsed };
+
     Source source = Source::Waypoints;
     int chosen = 0; // the track or route read, from 1 among those with points; 0 for waypoints
 
@@ -52,6 +57,10 @@ struct GpxFileDescription
     QStringList otherElements;
     bool roundedForGpx = false; // single precision, shortest decimals
     bool roundedForTrackFile = false; // 7 significant digits
+
+    OwnValues ownValues = OwnValues::None;
+    QString ownValuesReason; // why they were not used, a sentence
+    qint64 fixWaypoints = 0; // of the waypoints, the origin and end fixes of own values used
 
     int tracks() const { return int(trackSegments.size()); }
     int segmentsInFile() const

@@ -5,6 +5,7 @@
 #include "filecontents.h"
 #include "geodesy.h"
 #include "infofigures.h"
+#include "peertools.h"
 #include "programrun.h"
 #include "strace.h"
 #include "trackformat.h"
@@ -16,7 +17,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,9 +27,6 @@
 
 namespace {
 
-// Debian's own interpreter, where python3-gpxpy is installed (another python3 may come first on
-// the path).
-const QString SYSTEM_PYTHON = QStringLiteral("/usr/bin/python3");
 const QString SAMPLES = QStringLiteral(QELVO_SOURCE_DIR "/examples/");
 
 using Run = ProgramRun;
@@ -295,7 +292,6 @@ Report gdalReports(const QString &gpx)
 
 // gpxpy: the shape built as its objects and written by it (see the script); its report is what
 // gpxpy.parse finds.
-const QString GPXPY = QStringLiteral(QELVO_SOURCE_DIR "/tests/cli/gpxpypeer.py");
 
 bool gpxpyMakes(const Shape &s, const QString &gpx, const QTemporaryDir &dir, QString *why)
 {
@@ -318,7 +314,7 @@ bool gpxpyMakes(const Shape &s, const QString &gpx, const QTemporaryDir &dir, QS
         QJsonDocument(
             QJsonObject { { "kind", kind }, { "extensions", s.extensions }, { "tracks", tracks } })
             .toJson());
-    const Run r = runProgram(SYSTEM_PYTHON, { GPXPY, "make", json, gpx });
+    const Run r = runProgram(SYSTEM_PYTHON, { gpxpyPeer(), "make", json, gpx });
     *why = r.err;
     return r.status == 0;
 }
@@ -326,7 +322,8 @@ bool gpxpyMakes(const Shape &s, const QString &gpx, const QTemporaryDir &dir, QS
 Report gpxpyReports(const QString &gpx)
 {
     const QJsonObject o
-        = QJsonDocument::fromJson(runProgram(SYSTEM_PYTHON, { GPXPY, "count", gpx }).out).object();
+        = QJsonDocument::fromJson(runProgram(SYSTEM_PYTHON, { gpxpyPeer(), "count", gpx }).out)
+              .object();
     Report r;
     for (const QJsonValue &v : o.value(QLatin1String("tracks")).toArray())
         r.trackPoints.append(v.toInt());
@@ -335,25 +332,6 @@ Report gpxpyReports(const QString &gpx)
         r.routePoints.append(v.toInt());
     r.waypoints = o.value(QLatin1String("waypoints")).toInt();
     return r;
-}
-
-// Why a tool is not there to ask, or empty.
-QString missingPeer(const QString &peer)
-{
-    if (peer == QLatin1String("gpsbabel"))
-        return QStandardPaths::findExecutable(QStringLiteral("gpsbabel")).isEmpty()
-            ? QStringLiteral("gpsbabel is needed")
-            : QString();
-    if (peer == QLatin1String("GDAL"))
-        return QStandardPaths::findExecutable(QStringLiteral("ogr2ogr")).isEmpty()
-                || QStandardPaths::findExecutable(QStringLiteral("ogrinfo")).isEmpty()
-            ? QStringLiteral("ogr2ogr and ogrinfo (gdal-bin) are needed")
-            : QString();
-    return QProcess::execute(
-               SYSTEM_PYTHON, { QStringLiteral("-c"), QStringLiteral("import gpxpy") })
-            != 0
-        ? QStringLiteral("/usr/bin/python3 with gpxpy (python3-gpxpy) is needed")
-        : QString();
 }
 
 } // namespace

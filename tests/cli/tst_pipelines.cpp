@@ -2,6 +2,7 @@
 // gpsbabel at the other end, names of other tools' formats refused, and many files at once.
 
 #include "filecontents.h"
+#include "geodesy.h"
 #include "gpxreader.h"
 #include "gpxwriter.h"
 #include "programrun.h"
@@ -179,12 +180,14 @@ void TestPipelines::toGpsbabel()
     QVERIFY2(readGpx(gpx, *expected, &reason), qPrintable(reason));
     const QList<QStringList> rows = csvRows(runs[1].out);
     QCOMPARE(rows.size(), expected->pointCount);
+    // A metric track comes back in metres: its points where the GPX puts them are converted.
+    const std::vector<GeoPosition> positions = geographicPoints(*expected);
     for (int i = 1; i <= expected->pointCount; ++i) {
         const QStringList &row = rows[i - 1];
         QCOMPARE(row.value(0).toInt(), i);
         // Single precision holds a degree near 36 to about 4e-6.
-        QVERIFY2(qAbs(row.value(1).toDouble() - expected->pointY[i]) < 1e-5
-                && qAbs(row.value(2).toDouble() - expected->pointX[i]) < 1e-5,
+        QVERIFY2(qAbs(row.value(1).toDouble() - positions[std::size_t(i - 1)].latitude) < 1e-5
+                && qAbs(row.value(2).toDouble() - positions[std::size_t(i - 1)].longitude) < 1e-5,
             qPrintable(row.join(QLatin1Char(','))));
     }
 }
@@ -580,9 +583,6 @@ void TestPipelines::manyFiles()
         QByteArray expected = what.toUtf8();
         if (samples.contains(what)) {
             auto track = readSample(samples[what]);
-            // GPX holds no auxiliary code.
-            if (what.endsWith(QLatin1String("from GPX")))
-                track->auxCode = 0;
             QString reason;
             QVERIFY(trackBytes(*track, formatForName(path), &expected, &reason));
         }

@@ -272,13 +272,12 @@ void TestQelvoTrack::convertBothWays()
     QVERIFY(gpxBytes(*walk, &expected, &reason));
     QCOMPARE(contents(gpx), expected);
 
-    // Back to a track file: the same bytes but the auxiliary code, which GPX does not hold.
+    // Back to a track file: the same bytes, the auxiliary code too, from the program's own
+    // values in the GPX.
     const Run r = runCompanion({ "convert", gpx, back });
     QCOMPARE(r.status, 0);
     QCOMPARE(r.err, QString());
-    walk->auxCode = 0;
-    QVERIFY(trackFileBytes(*walk, &expected, &reason));
-    QCOMPARE(contents(back), expected);
+    QCOMPARE(contents(back), contents(SAMPLES + "walk-degrees.trk"));
 
     // A bad GPX is refused with its line, and nothing is written.
     const QString bad = dir.filePath(QStringLiteral("bad.gpx"));
