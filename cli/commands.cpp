@@ -19,7 +19,7 @@
 #include "trackchoice.h"
 #include "trackfile.h"
 #include "trackformat.h"
-#include "tracksummary.h"
+#include "trackinfo.h"
 #include "tracktransfer.h"
 #include "visibletext.h"
 
@@ -158,38 +158,6 @@ bool convertOne(const InputChoice &choice, const QString &in, const QString &out
         return false;
     }
     return true;
-}
-
-QString modeName(int coordMode)
-{
-    return coordMode == 1 ? QStringLiteral("東西・南北の距離（m）、原点と終点つき")
-                          : QStringLiteral("経度・緯度（度）");
-}
-
-// What info prints of the track read from path.
-QString infoText(const QString &path, const TrackRecord &track, const OpenedTrack &opened)
-{
-    const bool gpx = opened.format == TrackFormat::Gpx;
-    const TrackSummary s = summarizeTrack(track, opened.gpx.segmentStarts);
-    auto metres = [](double m) { return QStringLiteral("%1 m").arg(m, 0, 'f', 1); };
-    return QStringLiteral("ファイル: %1\n"
-                          "点の数: %2\n"
-                          "サンプリング間隔: %3 秒\n"
-                          "座標モード: %4（%5）\n"
-                          "所要時間: %6 秒（%7）\n"
-                          "東西の広がり: %8\n"
-                          "南北の広がり: %9\n")
-               .arg(shownInput(path))
-               .arg(s.pointCount)
-               .arg(s.sampleInterval)
-               .arg(s.coordMode)
-               .arg(modeName(s.coordMode))
-               .arg(s.durationSeconds)
-               .arg(s.durationSeconds < 0 ? QStringLiteral("-") + clockText(-s.durationSeconds)
-                                          : clockText(s.durationSeconds))
-               .arg(metres(s.eastWestMetres), metres(s.northSouthMetres))
-        + QStringLiteral("長さ（WGS84 楕円体上）: %1\n").arg(metres(s.lengthMetres))
-        + (gpx ? gpxInfoLines(opened.gpx) : QString());
 }
 
 // Shows the progress of a transfer on standard error: a bar redrawn in place on a terminal,

@@ -44,6 +44,13 @@ struct GpxFileDescription
 
     Times times = Times::None;
     int pointsWithTime = 0; // of the kept points
+    // When every point read has a time: from the first to the last, and the time between the
+    // segments of the track read (from the last point of each to the first of the next).
+    bool everyPointTimed = false;
+    qint64 firstTime = 0; // milliseconds since 1970 UTC
+    qint64 lastTime = 0;
+    double spanSeconds = 0.0;
+    double pauseSeconds = 0.0;
     int interval = 0; // the sampling interval the times give (Regular, Irregular), else 0
     double medianSeconds = 0.0; // between successive kept points of a segment
     double shortestSeconds = 0.0;

@@ -702,6 +702,16 @@ bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
         }
     }
     describeTimes(keptPoints, segment, &file);
+    file.everyPointTimed = n > 0
+        && std::all_of(
+            points.begin(), points.end(), [](const ReadPoint &p) { return p.time != NO_TIME; });
+    if (file.everyPointTimed) {
+        file.firstTime = points.front().time;
+        file.lastTime = points.back().time;
+        file.spanSeconds = double(file.lastTime - file.firstTime) / 1000.0;
+        for (const std::size_t start : source->segmentStarts)
+            file.pauseSeconds += double(points[start].time - points[start - 1].time) / 1000.0;
+    }
     working->sampleInterval
         = qint16(file.pointsWithTime > 0 ? file.interval : reader.sampleInterval());
     if (file.source == GpxFileDescription::Source::Track && source->own.present) {

@@ -116,6 +116,8 @@ private slots:
     void convertBothWays();
     void infoMatchesPyproj_data();
     void infoMatchesPyproj();
+    void durationOfATrackFile_data();
+    void durationOfATrackFile();
     void pageIsTheWindowsPage_data();
     void pageIsTheWindowsPage();
     void receiveToStandardOutput();
@@ -367,6 +369,36 @@ print("%.6f %.6f %.6f" % (ew, ns, length))
                            .arg(QString::fromLatin1(expected[k]))));
     }
     QVERIFY(figures.value(QString::fromUtf8(labels[2])) > 1000);
+}
+
+void TestQelvoTrack::durationOfATrackFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("duration"); // what info says after "所要時間: "
+    QTest::newRow("points at an interval")
+        << QByteArray(" 3 7 0 0\r\n 1 1 1\r\n 2 2 2\r\n 3 3 3\r\n")
+        << QStringLiteral("14 秒（0:14）");
+    QTest::newRow("an hour and more") << QByteArray(" 2 4000 0 0\r\n 1 1 1\r\n 2 2 2\r\n")
+                                      << QStringLiteral("4000 秒（1:06:40）");
+    QTest::newRow("one point lasts no time")
+        << QByteArray(" 1 7 0 0\r\n 1 1 1\r\n") << QStringLiteral("0 秒（0:00）");
+    QTest::newRow("interval 0: not known")
+        << QByteArray(" 3 0 0 0\r\n 1 1 1\r\n 2 2 2\r\n 3 3 3\r\n") << QStringLiteral("不明");
+    QTest::newRow("no point: not known") << QByteArray(" 0 7 0 0\r\n") << QStringLiteral("不明");
+    QTest::newRow("a negative interval, as the file says")
+        << QByteArray(" 2 -5 0 0\r\n 1 1 1\r\n 2 2 2\r\n") << QStringLiteral("-5 秒（-0:05）");
+}
+
+// A track file has no times: its duration is (points - 1) x interval where that says one.
+void TestQelvoTrack::durationOfATrackFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, duration);
+    const Run r = runCompanion({ "info", "-" }, { .input = file });
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const QString out = QString::fromUtf8(r.out);
+    QVERIFY2(out.contains(QStringLiteral("\n所要時間: %1\n東西の広がり").arg(duration)),
+        qPrintable(out));
 }
 
 void TestQelvoTrack::pageIsTheWindowsPage_data()
