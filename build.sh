@@ -17,7 +17,7 @@ packages=(
     poppler-utils cups cups-client printer-driver-cups-pdf ghostscript
     util-linux strace
     clang libclang-rt-14-dev clang-format
-    gpsbabel libxml2-utils python3-pyproj gdal-bin python3-gpxpy
+    gpsbabel libxml2-utils python3-pyproj gdal-bin python3-gpxpy jq
     dpkg-dev debootstrap desktop-file-utils help2man lintian
     locales fontconfig qt6-translations-l10n
 )

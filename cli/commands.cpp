@@ -10,6 +10,7 @@
 #include "gpxmessages.h"
 #include "inputoutput.h"
 #include "interruptcatcher.h"
+#include "portjson.h"
 #include "portlist.h"
 #include "progressline.h"
 #include "reportpdf.h"
@@ -27,6 +28,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <cstdio>
 #include <limits>
@@ -35,6 +38,14 @@
 namespace {
 
 constexpr int BAR_WIDTH = 30;
+
+// The option of info and ports that writes JSON for a script instead of lines for a person.
+const QString JSON_OPTION = QStringLiteral("--json");
+
+QString jsonText(const QJsonArray &array)
+{
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
+}
 
 // False when the text did not arrive (the terminal is gone, say); nothing more can be told then.
 bool toStderr(const QString &text)
@@ -109,15 +120,17 @@ bool inputChoice(const QString &command, const Arguments &parsed, const QStringL
     return true;
 }
 
-// Reads an input as the options choose; false after telling why not.
-bool readInput(
-    const InputChoice &choice, const QString &path, TrackRecord &track, OpenedTrack *opened)
+// Reads an input as the options choose; false after telling why not (also in *why, if given).
+bool readInput(const InputChoice &choice, const QString &path, TrackRecord &track,
+    OpenedTrack *opened, QString *why = nullptr)
 {
     if (isStandardStream(path) && standardInputIsTerminal())
         toStderr(QStringLiteral("標準入力から航跡を読みます（終わりは Ctrl+D）。\n"));
     QString error;
     if (!readTrackInput(path, choice.from, choice.track, track, opened, &error)) {
         printError(error);
+        if (why)
+            *why = error;
         return false;
     }
     for (const QString &line : opened->notice.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -402,8 +415,8 @@ int runConvert(const QStringList &arguments)
 int runInfo(const QStringList &arguments)
 {
     const QString command = QStringLiteral("info");
-    Arguments parsed(
-        { TRACK_OPTION, FROM_OPTION }, { QStringLiteral("--help"), QStringLiteral("-h") });
+    Arguments parsed({ TRACK_OPTION, FROM_OPTION },
+        { QStringLiteral("--help"), QStringLiteral("-h"), JSON_OPTION });
     int status = EXIT_OK;
     if (parseCommand(command, arguments, parsed, 1, ANY_NUMBER, &status))
         return status;
@@ -411,6 +424,24 @@ int runInfo(const QStringList &arguments)
     if (!inputChoice(command, parsed, parsed.positional(), &choice, &status))
         return status;
     bool failed = false;
+    if (parsed.isSet(JSON_OPTION)) {
+        // One array, written once every input has been read: a script reads all of it or none.
+        QJsonArray tracks;
+        for (const QString &path : parsed.positional()) {
+            auto track = std::make_unique<TrackRecord>();
+            OpenedTrack opened;
+            QString error;
+            if (readInput(choice, path, *track, &opened, &error)) {
+                tracks.append(infoJson(path, *track, opened));
+            } else {
+                tracks.append(infoFailureJson(path, error));
+                failed = true;
+            }
+        }
+        if (printOutput(jsonText(tracks)) != EXIT_OK)
+            return EXIT_FAILED;
+        return failed ? EXIT_FAILED : EXIT_OK;
+    }
     bool shown = false;
     for (const QString &path : parsed.positional()) {
         auto track = std::make_unique<TrackRecord>();
@@ -517,11 +548,16 @@ int runReceive(const QStringList &arguments)
 
 int runPorts(const QStringList &arguments)
 {
-    Arguments parsed({}, { QStringLiteral("--help"), QStringLiteral("-h") });
+    Arguments parsed({}, { QStringLiteral("--help"), QStringLiteral("-h"), JSON_OPTION });
     int status = EXIT_OK;
     if (parseCommand(QStringLiteral("ports"), arguments, parsed, 0, 0, &status))
         return status;
     const QList<SerialPortEntry> ports = serialPorts();
+    if (parsed.isSet(JSON_OPTION)) {
+        if (ports.isEmpty())
+            printError(noSerialPortMessage());
+        return printOutput(jsonText(portListJson(ports)));
+    }
     if (ports.isEmpty()) {
         printError(noSerialPortMessage());
         return EXIT_OK;

@@ -96,7 +96,16 @@ QString portsHelp()
                           "ポートが一つもないときは、何も表示せず、\n"
                           "USB 変換器の見つけ方を標準エラーに書きます（終了状態 0）。\n"
                           "\n"
-                          "  -h, --help      この説明を表示する\n");
+                          "  --json          スクリプト向けに、ポートごとのオブジェクトの\n"
+                          "                  JSON 配列を書く（ポートがなければ []）\n"
+                          "  -h, --help      この説明を表示する\n"
+                          "\n"
+                          "--json の欄（分からない値は null）:\n"
+                          "  device, held（true か false）, byId,\n"
+                          "  kind（usbAdapter、usbModem、builtIn か other）,\n"
+                          "  manufacturer, product, serialNumber, usbId, description,\n"
+                          "  holders（開いているプロセスごとに pid と program）,\n"
+                          "  lock（ロックファイルがあれば file、pid、program）\n");
 }
 
 QString convertHelp()
@@ -147,7 +156,19 @@ QString infoHelp()
         "\n"
         "  --track 番号    GPX の点のあるトラックのうち何本目を読むか（既定: 1）\n"
         "  --from 形式     読む形式: gpx か trk（省略すると中身で決まる）\n"
-        "  -h, --help      この説明を表示する\n");
+        "  --json          スクリプト向けに、ファイルごとのオブジェクトの JSON 配列を\n"
+        "                  一つ書く（下の欄）\n"
+        "  -h, --help      この説明を表示する\n"
+        "\n"
+        "--json の欄（単位は m、秒、度。時刻は ISO 8601。分からない値は null）:\n"
+        "  file, error（読めたファイルは null。読めなければ file と error だけ）,\n"
+        "  format（trk か gpx）, points, sampleIntervalSeconds, coordMode,\n"
+        "  coordinates（degrees か metres）, durationSeconds,\n"
+        "  pausesBetweenSegmentsSeconds, startTime, endTime, eastWestMetres,\n"
+        "  northSouthMetres, lengthMetres,\n"
+        "  firstPoint と lastPoint（latitudeDegrees, longitudeDegrees, altitudeMetres）,\n"
+        "  gpx（GPX のときだけ。read（track、route か waypoints）, number, segments,\n"
+        "  tracks, routes, waypoints, pointsRead, ownValues（used、notUsed か none））\n");
 }
 
 QString pageHelp()
@@ -199,7 +220,7 @@ const QList<CompanionCommand> &companionCommands()
                     QStringLiteral("入力のそれぞれを、形式を替えてフォルダーに書く") } },
             runConvert, convertHelp, { EXIT_OK, EXIT_FAILED, EXIT_USAGE } },
         { QStringLiteral("info"),
-            { { QStringLiteral("[--track 番号] [--from 形式] ファイル..."),
+            { { QStringLiteral("[--track 番号] [--from 形式] [--json] ファイル..."),
                 QStringLiteral("点の数、間隔、所要時間、広がり、長さを表示する") } },
             runInfo, infoHelp, { EXIT_OK, EXIT_FAILED, EXIT_USAGE } },
         { QStringLiteral("page"),
@@ -207,8 +228,8 @@ const QList<CompanionCommand> &companionCommands()
                 QStringLiteral("印刷するページを PDF に書く") } },
             runPage, pageHelp, { EXIT_OK, EXIT_FAILED, EXIT_USAGE }, true },
         { QStringLiteral("ports"),
-            { { QString(), QStringLiteral("いまあるシリアルポートを表示する") } }, runPorts,
-            portsHelp, { EXIT_OK, EXIT_FAILED, EXIT_USAGE } },
+            { { QStringLiteral("[--json]"), QStringLiteral("いまあるシリアルポートを表示する") } },
+            runPorts, portsHelp, { EXIT_OK, EXIT_FAILED, EXIT_USAGE } },
     };
     return commands;
 }

@@ -1,9 +1,13 @@
 #include "trackinfo.h"
 
+#include "geodesy.h"
 #include "inputoutput.h"
 #include "progressline.h"
 #include "trackchoice.h"
 #include "tracksummary.h"
+
+#include <QDateTime>
+#include <QJsonValue>
 
 #include <cmath>
 
@@ -38,6 +42,58 @@ QString secondsWithFraction(qint64 milliseconds, QString whole)
         whole += QLatin1Char('.') + digits;
     }
     return whole;
+}
+
+QJsonValue orNull(const std::optional<double> &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QString isoTime(qint64 milliseconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC).toString(Qt::ISODateWithMs);
+}
+
+// Figures to the millimetre, and degrees to the nine decimals GPX is written with, so that no
+// digit stands for more than the figure knows.
+double metres(double value)
+{
+    return std::round(value * 1e3) / 1e3;
+}
+
+double degrees(double value)
+{
+    return std::round(value * 1e9) / 1e9;
+}
+
+QJsonValue pointJson(const GeoPosition &p)
+{
+    return QJsonObject { { QStringLiteral("latitudeDegrees"), degrees(p.latitude) },
+        { QStringLiteral("longitudeDegrees"), degrees(p.longitude) },
+        { QStringLiteral("altitudeMetres"), metres(p.altitude) } };
+}
+
+QJsonValue gpxJson(const GpxFileDescription &file)
+{
+    using Source = GpxFileDescription::Source;
+    using Own = GpxFileDescription::OwnValues;
+    const char *read = file.source == Source::Track ? "track"
+        : file.source == Source::Route              ? "route"
+                                                    : "waypoints";
+    const char *own = file.ownValues == Own::Used ? "used"
+        : file.ownValues == Own::NotUsed          ? "notUsed"
+                                                  : "none";
+    return QJsonObject { { QStringLiteral("read"), QLatin1String(read) },
+        { QStringLiteral("number"),
+            file.source == Source::Waypoints ? QJsonValue(QJsonValue::Null)
+                                             : QJsonValue(file.chosen) },
+        { QStringLiteral("segments"),
+            file.source == Source::Track ? QJsonValue(file.segmentsRead())
+                                         : QJsonValue(QJsonValue::Null) },
+        { QStringLiteral("tracks"), file.tracks() }, { QStringLiteral("routes"), file.routes },
+        { QStringLiteral("waypoints"), double(file.waypoints) },
+        { QStringLiteral("pointsRead"), double(file.pointsRead) },
+        { QStringLiteral("ownValues"), QLatin1String(own) } };
 }
 
 } // namespace
@@ -76,4 +132,42 @@ QString infoText(const QString &path, const TrackRecord &track, const OpenedTrac
                          "長さ（WGS84 楕円体上）: %3\n")
               .arg(metres(s.eastWestMetres), metres(s.northSouthMetres), metres(s.lengthMetres))
         + (gpx ? gpxInfoLines(opened.gpx) : QString());
+}
+
+QJsonObject infoJson(const QString &path, const TrackRecord &track, const OpenedTrack &opened)
+{
+    const bool gpx = opened.format == TrackFormat::Gpx;
+    const TrackSummary s = summaryOf(track, opened);
+    const std::vector<GeoPosition> points = geographicPoints(track);
+    const bool timed = gpx && opened.gpx.everyPointTimed;
+    const auto time = [&](qint64 milliseconds) {
+        return timed ? QJsonValue(isoTime(milliseconds)) : QJsonValue(QJsonValue::Null);
+    };
+    return QJsonObject {
+        { QStringLiteral("file"), path },
+        { QStringLiteral("error"), QJsonValue::Null },
+        { QStringLiteral("format"), gpx ? QStringLiteral("gpx") : QStringLiteral("trk") },
+        { QStringLiteral("points"), s.pointCount },
+        { QStringLiteral("sampleIntervalSeconds"), s.sampleInterval },
+        { QStringLiteral("coordMode"), s.coordMode },
+        { QStringLiteral("coordinates"),
+            s.coordMode == 1 ? QStringLiteral("metres") : QStringLiteral("degrees") },
+        { QStringLiteral("durationSeconds"), orNull(s.durationSeconds) },
+        { QStringLiteral("pausesBetweenSegmentsSeconds"), orNull(s.pauseSeconds) },
+        { QStringLiteral("startTime"), time(opened.gpx.firstTime) },
+        { QStringLiteral("endTime"), time(opened.gpx.lastTime) },
+        { QStringLiteral("eastWestMetres"), metres(s.eastWestMetres) },
+        { QStringLiteral("northSouthMetres"), metres(s.northSouthMetres) },
+        { QStringLiteral("lengthMetres"), metres(s.lengthMetres) },
+        { QStringLiteral("firstPoint"),
+            points.empty() ? QJsonValue(QJsonValue::Null) : pointJson(points.front()) },
+        { QStringLiteral("lastPoint"),
+            points.empty() ? QJsonValue(QJsonValue::Null) : pointJson(points.back()) },
+        { QStringLiteral("gpx"), gpx ? gpxJson(opened.gpx) : QJsonValue(QJsonValue::Null) },
+    };
+}
+
+QJsonObject infoFailureJson(const QString &path, const QString &error)
+{
+    return QJsonObject { { QStringLiteral("file"), path }, { QStringLiteral("error"), error } };
 }

@@ -7,6 +7,7 @@
 #include "gpxwriter.h"
 #include "infofigures.h"
 #include "japaneseapplication.h"
+#include "jsonpeers.h"
 #include "openfiles.h"
 #include "programrun.h"
 #include "progressline.h"
@@ -118,6 +119,8 @@ private slots:
     void infoMatchesPyproj();
     void durationOfATrackFile_data();
     void durationOfATrackFile();
+    void infoAsJson_data();
+    void infoAsJson();
     void pageIsTheWindowsPage_data();
     void pageIsTheWindowsPage();
     void receiveToStandardOutput();
@@ -163,10 +166,10 @@ void TestQelvoTrack::help_data()
     const QString outOfStep = QStringLiteral("\n  3  受信して書いたが、ＱＥＬＶＯの送信と");
     QTest::newRow("program") << QStringList { "--help" } << QStringLiteral("qelvo-track コマンド")
                              << QStringList { "\n  receive [--port 装置]", "\n  convert [--track",
-                                    "\n  info [--track", "\n  page [--track", "\n  ports \n",
-                                    "\n  trk   航跡ファイル", "\n  gpx   GPX 1.1",
-                                    ".kml .kmz .csv .tcx .fit .igc .nmea", "「./-」", done, failed,
-                                    badUse,
+                                    "\n  info [--track", "\n  page [--track",
+                                    "\n  ports [--json]\n", "\n  trk   航跡ファイル",
+                                    "\n  gpx   GPX 1.1", ".kml .kmz .csv .tcx .fit .igc .nmea",
+                                    "「./-」", done, failed, badUse,
                                     outOfStep + "\n     ずれているかもしれない（receive）\n" }
                              << QStringList();
     const QHash<QString, QStringList> tells {
@@ -175,9 +178,9 @@ void TestQelvoTrack::help_data()
             { "\n        qelvo-track convert [--track 番号] [--from 形式] [--force] --to 形式",
                 "\n  -d フォルダー ", "\n  --force ", "\n  --from 形式 ",
                 "\n    gpsbabel -t -i gpx -f - -o kml -F 散歩.kml\n" } },
-        { "info", { "ファイル...\n", "\n  --from 形式 " } },
+        { "info", { "ファイル...\n", "\n  --from 形式 ", "\n  --json ", "sampleIntervalSeconds" } },
         { "page", { "\n  --from 形式 ", "-o の「-」は標準出力" } },
-        { "ports", { "使い方: qelvo-track ports \n", "/dev/serial/by-id" } },
+        { "ports", { "使い方: qelvo-track ports [--json]\n", "/dev/serial/by-id", "\n  --json " } },
     };
     for (const char *command : { "receive", "convert", "info", "page", "ports" }) {
         const QStringList common { "\n終了状態:\n", done, failed, badUse };
@@ -399,6 +402,101 @@ void TestQelvoTrack::durationOfATrackFile()
     const QString out = QString::fromUtf8(r.out);
     QVERIFY2(out.contains(QStringLiteral("\n所要時間: %1\n東西の広がり").arg(duration)),
         qPrintable(out));
+}
+
+void TestQelvoTrack::infoAsJson_data()
+{
+    QTest::addColumn<QString>("name"); // a sample, or a file the test writes
+    QTest::addColumn<QByteArray>("file"); // what the test writes; empty: the sample
+    QTest::newRow("a track in degrees") << QStringLiteral("walk-degrees.trk") << QByteArray();
+    QTest::newRow("a track in metres") << QStringLiteral("ride-metres.trk") << QByteArray();
+    QTest::newRow("GPX with times and two segments")
+        << QStringLiteral("timed.gpx")
+        << QByteArray(
+               "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" "
+               "creator=\"t\"><trk><trkseg>"
+               "<trkpt lat=\"35\" lon=\"135\"><time>2024-05-01T00:00:00Z</time></trkpt>"
+               "<trkpt lat=\"35.001\" lon=\"135\"><time>2024-05-01T00:00:02.5Z</time></trkpt>"
+               "</trkseg><trkseg>"
+               "<trkpt lat=\"35.002\" lon=\"135\"><time>2024-05-01T00:01:00Z</time></trkpt>"
+               "<trkpt lat=\"35.003\" lon=\"135\"><time>2024-05-01T00:01:02Z</time></trkpt>"
+               "</trkseg></trk></gpx>");
+    QTest::newRow("a track file with no interval")
+        << QStringLiteral("still.trk") << QByteArray(" 2 0 0 0\r\n 1 1 1\r\n 2 2 2\r\n");
+}
+
+// One array that python's json.tool and jq read, whose fields say what the lines say, as
+// numbers in metres, seconds and degrees; a file that cannot be read is an object with its error,
+// and the status is 1 as without --json.
+void TestQelvoTrack::infoAsJson()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, file);
+    QTemporaryDir dir;
+    const QString path = file.isEmpty() ? SAMPLES + name : writeFileIn(dir.path(), name, file);
+    const QString missing = dir.filePath(QStringLiteral("missing.trk"));
+    const Run r = runCompanion({ "info", "--json", path, missing });
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("missing.trk」がありません")), qPrintable(r.err));
+    const QString problems = jsonProblems(r.out);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    QCOMPARE(jq(QStringLiteral("length"), r.out), QStringLiteral("2"));
+    QCOMPARE(jq(QStringLiteral(".[1] | keys | join(\" \")"), r.out), QStringLiteral("error file"));
+    QCOMPARE(jq(QStringLiteral(".[1].file"), r.out), missing);
+    QVERIFY(jq(QStringLiteral(".[1].error"), r.out).contains(QStringLiteral("がありません")));
+
+    const Run prose = runCompanion({ "info", path });
+    QCOMPARE(prose.status, 0);
+    const QHash<QString, double> figures = infoFigures(prose.out);
+    const QString text = QString::fromUtf8(prose.out);
+    QCOMPARE(jq(QStringLiteral(".[0].file"), r.out), path);
+    QCOMPARE(jq(QStringLiteral(".[0].error"), r.out), QStringLiteral("null"));
+    QCOMPARE(jq(QStringLiteral(".[0].format"), r.out),
+        name.endsWith(QLatin1String(".gpx")) ? QStringLiteral("gpx") : QStringLiteral("trk"));
+    for (const auto &[field, label] : { std::pair { "points", "点の数" },
+             std::pair { "sampleIntervalSeconds", "サンプリング間隔" },
+             std::pair { "coordMode", "座標モード" } })
+        QCOMPARE(jq(QStringLiteral(".[0].%1").arg(QLatin1String(field)), r.out).toDouble(),
+            figures.value(QString::fromUtf8(label)));
+    // The lines give tenths of a metre.
+    for (const auto &[field, label] : { std::pair { "eastWestMetres", "東西の広がり" },
+             std::pair { "northSouthMetres", "南北の広がり" },
+             std::pair { "lengthMetres", "長さ（WGS84 楕円体上）" } }) {
+        const double value
+            = jq(QStringLiteral(".[0].%1").arg(QLatin1String(field)), r.out).toDouble();
+        QVERIFY2(std::fabs(value - figures.value(QString::fromUtf8(label))) <= 0.05 + 1e-9,
+            qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(field)).arg(value)));
+    }
+    const QString duration = jq(QStringLiteral(".[0].durationSeconds"), r.out);
+    if (text.contains(QStringLiteral("所要時間: 不明")))
+        QCOMPARE(duration, QStringLiteral("null"));
+    else
+        QCOMPARE(duration.toDouble(), figures.value(QStringLiteral("所要時間")));
+    const QString pauses = jq(QStringLiteral(".[0].pausesBetweenSegmentsSeconds"), r.out);
+    if (text.contains(QStringLiteral("うち区間の間の停止")))
+        QCOMPARE(pauses.toDouble(), figures.value(QStringLiteral("うち区間の間の停止")));
+    else
+        QCOMPARE(pauses, QStringLiteral("null"));
+    QCOMPARE(jq(QStringLiteral(".[0].coordinates"), r.out),
+        figures.value(QStringLiteral("座標モード")) == 1 ? QStringLiteral("metres")
+                                                         : QStringLiteral("degrees"));
+    // The numbers are numbers, and the times ISO 8601 where the points have them.
+    QCOMPARE(jq(QStringLiteral(".[0] | [.points, .lengthMetres, .firstPoint.latitudeDegrees] | "
+                               "map(type) | join(\" \")"),
+                 r.out),
+        QStringLiteral("number number number"));
+    if (name == QLatin1String("timed.gpx")) {
+        QCOMPARE(jq(QStringLiteral(".[0] | [.startTime, .endTime, .durationSeconds, "
+                                   ".pausesBetweenSegmentsSeconds, .gpx.segments] | "
+                                   "map(tostring) | join(\" \")"),
+                     r.out),
+            QStringLiteral("2024-05-01T00:00:00.000Z 2024-05-01T00:01:02.000Z 62 57.5 2"));
+    } else {
+        QCOMPARE(jq(QStringLiteral(".[0] | [.startTime, .endTime, .gpx] | map(tostring) | "
+                                   "join(\" \")"),
+                     r.out),
+            QStringLiteral("null null null"));
+    }
 }
 
 void TestQelvoTrack::pageIsTheWindowsPage_data()
