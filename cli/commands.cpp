@@ -120,15 +120,43 @@ bool inputChoice(const QString &command, const Arguments &parsed, const QStringL
     return true;
 }
 
+// The companion command of words, each as a POSIX shell reads it back.
+QString companionCommand(const QStringList &words)
+{
+    QStringList quoted { QStringLiteral("qelvo-track") };
+    for (const QString &word : words)
+        quoted.append(shellWord(word));
+    return quoted.join(QLatin1Char(' '));
+}
+
+// The words of a command that read the options' track from standard input, as GPX, and write it
+// to output where one is given.
+QStringList fromStandardInput(
+    const QString &command, const Arguments &parsed, const QString &output = QString())
+{
+    QStringList words { command };
+    if (parsed.isSet(TRACK_OPTION))
+        words << TRACK_OPTION << parsed.value(TRACK_OPTION);
+    words << STANDARD_STREAM;
+    if (!output.isEmpty())
+        words << output;
+    return words << FROM_OPTION << QStringLiteral("gpx");
+}
+
 // Reads an input as the options choose; false after telling why not (also in *why, if given).
+// consumer: the words of this command reading the same input as GPX from standard input, which
+// the advice for another tool's format names.
 bool readInput(const InputChoice &choice, const QString &path, TrackRecord &track,
-    OpenedTrack *opened, QString *why = nullptr)
+    OpenedTrack *opened, const QStringList &consumer, QString *why = nullptr)
 {
     if (isStandardStream(path) && standardInputIsTerminal())
         toStderr(QStringLiteral("標準入力から航跡を読みます（終わりは Ctrl+D）。\n"));
     QString error;
     if (!readTrackInput(path, choice.from, choice.track, track, opened, &error)) {
         printError(error);
+        if (const QString advice = foreignInputAdvice(path, companionCommand(consumer));
+            !advice.isEmpty())
+            toStderr(advice + QLatin1Char('\n'));
         if (why)
             *why = error;
         return false;
@@ -142,20 +170,17 @@ bool readInput(const InputChoice &choice, const QString &path, TrackRecord &trac
 // GPX to standard output.
 QString gpxProducer(const QStringList &words)
 {
-    QStringList quoted { QStringLiteral("qelvo-track") };
-    for (const QString &word : words)
-        quoted.append(shellWord(word));
-    return quoted.join(QLatin1Char(' ')) + QStringLiteral(" --to gpx");
+    return companionCommand(words) + QStringLiteral(" --to gpx");
 }
 
 // Reads in and writes it to out in format, with what a conversion from GPX drops; false after
-// telling why not. named: the notice names the input, one of several.
+// telling why not. named: the notice names the input, one of several. consumer: see readInput.
 bool convertOne(const InputChoice &choice, const QString &in, const QString &out,
-    TrackFormat format, bool named)
+    TrackFormat format, bool named, const QStringList &consumer)
 {
     auto track = std::make_unique<TrackRecord>();
     OpenedTrack opened;
-    if (!readInput(choice, in, *track, &opened))
+    if (!readInput(choice, in, *track, &opened, consumer))
         return false;
     QString error, warning;
     if (!writeTrackOutput(out, format, *track, &error, &warning)) {
@@ -378,7 +403,10 @@ int runConvert(const QStringList &arguments)
         TrackFormat format = TrackFormat::TrackFile;
         if (!outputFormat(out, to, gpxProducer(producer), &format, &error))
             return usageError(command, error);
-        return convertOne(choice, in, out, format, false) ? EXIT_OK : EXIT_FAILED;
+        QStringList consumer = fromStandardInput(command, parsed, out);
+        if (to)
+            consumer << TO_OPTION << parsed.value(TO_OPTION);
+        return convertOne(choice, in, out, format, false, consumer) ? EXIT_OK : EXIT_FAILED;
     }
 
     const QString folder = parsed.value(folderOption);
@@ -405,7 +433,9 @@ int runConvert(const QStringList &arguments)
         if (!c.refusal.isEmpty()) {
             printError(c.refusal);
             failed = true;
-        } else if (!convertOne(choice, c.input, c.output, *to, true)) {
+        } else if (!convertOne(choice, c.input, c.output, *to, true,
+                       fromStandardInput(command, parsed, c.output)
+                           << TO_OPTION << parsed.value(TO_OPTION))) {
             failed = true;
         }
     }
@@ -424,6 +454,9 @@ int runInfo(const QStringList &arguments)
     if (!inputChoice(command, parsed, parsed.positional(), &choice, &status))
         return status;
     bool failed = false;
+    QStringList consumer = fromStandardInput(command, parsed);
+    if (parsed.isSet(JSON_OPTION))
+        consumer << JSON_OPTION;
     if (parsed.isSet(JSON_OPTION)) {
         // One array, written once every input has been read: a script reads all of it or none.
         QJsonArray tracks;
@@ -431,7 +464,7 @@ int runInfo(const QStringList &arguments)
             auto track = std::make_unique<TrackRecord>();
             OpenedTrack opened;
             QString error;
-            if (readInput(choice, path, *track, &opened, &error)) {
+            if (readInput(choice, path, *track, &opened, consumer, &error)) {
                 tracks.append(infoJson(path, *track, opened));
             } else {
                 tracks.append(infoFailureJson(path, error));
@@ -446,7 +479,7 @@ int runInfo(const QStringList &arguments)
     for (const QString &path : parsed.positional()) {
         auto track = std::make_unique<TrackRecord>();
         OpenedTrack opened;
-        if (!readInput(choice, path, *track, &opened)) {
+        if (!readInput(choice, path, *track, &opened, consumer)) {
             failed = true;
             continue;
         }
@@ -476,9 +509,12 @@ int runPage(const QStringList &arguments)
     InputChoice choice;
     if (!inputChoice(command, parsed, { in }, &choice, &status))
         return status;
+    QStringList consumer = fromStandardInput(command, parsed) << QStringLiteral("-o") << pdf;
+    if (parsed.isSet(QStringLiteral("--note")))
+        consumer << QStringLiteral("--note") << parsed.value(QStringLiteral("--note"));
     auto track = std::make_unique<TrackRecord>();
     OpenedTrack opened;
-    if (!readInput(choice, in, *track, &opened))
+    if (!readInput(choice, in, *track, &opened, consumer))
         return EXIT_FAILED;
 
     ReportTexts texts;
