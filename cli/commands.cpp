@@ -58,6 +58,8 @@ void printError(const QString &text)
     toStderr(QStringLiteral("qelvo-track: %1\n").arg(text));
 }
 
+} // namespace
+
 int usageError(const QString &command, const QString &reason)
 {
     printError(reason);
@@ -65,6 +67,13 @@ int usageError(const QString &command, const QString &reason)
                  .arg(command.isEmpty() ? QString() : command + QLatin1Char(' ')));
     return EXIT_USAGE;
 }
+
+QString versionText()
+{
+    return QStringLiteral("qelvo-track %1\n").arg(QCoreApplication::applicationVersion());
+}
+
+namespace {
 
 constexpr int ANY_NUMBER = std::numeric_limits<int>::max();
 
@@ -80,6 +89,10 @@ bool parseCommand(const QString &command, const QStringList &arguments, Argument
     }
     if (parsed.isSet(QStringLiteral("--help")) || parsed.isSet(QStringLiteral("-h"))) {
         *status = printOutput(commandHelp(command));
+        return true;
+    }
+    if (parsed.isSet(QStringLiteral("--version")) || parsed.isSet(QStringLiteral("-v"))) {
+        *status = printOutput(versionText());
         return true;
     }
     const qsizetype n = parsed.positional().size();
@@ -371,8 +384,8 @@ int runConvert(const QStringList &arguments)
 {
     const QString command = QStringLiteral("convert");
     const QString folderOption = QStringLiteral("-d");
-    Arguments parsed({ TRACK_OPTION, FROM_OPTION, TO_OPTION, folderOption },
-        { QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--force") });
+    Arguments parsed(
+        { TRACK_OPTION, FROM_OPTION, TO_OPTION, folderOption }, { QStringLiteral("--force") });
     int status = EXIT_OK;
     if (parseCommand(command, arguments, parsed, 1, ANY_NUMBER, &status))
         return status;
@@ -445,8 +458,7 @@ int runConvert(const QStringList &arguments)
 int runInfo(const QStringList &arguments)
 {
     const QString command = QStringLiteral("info");
-    Arguments parsed({ TRACK_OPTION, FROM_OPTION },
-        { QStringLiteral("--help"), QStringLiteral("-h"), JSON_OPTION });
+    Arguments parsed({ TRACK_OPTION, FROM_OPTION }, { JSON_OPTION });
     int status = EXIT_OK;
     if (parseCommand(command, arguments, parsed, 1, ANY_NUMBER, &status))
         return status;
@@ -496,8 +508,8 @@ int runInfo(const QStringList &arguments)
 int runPage(const QStringList &arguments)
 {
     const QString command = QStringLiteral("page");
-    Arguments parsed({ QStringLiteral("-o"), QStringLiteral("--note"), TRACK_OPTION, FROM_OPTION },
-        { QStringLiteral("--help"), QStringLiteral("-h") });
+    Arguments parsed(
+        { QStringLiteral("-o"), QStringLiteral("--note"), TRACK_OPTION, FROM_OPTION }, {});
     int status = EXIT_OK;
     if (parseCommand(command, arguments, parsed, 1, 1, &status))
         return status;
@@ -549,7 +561,7 @@ int runPage(const QStringList &arguments)
 int runReceive(const QStringList &arguments)
 {
     Arguments parsed({ QStringLiteral("--port"), QStringLiteral("-o"), TO_OPTION },
-        { QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--keep-partial") });
+        { QStringLiteral("--keep-partial") });
     int status = EXIT_OK;
     if (parseCommand(QStringLiteral("receive"), arguments, parsed, 0, 0, &status))
         return status;
@@ -584,7 +596,7 @@ int runReceive(const QStringList &arguments)
 
 int runPorts(const QStringList &arguments)
 {
-    Arguments parsed({}, { QStringLiteral("--help"), QStringLiteral("-h"), JSON_OPTION });
+    Arguments parsed({}, { JSON_OPTION });
     int status = EXIT_OK;
     if (parseCommand(QStringLiteral("ports"), arguments, parsed, 0, 0, &status))
         return status;

@@ -62,6 +62,7 @@ QString receiveHelp()
         "                  終われば GPX、ほかは航跡ファイル。標準出力は航跡ファイル）\n"
         "  --keep-partial  受信が途中で終わったとき、それまでに届いた点を書く\n"
         "  -h, --help      この説明を表示する\n"
+        "  -v, --version   版を表示する\n"
         "\n"
         "-o の名前の終わりがほかのツールの形式（%1）なら、\n"
         "--to がなければ受信を始めず、終了状態 2 で終わります。\n"
@@ -99,6 +100,7 @@ QString portsHelp()
                           "  --json          スクリプト向けに、ポートごとのオブジェクトの\n"
                           "                  JSON 配列を書く（ポートがなければ []）\n"
                           "  -h, --help      この説明を表示する\n"
+                          "  -v, --version   版を表示する\n"
                           "\n"
                           "--json の欄（分からない値は null）:\n"
                           "  device, held（true か false）, byId,\n"
@@ -130,6 +132,7 @@ QString convertHelp()
         "  -d フォルダー   出力を書くフォルダー（入力が複数のときは必須）\n"
         "  --force         -d のフォルダーにあるファイルを置き換える\n"
         "  -h, --help      この説明を表示する\n"
+        "  -v, --version   版を表示する\n"
         "\n"
         "出力の名前の終わりがほかのツールの形式（%1）なら、\n"
         "--to がなければ何も書かず、終了状態 2 で終わります。\n"
@@ -159,6 +162,7 @@ QString infoHelp()
         "  --json          スクリプト向けに、ファイルごとのオブジェクトの JSON 配列を\n"
         "                  一つ書く（下の欄）\n"
         "  -h, --help      この説明を表示する\n"
+        "  -v, --version   版を表示する\n"
         "\n"
         "--json の欄（単位は m、秒、度。時刻は ISO 8601。分からない値は null）:\n"
         "  file, error（読めたファイルは null。読めなければ file と error だけ）,\n"
@@ -182,7 +186,8 @@ QString pageHelp()
         "  --note 文       ページに印刷する注記\n"
         "  --track 番号    GPX の点のあるトラックのうち何本目を読むか（既定: 1）\n"
         "  --from 形式     読む形式: gpx か trk（省略すると中身で決まる）\n"
-        "  -h, --help      この説明を表示する\n");
+        "  -h, --help      この説明を表示する\n"
+        "  -v, --version   版を表示する\n");
 }
 
 // The status and its meaning, its lines under each other, then after.
@@ -320,7 +325,7 @@ QString programHelp()
                          "\n"
                          "  -h, --help     この説明を表示する\n"
                          "                 （コマンドのあとに付けるとそのコマンドの説明）\n"
-                         "  --version      版を表示する\n"
+                         "  -v, --version  版を表示する\n"
                          "\n"
                          "終了状態:\n")
               .arg(foreignEndings())

@@ -114,6 +114,10 @@ private slots:
     void help();
     void refusals_data();
     void refusals();
+    void usageErrorsPointToTheHelp_data();
+    void usageErrorsPointToTheHelp();
+    void versionEverywhere_data();
+    void versionEverywhere();
     void convertBothWays();
     void infoMatchesPyproj_data();
     void infoMatchesPyproj();
@@ -263,6 +267,84 @@ void TestQelvoTrack::refusals()
     QCOMPARE(r.status, status);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(r.out, QByteArray());
+}
+
+void TestQelvoTrack::usageErrorsPointToTheHelp_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("wrong"); // what the first line says was wrong
+    QTest::addColumn<QString>("help"); // the help named: the program's, or a command's
+    const QString walk = SAMPLES + QStringLiteral("walk-degrees.trk");
+    QTest::newRow("no command") << QStringList() << QStringLiteral("コマンドを指定してください。")
+                                << QString();
+    QTest::newRow("an unknown command")
+        << QStringList { "fly" } << QStringLiteral("「fly」というコマンドはありません。")
+        << QString();
+    QTest::newRow("an option before any command")
+        << QStringList { "--frob" } << QStringLiteral("「--frob」というオプションはありません")
+        << QString();
+    QTest::newRow("a short option before any command")
+        << QStringList { "-x", "info" } << QStringLiteral("「-x」というオプションはありません")
+        << QString();
+    QTest::newRow("an unknown option after a command")
+        << QStringList { "info", "--frob", walk }
+        << QStringLiteral("「--frob」というオプションはありません。") << QStringLiteral("info");
+    QTest::newRow("a missing name")
+        << QStringList { "convert", walk } << QStringLiteral("ファイル名が足りません。")
+        << QStringLiteral("convert");
+    QTest::newRow("a value missing")
+        << QStringList { "receive", "--port" } << QStringLiteral("「--port」には値が必要です。")
+        << QStringLiteral("receive");
+    QTest::newRow("a bad track number")
+        << QStringList { "page", "--track", "0", walk, "-o", "x.pdf" }
+        << QStringLiteral("「--track」には 1 から数えた") << QStringLiteral("page");
+    QTest::newRow("an extra argument")
+        << QStringList { "ports", "more" } << QStringLiteral("余分な引数「more」があります。")
+        << QStringLiteral("ports");
+    QTest::newRow("an output named for another tool")
+        << QStringList { "convert", walk, "/nonexistent/walk.kml" }
+        << QStringLiteral("は名前が KML の形式を指していますが") << QStringLiteral("convert");
+}
+
+// Every wrong use says what was wrong and ends with one line naming the help for the command at
+// hand, with status 2, and never prints a whole help.
+void TestQelvoTrack::usageErrorsPointToTheHelp()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, wrong);
+    QFETCH(QString, help);
+    const Run r = runCompanion(arguments);
+    QCOMPARE(r.status, 2);
+    QCOMPARE(r.out, QByteArray());
+    QVERIFY2(r.err.startsWith(QStringLiteral("qelvo-track: ")) && r.err.contains(wrong),
+        qPrintable(r.err));
+    const QString last = QStringLiteral("\n使い方は「qelvo-track %1--help」で表示します。\n")
+                             .arg(help.isEmpty() ? QString() : help + QLatin1Char(' '));
+    QVERIFY2(r.err.endsWith(last), qPrintable(r.err));
+    QCOMPARE(r.err.count(QStringLiteral("--help")), 1);
+    QVERIFY2(
+        !r.err.contains(QStringLiteral("使い方: ")) && !r.err.contains(QStringLiteral("終了状態")),
+        qPrintable(r.err));
+}
+
+void TestQelvoTrack::versionEverywhere_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    for (const char *option : { "-v", "--version" }) {
+        QTest::addRow("%s", option) << QStringList { option };
+        for (const char *command : { "receive", "convert", "info", "page", "ports" })
+            QTest::addRow("%s %s", command, option) << QStringList { command, option };
+    }
+}
+
+// The version answers before any command and after every one, as help does.
+void TestQelvoTrack::versionEverywhere()
+{
+    QFETCH(QStringList, arguments);
+    const Run r = runCompanion(arguments);
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, QByteArray("qelvo-track " QELVO_VERSION "\n"));
+    QCOMPARE(r.err, QString());
 }
 
 void TestQelvoTrack::convertBothWays()
