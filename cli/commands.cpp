@@ -10,9 +10,11 @@
 #include "gpxmessages.h"
 #include "inputoutput.h"
 #include "interruptcatcher.h"
+#include "pageformat.h"
 #include "portjson.h"
 #include "portlist.h"
 #include "progressline.h"
+#include "reportimage.h"
 #include "reportpdf.h"
 #include "serialport1.h"
 #include "standardinput.h"
@@ -508,22 +510,31 @@ int runInfo(const QStringList &arguments)
 int runPage(const QStringList &arguments)
 {
     const QString command = QStringLiteral("page");
-    Arguments parsed(
-        { QStringLiteral("-o"), QStringLiteral("--note"), TRACK_OPTION, FROM_OPTION }, {});
+    Arguments parsed({ QStringLiteral("-o"), QStringLiteral("--note"), TRACK_OPTION, FROM_OPTION,
+                         TO_OPTION, DPI_OPTION },
+        {});
     int status = EXIT_OK;
     if (parseCommand(command, arguments, parsed, 1, 1, &status))
         return status;
-    const QString pdf = parsed.value(QStringLiteral("-o"));
-    if (pdf.isEmpty())
+    const QString out = parsed.value(QStringLiteral("-o"));
+    if (out.isEmpty())
         return usageError(command,
-            QStringLiteral("書き出す PDF ファイルを「-o ページ.pdf」で指定してください。"));
+            QStringLiteral("書き出すファイルを「-o ページ.pdf」（.png、.svg も）で指定して"
+                           "ください。"));
+    QString wrong;
+    PageFormat format = PageFormat::Pdf;
+    int dpi = 0;
+    if (!pageFormat(parsed, out, &format, &wrong) || !pageResolution(parsed, &dpi, &wrong))
+        return usageError(command, wrong);
     const QString in = parsed.positional()[0];
     InputChoice choice;
     if (!inputChoice(command, parsed, { in }, &choice, &status))
         return status;
-    QStringList consumer = fromStandardInput(command, parsed) << QStringLiteral("-o") << pdf;
-    if (parsed.isSet(QStringLiteral("--note")))
-        consumer << QStringLiteral("--note") << parsed.value(QStringLiteral("--note"));
+    QStringList consumer = fromStandardInput(command, parsed) << QStringLiteral("-o") << out;
+    for (const QString &option : { QStringLiteral("--note"), TO_OPTION, DPI_OPTION }) {
+        if (parsed.isSet(option))
+            consumer << option << parsed.value(option);
+    }
     auto track = std::make_unique<TrackRecord>();
     OpenedTrack opened;
     if (!readInput(choice, in, *track, &opened, consumer))
@@ -537,10 +548,13 @@ int runPage(const QStringList &arguments)
     // The page prints the scale the window's plot shows after "グラフ処理": its automatic view's
     // width.
     texts.scaleText = automaticScaleText(*track);
-    if (isStandardStream(pdf)) {
-        const std::optional<QByteArray> document = reportPdfFileContents(*track, texts);
+    const std::optional<QByteArray> document = format == PageFormat::Png
+        ? reportPngFileContents(*track, texts, dpi)
+        : format == PageFormat::Svg ? reportSvgFileContents(*track, texts)
+                                    : reportPdfFileContents(*track, texts);
+    if (isStandardStream(out)) {
         if (!document) {
-            printError(QStringLiteral("PDF を書けませんでした。"));
+            printError(QStringLiteral("%1を書けませんでした。").arg(pageFileKind(format)));
             return EXIT_FAILED;
         }
         QString error;
@@ -550,7 +564,7 @@ int runPage(const QStringList &arguments)
         }
         return EXIT_OK;
     }
-    const QString error = printReportToPdf(pdf, *track, texts);
+    const QString error = saveReportFile(out, document, pageFileKind(format));
     if (!error.isEmpty()) {
         printError(error);
         return EXIT_FAILED;

@@ -178,11 +178,18 @@ QString infoHelp()
 QString pageHelp()
 {
     return QStringLiteral(
-        "ウィンドウが印刷するのと同じページを PDF ファイルに書きます。\n"
+        "ウィンドウが印刷するのと同じページを、PDF、PNG か SVG のファイルに書きます。\n"
+        "形式は --to か、-o の名前の終わり（.pdf、.png、.svg。大文字小文字を問わない）で\n"
+        "決まり、ほかの名前と「-」は PDF です。PNG はページの白い紙の上に\n"
+        "--dpi の解像度で描き、SVG は紙の大きさ（mm）のベクター画像です。\n"
+        "ページが書けない画像の形式（.jpg .jpeg .gif .bmp .tif .tiff .webp）やほかの\n"
+        "ツールの形式で終わる名前は、--to がなければ何も書かず、終了状態 2 で終わります。\n"
         "画面（ウィンドウシステム）は要りません。ファイルの「-」は標準入力、\n"
         "-o の「-」は標準出力です。\n"
         "\n"
-        "  -o ページ.pdf   書き出す PDF ファイル（必須）\n"
+        "  -o ページ       書き出すファイル（必須）\n"
+        "  --to 形式       書く形式: pdf、png か svg（省略すると -o の名前で決まる）\n"
+        "  --dpi 数        PNG の解像度（30〜600、既定: 150）\n"
         "  --note 文       ページに印刷する注記\n"
         "  --track 番号    GPX の点のあるトラックのうち何本目を読むか（既定: 1）\n"
         "  --from 形式     読む形式: gpx か trk（省略すると中身で決まる）\n"
@@ -229,8 +236,9 @@ const QList<CompanionCommand> &companionCommands()
                 QStringLiteral("点の数、間隔、所要時間、広がり、長さを表示する") } },
             runInfo, infoHelp, { EXIT_OK, EXIT_FAILED, EXIT_USAGE } },
         { QStringLiteral("page"),
-            { { QStringLiteral("[--track 番号] [--from 形式] ファイル -o ページ.pdf [--note 文]"),
-                QStringLiteral("印刷するページを PDF に書く") } },
+            { { QStringLiteral("[--track 番号] [--from 形式] ファイル -o ページ [--to 形式] "
+                               "[--dpi 数] [--note 文]"),
+                QStringLiteral("印刷するページを PDF、PNG か SVG に書く") } },
             runPage, pageHelp, { EXIT_OK, EXIT_FAILED, EXIT_USAGE }, true },
         { QStringLiteral("ports"),
             { { QStringLiteral("[--json]"), QStringLiteral("いまあるシリアルポートを表示する") } },
