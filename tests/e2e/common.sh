@@ -150,13 +150,22 @@ start_openbox() {
 # times the scale factor of a high-density run.
 px() { echo $(((($1 + 7) / 15) * scale)); }
 
+# Moves the pointer to the screen pixel ($1, $2) and waits until it is there. xdotool's --sync waits
+# for the pointer to move, which it never does when it is there already.
+pointer_to() {
+    local at
+    at=$(xdotool getmouselocation | sed -n 's/^x:\([0-9]*\) y:\([0-9]*\) .*/\1 \2/p')
+    [ "$at" = "$1 $2" ] || xdotool mousemove --sync "$1" "$2"
+}
+
 # Clicks (button $7, default the left one) at the centre of a control given in twips (left, top,
 # width, height) relative to the window's client area, optionally inside a container at
 # (cleft, ctop).
 click_twips() {
     local left=$1 top=$2 width=$3 height=$4 cleft=${5:-0} ctop=${6:-0}
-    xdotool mousemove --sync $((win_x + $(px $((cleft + left + width / 2))))) \
-        $((win_y + $(px $((ctop + top + height / 2))))) click "${7:-1}"
+    pointer_to $((win_x + $(px $((cleft + left + width / 2))))) \
+        $((win_y + $(px $((ctop + top + height / 2)))))
+    xdotool click "${7:-1}"
     sleep 0.3
 }
 
@@ -164,7 +173,7 @@ click_twips() {
 # that has the keyboard wherever the pointer is: with no window manager and no window focused, X
 # gives them to the window under the pointer instead.
 key() {
-    xdotool mousemove --sync 1270 1015
+    pointer_to 1270 1015
     xdotool key --delay 50 "$@"
     sleep 0.4
 }

@@ -166,7 +166,8 @@ open_first_file_and_plot() {
     click_twips 6360 11640 975 375          # 開始
     click_twips 240 720 3495 375 1680 7440  # 保存データファイルからデータを読み出す
     click_twips 3960 480 1215 375 1680 7440 # 決定
-    xdotool mousemove --sync $((win_x + $(px $((5400 + 1800 + 300))))) $((win_y + $(px $((3720 + 720))) + 9 * scale)) click 1
+    pointer_to $((win_x + $(px $((5400 + 1800 + 300))))) $((win_y + $(px $((3720 + 720))) + 9 * scale))
+    xdotool click 1
     sleep 0.3
     click_twips 120 240 615 495 5400 3720   # 決定
     click_twips 7680 2760 975 615           # グラフ処理
@@ -247,7 +248,8 @@ sharp_edge() {
 zoom_and_go_back() {
     local surface="693x693+$((win_x + 43))+$((win_y + 43))"
     convert "$1" -crop "$surface" +repage "$work/whole.png"
-    xdotool mousemove --sync $((win_x + 43 + 500)) $((win_y + 43 + 200)) click 4 click 4
+    pointer_to $((win_x + 43 + 500)) $((win_y + 43 + 200))
+    xdotool click 4 click 4
     sleep 0.5
     shot "$work/zoomed-full.png"
     convert "$work/zoomed-full.png" -crop "$surface" +repage "$work/zoomed.png"
@@ -261,7 +263,8 @@ zoom_and_go_back() {
     [ "$(pixel "$work/zoomed-full.png" $((43 + 347 + 40)) $((43 + 347)))" = "FF0000" ] \
         || fail "the cross is gone after zooming"
     # A drag with the left button moves the track with the pointer.
-    xdotool mousemove --sync $((win_x + 43 + 300)) $((win_y + 43 + 300)) mousedown 1 \
+    pointer_to $((win_x + 43 + 300)) $((win_y + 43 + 300))
+    xdotool mousedown 1 \
         mousemove --sync $((win_x + 43 + 340)) $((win_y + 43 + 330)) \
         mousemove --sync $((win_x + 43 + 380)) $((win_y + 43 + 360)) mouseup 1
     sleep 0.5

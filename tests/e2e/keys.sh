@@ -58,8 +58,8 @@ stop_program() {
 # Clicks at a pixel offset from the top-left of a control given in twips.
 click_in() {
     local left=$1 top=$2 dx=$3 dy=$4 repeat=${5:-1}
-    xdotool mousemove --sync $((win_x + $(px "$left") + dx)) $((win_y + $(px "$top") + dy)) \
-        click --repeat "$repeat" --delay 80 1
+    pointer_to $((win_x + $(px "$left") + dx)) $((win_y + $(px "$top") + dy))
+    xdotool click --repeat "$repeat" --delay 80 1
     sleep 0.3
 }
 
