@@ -3,9 +3,10 @@
 # with-xvfb.sh), with real key presses and clicks: bare, as Xvfb is, or under a window manager
 # that this script starts itself.
 #
-#   keys.sh BUILD_DIR SOURCE_DIR bare|openbox [OUTPUT_DIR]
+#   keys.sh BUILD_DIR SOURCE_DIR bare|openbox [OUTPUT_DIR [CASE...]]
 #
-# Each case starts the program afresh and checks, by pixels and by what the window system holds,
+# runs the cases named (all of them when none is: those in "cases" below, each a test of its own
+# in tests/e2e/CMakeLists.txt). Each case starts the program afresh and checks, by pixels and by what the window system holds,
 # what follows:
 #
 #   key or click                   control                       what must follow
@@ -40,7 +41,7 @@ case "$mode" in
 bare) ;;
 openbox) start_openbox || skip "openbox did not start" ;;
 *)
-    echo "usage: keys.sh BUILD_DIR SOURCE_DIR bare|openbox [OUTPUT_DIR]" >&2
+    echo "usage: keys.sh BUILD_DIR SOURCE_DIR bare|openbox [OUTPUT_DIR [CASE...]]" >&2
     exit 2
     ;;
 esac
@@ -248,10 +249,15 @@ case_held_port() {
 # skipped.
 skipped=()
 cases="buttons_and_lists double_click text3 save_name_box escape missing_port held_port"
-for case_name in ${QELVO_KEYS_CASES:-$cases}; do
+chosen=("${@:5}")
+[ ${#chosen[@]} -gt 0 ] || read -r -a chosen <<<"${QELVO_KEYS_CASES:-$cases}"
+for case_name in "${chosen[@]}"; do
+    [ "$(type -t "case_$case_name")" = function ] || fail "no such case (the cases: $cases)"
+done
+for case_name in "${chosen[@]}"; do
     step "$mode: $case_name"
     "case_$case_name"
 done
 case_name=all
 [ ${#skipped[@]} -eq 0 ] || skip "the other cases passed; ${skipped[*]}"
-echo "PASS: keys ($mode)"
+echo "PASS: keys ($mode: ${chosen[*]})"
