@@ -39,8 +39,10 @@ press_in() {
 start_cups() {
     [ "$(id -u)" -eq 0 ] || skip "printing through CUPS needs root to start a private CUPS daemon"
     [ -x "$source_dir/tools/cups-pdf-queue.sh" ] || skip "tools/cups-pdf-queue.sh is missing"
+    # The script waits for the daemon as long as a busy machine needs; should it never answer,
+    # the case fails with the script's reason above.
     cups_env=$("$source_dir/tools/cups-pdf-queue.sh" start) \
-        || skip "CUPS with the cups-pdf printer could not be started"
+        || fail "CUPS with the cups-pdf printer could not be started"
     eval "$cups_env"
     cups_dir=$QELVO_CUPS_DIR
     CUPS_PDF_OUT=$QELVO_CUPS_PDF_OUT
