@@ -7,12 +7,14 @@ fd_file=$(mktemp)
 Xvfb -displayfd 3 -screen 0 "${QELVO_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$fd_file" 2>/dev/null &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null; rm -f "$fd_file"' EXIT
-# A machine busy with the other tests may take a while to start it.
-for _ in $(seq 400); do
-    [ -s "$fd_file" ] && break
+# A machine busy with the other tests may take a while to start it: it names its display once it
+# takes clients.
+deadline=$((SECONDS + 60))
+until [ -s "$fd_file" ]; do
+    kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb ended before it named a display" >&2; exit 1; }
+    [ $SECONDS -lt $deadline ] || { echo "Xvfb named no display within 60 s" >&2; exit 1; }
     sleep 0.05
 done
-[ -s "$fd_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$fd_file")"
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
