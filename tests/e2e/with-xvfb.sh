@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Runs a command under a private Xvfb server (no window manager), then stops the server.
-# QELVO_XVFB_SCREEN sets the screen (default 1280x1024x24).
+# QELVO_XVFB_SCREEN sets the screen (default 1280x1024x24). The server does not reset when its
+# last client leaves: the tests' short-lived clients (xprop, xdotool, xwininfo) come and go while
+# the program or a window manager connects, and a connection that came during a reset was
+# refused on a busy machine.
 set -euo pipefail
 command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
 fd_file=$(mktemp)
 xvfb_log=$(mktemp)
-Xvfb -displayfd 3 -screen 0 "${QELVO_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$fd_file" 2>"$xvfb_log" &
+Xvfb -displayfd 3 -screen 0 "${QELVO_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 3>"$fd_file" 2>"$xvfb_log" &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null; rm -f "$fd_file" "$xvfb_log"' EXIT
 # What Xvfb said, for a run that failed, but the displays it passed over as taken.

@@ -71,7 +71,7 @@ echo "copied after $((SECONDS - started)) s"
 
 # An X server on this machine; the tree sees its socket.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 # A machine busy with the other tests may take a while to start it: it names its display once it
