@@ -320,7 +320,8 @@ print_page() {
     wait_for 60 sh -c "ls $CUPS_PDF_OUT/*.pdf" || fail "no page arrived in cups-pdf's output"
     local page
     page=$(ls -1 "$CUPS_PDF_OUT"/*.pdf | head -n1)
-    wait_for 30 sh -c "pdftoppm -r 30 -png '$page' '$work/printed' 2>/dev/null && ls '$work'/printed*.png"
+    wait_for 30 sh -c "pdftoppm -r 30 -png '$page' '$work/printed' 2>/dev/null && ls '$work'/printed*.png" \
+        || fail "the printed page $page cannot be read"
     local ink
     ink=$(convert "$work"/printed*.png -colorspace gray -threshold 50% -negate -format "%[fx:int(w*h*mean)]" info: | head -n1)
     [ "$ink" -gt 100 ] || fail "the printed page is blank"

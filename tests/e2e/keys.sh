@@ -6,8 +6,8 @@
 #   keys.sh BUILD_DIR SOURCE_DIR bare|openbox [OUTPUT_DIR [CASE...]]
 #
 # runs the cases named (all of them when none is: those in "cases" below, each a test of its own
-# in tests/e2e/CMakeLists.txt). Each case starts the program afresh and checks, by pixels and by what the window system holds,
-# what follows:
+# in tests/e2e/CMakeLists.txt). Each case starts the program afresh and checks, by pixels and by
+# what the window system holds, what follows:
 #
 #   key or click                   control                       what must follow
 #   Return                         開始, focused at the start     the process choice
@@ -134,7 +134,7 @@ case_buttons_and_lists() {
     xdotool type --delay 30 "50"
     key Return
     changed=""
-    shot_until "$work/after-full.png" 20 plot_changed "$surface"
+    shot_until "$work/after-full.png" 20 plot_changed "$surface" || true
     step "pixels of the plot changed by Return in the width field: $changed"
     [ "${changed%% *}" -gt 100 ] 2>/dev/null || fail "Return in the width field did not redraw the plot"
     expect_windows "-" "after Return in the width field"
