@@ -1,5 +1,6 @@
 #include "gpxreader.h"
 
+#include "geodesy.h"
 #include "gpxextension.h"
 #include "gpxmessages.h"
 #include "gpxnamespaces.h"
@@ -608,6 +609,15 @@ QString ownValuesProblem(const ReadSource &source)
     if (own.coordMode == 1 && (!own.originFix || !own.endFix))
         return QStringLiteral("座標モード 1 の原点か終点（qelvo:%1、qelvo:%2）がありません。")
             .arg(QelvoGpx::ORIGIN_FIX, QelvoGpx::END_FIX);
+    if (own.coordMode == 1) {
+        for (const Fix &fix : { *own.originFix, *own.endFix }) {
+            // What the program writes as a waypoint is a position on the earth.
+            if (std::fabs(fix.y) > 90.0f || std::fabs(fix.x) > 180.0f)
+                return QStringLiteral("原点か終点（qelvo:%1、qelvo:%2）が地球上の位置では"
+                                      "ありません。")
+                    .arg(QelvoGpx::ORIGIN_FIX, QelvoGpx::END_FIX);
+        }
+    }
     const qint64 written = std::max<qint64>(own.pointCount, 0);
     const qint64 read = qint64(source.points.size());
     if (read != written)
@@ -623,10 +633,20 @@ QString ownValuesProblem(const ReadSource &source)
         return QStringLiteral("点の位置か標高が、書いたときと違います"
                               "（ほかのツールで点が動かされたようです）。");
     if (own.coordMode == 1) {
+        const LocalFrame frame(*own.originFix);
         for (std::size_t i = 0; i < source.points.size(); ++i) {
-            if (!source.points[i].hasOwn)
+            const ReadPoint &p = source.points[i];
+            if (!p.hasOwn)
                 return QStringLiteral("点 %1 に、書いたときの東西・南北の値（qelvo:%2）が"
                                       "ありません。")
+                    .arg(i + 1)
+                    .arg(QelvoGpx::POINT);
+            // The metres lead to the position written, to its nine decimals.
+            const GeoPosition at = frame.toGeographic(p.ownX, p.ownY, p.altitude);
+            if (!(std::fabs(at.latitude - p.exactLatitude) <= 1e-7
+                    && std::fabs(at.longitude - p.exactLongitude) <= 1e-7))
+                return QStringLiteral("点 %1 の東西・南北の値（qelvo:%2）が、その位置と"
+                                      "合いません。")
                     .arg(i + 1)
                     .arg(QelvoGpx::POINT);
         }
