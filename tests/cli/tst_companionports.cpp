@@ -5,6 +5,7 @@
 #include "deviceholders.h"
 #include "endstatement.h"
 #include "filecontents.h"
+#include "jsonpeers.h"
 #include "pluggeddevices.h"
 #include "programrun.h"
 
@@ -99,6 +100,25 @@ void TestCompanionPorts::portsListed()
                        "/dev/ttyS0\t空き\t-\t内蔵シリアルポート\t-\n")
             .arg(link)
             .arg(holder.processId()));
+
+    // The same ports for a script, field by field.
+    const Run json = runCompanion({ "ports", "--json" });
+    QCOMPARE(json.status, 0);
+    QCOMPARE(json.err, QString());
+    const QString problems = jsonProblems(json.out);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    QCOMPARE(
+        jq(QStringLiteral(".[] | [.device, .held, .byId, .kind, .manufacturer, .product, "
+                          ".serialNumber, .usbId, .description, (.holders | map(\"\\(.program) "
+                          "\\(.pid)\") | join(\",\")), .lock] | map(tostring) | join(\"|\")"),
+            json.out),
+        QStringLiteral("/dev/ttyUSB0|false|%1|usbAdapter|FTDI|FT232R USB UART|A6008isP|0403:6001|"
+                       "FTDI FT232R USB UART（シリアル番号 A6008isP、USB 0403:6001）||null\n"
+                       "/dev/ttyUSB1|true|null|usbAdapter|null|null|null|null|USB シリアル変換器|"
+                       "sleep %2|null\n"
+                       "/dev/ttyS0|false|null|builtIn|null|null|null|null|内蔵シリアルポート||null")
+            .arg(link)
+            .arg(holder.processId()));
 }
 
 void TestCompanionPorts::noPortListed()
@@ -107,6 +127,11 @@ void TestCompanionPorts::noPortListed()
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, QByteArray());
     QCOMPARE(r.err, QStringLiteral("qelvo-track: %1\n").arg(noSerialPortMessage()));
+    // For a script, an empty array; the advice still on standard error.
+    const Run json = runCompanion({ "ports", "--json" });
+    QCOMPARE(json.status, 0);
+    QCOMPARE(jq(QStringLiteral("length"), json.out), QStringLiteral("0"));
+    QCOMPARE(json.err, r.err);
 }
 
 void TestCompanionPorts::portsRefusesArguments_data()
@@ -159,9 +184,11 @@ void TestCompanionPorts::receiveFromEveryPort()
         if (logger)
             taken = QStringLiteral("/dev/") + name;
         const bool held = devices[i] == QLatin1String("held");
+        // The logger sends as fast as the line takes it: the companion's end of listening is
+        // proven here, the pace of the wire beside the other devices in tst_autoport.
         const QString device = logger
             ? m_devices->plug(name, FakeLoggerRun::program(),
-                { "--pause", "0", "--start-delay", "1500", "--track", SAMPLE })
+                { "--lockstep", "--start-delay", "1500", "--track", SAMPLE })
             : m_devices->plug(name, FakeLoggerRun::fakeDevice(),
                 devices[i] == QLatin1String("nmea") ? QStringList() : QStringList { "--silent" });
         QVERIFY(!device.isEmpty());
