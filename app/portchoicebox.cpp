@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -54,20 +55,22 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_box && event->type() == QEvent::Show && !m_shown) {
-            m_shown = true;
+        if (watched == m_box && event->type() == QEvent::Show && !m_shown.isValid()) {
+            m_shown.start();
             QTimer::singleShot(m_moment, this, [this] { m_box->setProperty("takesReturn", true); });
         }
         if (!isReturn(event))
             return false;
-        return static_cast<QKeyEvent *>(event)->isAutoRepeat()
-            || !m_box->property("takesReturn").toBool();
+        // By the clock, not by the timer: a key that comes after the moment is taken even when
+        // the timer's turn comes after it.
+        const bool taken = m_shown.isValid() && m_shown.elapsed() >= m_moment.count();
+        return static_cast<QKeyEvent *>(event)->isAutoRepeat() || !taken;
     }
 
 private:
     QDialog *m_box;
     std::chrono::milliseconds m_moment;
-    bool m_shown = false;
+    QElapsedTimer m_shown;
 };
 
 } // namespace

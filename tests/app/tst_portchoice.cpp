@@ -113,6 +113,7 @@ private slots:
     void theBox_data();
     void theBox();
     void returnWaitsForTheBoxToBeSeen_data();
+    void outsideTextsAreShownInTheBox();
     void returnWaitsForTheBoxToBeSeen();
     void port1PresentIsUsedAsBefore();
     void noPortAtAll();
@@ -238,6 +239,35 @@ void TestPortChoice::returnWaitsForTheBoxToBeSeen()
     QVERIFY(!user.gaveUp());
     QVERIFY(stayed);
     QCOMPARE(answer, QStringLiteral("/dev/ttyUSB1"));
+}
+
+// What an adapter and a holding process call themselves stands in the box as escapes: each port
+// keeps one line, and no control character reaches the screen.
+void TestPortChoice::outsideTextsAreShownInTheBox()
+{
+    SerialPortEntry held = entry("/dev/ttyUSB0", "FT232R", 4321);
+    held.holders.first().program = QStringLiteral("\x1b[31mRED\ttab\nnl");
+    SerialPortEntry free = entry("/dev/ttyUSB1", QStringLiteral("\x1b]0;pwned\a\x1b[2J"));
+    free.serialNumber = QStringLiteral("A6") + QChar(0) + QStringLiteral("008");
+    QWidget parent;
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    User user;
+    choosePort(&parent, QStringLiteral("ポート 1 を開けません。"), { held, free });
+    QVERIFY(!user.gaveUp());
+    const QStringList items = user.boxItems.value(0);
+    QCOMPARE(items.size(), 2);
+    for (const QString &item : items) {
+        for (QChar c : item)
+            QVERIFY2(c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() > 0x9F),
+                qPrintable(item));
+    }
+    QVERIFY2(
+        items[0].contains(QStringLiteral("「\\x1B[31mRED\\x09tab\\x0Anl」（プロセス番号 4321）")),
+        qPrintable(items[0]));
+    QVERIFY2(
+        items[1].contains(QStringLiteral("\\x1B]0;pwned\\x07\\x1B[2J（シリアル番号 A6\\x00008）")),
+        qPrintable(items[1]));
 }
 
 // Serial port 1 there: it is received from, as ever, and nothing is offered.

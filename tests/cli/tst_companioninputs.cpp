@@ -212,6 +212,13 @@ void TestCompanionInputs::namesThatAreNotUtf8()
     QVERIFY2(info.out.contains(("ファイル: bad/" + shown + "\n点の数: 300\n").toUtf8()),
         info.out.constData());
 
+    const ProgramRun one = runCompanion({ QStringLiteral("convert") },
+        { .folder = dir.path(),
+            .through = { QStringLiteral("sh"), QStringLiteral("-c"),
+                QStringLiteral("exec \"$0\" \"$@\" bad/* one.gpx") } });
+    QCOMPARE(one.status, 0);
+    QVERIFY(contents(dir.filePath(QStringLiteral("one.gpx"))).contains("<trkpt"));
+
     const ProgramRun many
         = runCompanion({ QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("gpx"),
                            QStringLiteral("-d"), QStringLiteral("out") },

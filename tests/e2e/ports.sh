@@ -76,6 +76,9 @@ case_choice() {
     expect_keyboard portChoice "the box of ports"
     expect_windows "- portChoice" "with the box of ports"
     import -window root "$out_dir/port-choice.png"
+    # The box takes Return once it has been up for half a second, so that the Return of a double
+    # tap on the receive button chooses nothing (portchoicebox.h): a user reads the list first.
+    sleep 0.5
     key Return
     wait_for 30 no_window portChoice || fail "the box of ports stayed after Return"
     save_and_compare
