@@ -2,19 +2,23 @@
 
 #include "dialogwindow.h"
 #include "enterkey.h"
+#include "visibletext.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 QListWidgetItem *portItem(const SerialPortEntry &port)
 {
-    QString text = QStringLiteral("%1　%2").arg(port.device, port.description());
+    QString text = QStringLiteral("%1　%2").arg(visiblePath(port.device), port.description());
     if (port.isHeld())
         text += QStringLiteral("　使用中: %1").arg(port.heldText());
     auto *item = new QListWidgetItem(text);
@@ -24,9 +28,55 @@ QListWidgetItem *portItem(const SerialPortEntry &port)
     return item;
 }
 
+bool isReturn(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Holds back Return in the box and its controls until the box has been shown for a moment, and
+// a repeated Return always.
+class ReturnGuard : public QObject
+{
+public:
+    ReturnGuard(QDialog *box, std::chrono::milliseconds moment)
+        : QObject(box)
+        , m_box(box)
+        , m_moment(moment)
+    {
+        box->installEventFilter(this);
+        m_box->setProperty("takesReturn", false);
+    }
+
+    void guard(QWidget *control) { control->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_box && event->type() == QEvent::Show && !m_shown.isValid()) {
+            m_shown.start();
+            QTimer::singleShot(m_moment, this, [this] { m_box->setProperty("takesReturn", true); });
+        }
+        if (!isReturn(event))
+            return false;
+        // By the clock, not by the timer: a key that comes after the moment is taken even when
+        // the timer's turn comes after it.
+        const bool taken = m_shown.isValid() && m_shown.elapsed() >= m_moment.count();
+        return static_cast<QKeyEvent *>(event)->isAutoRepeat() || !taken;
+    }
+
+private:
+    QDialog *m_box;
+    std::chrono::milliseconds m_moment;
+    QElapsedTimer m_shown;
+};
+
 } // namespace
 
-QString choosePort(QWidget *parent, const QString &why, const QList<SerialPortEntry> &ports)
+QString choosePort(QWidget *parent, const QString &why, const QList<SerialPortEntry> &ports,
+    std::chrono::milliseconds returnAfter)
 {
     QDialog box(parent);
     box.setObjectName(QStringLiteral("portChoice"));
@@ -68,6 +118,11 @@ QString choosePort(QWidget *parent, const QString &why, const QList<SerialPortEn
     follow();
     receive->setDefault(true);
     clickOnEnter(list, receive, chosen);
+    // After clickOnEnter: the filter installed last sees the key first.
+    auto *guard = new ReturnGuard(&box, returnAfter);
+    for (QWidget *control : { static_cast<QWidget *>(list), static_cast<QWidget *>(receive),
+             static_cast<QWidget *>(cancel) })
+        guard->guard(control);
     QObject::connect(list, &QListWidget::itemDoubleClicked, receive, &QAbstractButton::click);
     list->setFocus();
     box.setMinimumWidth(560);

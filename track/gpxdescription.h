@@ -15,10 +15,11 @@ struct GpxFileDescription
     // What the sampling interval is from: the points' times, or not.
     enum class Times {
         None, // no kept point has a time
+        Unreadable, // kept points have times, but none can be read
         TooFew, // times, but no two successive points in a segment
         Regular, // every step within a second of the rounded median
         Irregular, // the rounded median, though some steps differ from it by more
-        OutOfRange, // a median that rounds outside 1 to 255 seconds
+        OutOfRange, // a median under a second, or one that rounds above 255 seconds
         OnSome, // only some of the kept points have a time
     };
 
@@ -43,7 +44,9 @@ struct GpxFileDescription
     std::vector<int> segmentStarts;
 
     Times times = Times::None;
-    int pointsWithTime = 0; // of the kept points
+    int pointsWithTime = 0; // of the kept points, with a time that reads
+    int unreadableTimes = 0; // of the kept points, with a time that does not
+    QString firstUnreadableTime; // as the file writes it, shown as visibleBytes shows it
     // When every point read has a time: from the first to the last, and the time between the
     // segments of the track read (from the last point of each to the first of the next).
     bool everyPointTimed = false;

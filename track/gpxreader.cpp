@@ -34,7 +34,8 @@ struct ReadPoint
     double exactLatitude;
     double exactLongitude;
     double exactAltitude;
-    qint64 time; // milliseconds since 1970 UTC, or NO_TIME
+    qint64 time; // milliseconds since 1970 UTC, or NO_TIME, or UNREADABLE_TIME
+    QString unreadableTime; // the text of a time that does not read
     bool hasElevation;
     // A metric point's values as the logger sent them, from the program's own extension.
     bool hasOwn;
@@ -109,15 +110,31 @@ NumberResult parseSingle(QStringView text, float *value, double *exact)
     return NumberResult::Ok;
 }
 
-// An xsd:dateTime; one without a zone is UTC, as GPX's times are. NO_TIME where it reads as none.
+constexpr qint64 UNREADABLE_TIME = NO_TIME + 1;
+
+bool hasTime(const ReadPoint &point)
+{
+    return point.time != NO_TIME && point.time != UNREADABLE_TIME;
+}
+
+// An xsd:dateTime; one without a zone is UTC, as GPX's times are. A leap second (23:59:60) is
+// read as the second after 23:59:59, the next day's 00:00:00: the two steps around it then take
+// two seconds, as they did. UNREADABLE_TIME where it reads as no time.
 qint64 parseTime(const QString &text)
 {
-    QDateTime time = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+    static const QRegularExpression leap(QStringLiteral("^(.*T\\d\\d:\\d\\d:)60((?:\\.\\d+)?.*)$"));
+    QString written = text.trimmed();
+    qint64 added = 0;
+    if (const QRegularExpressionMatch m = leap.match(written); m.hasMatch()) {
+        written = m.captured(1) + QStringLiteral("59") + m.captured(2);
+        added = 1000;
+    }
+    QDateTime time = QDateTime::fromString(written, Qt::ISODateWithMs);
     if (!time.isValid())
-        return NO_TIME;
+        return UNREADABLE_TIME;
     if (time.timeSpec() == Qt::LocalTime)
         time.setTimeSpec(Qt::UTC);
-    return time.toMSecsSinceEpoch();
+    return time.toMSecsSinceEpoch() + added;
 }
 
 QString shown(QStringView text)
@@ -380,6 +397,8 @@ bool GpxReader::readPointContent(const QString &element, ReadPoint *point, ReadS
                 if (m_xml.hasError())
                     return xmlFailure();
                 point->time = parseTime(text);
+                if (point->time == UNREADABLE_TIME)
+                    point->unreadableTime = text;
                 continue;
             }
             if (depth == 0)
@@ -555,10 +574,14 @@ void describeTimes(const std::vector<const ReadPoint *> &kept, const std::vector
     GpxFileDescription *file)
 {
     using Times = GpxFileDescription::Times;
-    file->pointsWithTime = int(std::count_if(
-        kept.begin(), kept.end(), [](const ReadPoint *p) { return p->time != NO_TIME; }));
+    for (const ReadPoint *p : kept) {
+        if (p->time == UNREADABLE_TIME && file->unreadableTimes++ == 0)
+            file->firstUnreadableTime = shown(p->unreadableTime);
+    }
+    file->pointsWithTime = int(
+        std::count_if(kept.begin(), kept.end(), [](const ReadPoint *p) { return hasTime(*p); }));
     if (file->pointsWithTime == 0) {
-        file->times = Times::None;
+        file->times = file->unreadableTimes > 0 ? Times::Unreadable : Times::None;
         return;
     }
     if (file->pointsWithTime < int(kept.size())) {
@@ -582,8 +605,10 @@ void describeTimes(const std::vector<const ReadPoint *> &kept, const std::vector
     file->medianSeconds = medianMs / 1000.0;
     file->shortestSeconds = double(steps.front()) / 1000.0;
     file->longestSeconds = double(steps.back()) / 1000.0;
+    // The logger samples every 1 to 255 whole seconds: a median under a second (sub-second
+    // logging) is none of them, and rounding it up to 1 s would stretch the track's duration.
     const double rounded = std::round(file->medianSeconds);
-    if (rounded < 1.0 || rounded > 255.0) {
+    if (file->medianSeconds < 1.0 || rounded > 255.0) {
         file->times = Times::OutOfRange;
         return;
     }
@@ -723,8 +748,7 @@ bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
     }
     describeTimes(keptPoints, segment, &file);
     file.everyPointTimed = n > 0
-        && std::all_of(
-            points.begin(), points.end(), [](const ReadPoint &p) { return p.time != NO_TIME; });
+        && std::all_of(points.begin(), points.end(), [](const ReadPoint &p) { return hasTime(p); });
     if (file.everyPointTimed) {
         file.firstTime = points.front().time;
         file.lastTime = points.back().time;

@@ -552,16 +552,25 @@ void TestGpxFile::intervalFromTimes_data()
                                                  "秒としました。");
     QTest::newRow("median between two steps")
         << one(stepsFrom(0, { 2, 4, 2, 4 })) << 3 << QString();
-    QTest::newRow("median rounded") << one(stepsFrom(0, { 7.4, 7.4, 7.4 })) << 7 << QString();
-    QTest::newRow("half a second rounds up to 1 s")
-        << one(stepsFrom(0, { 0.5, 0.5, 0.5 })) << 1 << QString();
+    QTest::newRow("median rounded, and told")
+        << one(stepsFrom(0, { 7.4, 7.4, 7.4 })) << 7
+        << QStringLiteral("時刻の間隔の中央値 7.4 秒を丸めて、サンプリング間隔は 7 秒としました。");
+    QTest::newRow("half a second: sub-second logging")
+        << one(stepsFrom(0, { 0.5, 0.5, 0.5 })) << 0
+        << QStringLiteral("時刻の間隔の中央値 0.5 秒は 1 秒未満で、ロガーの間隔（1〜255 秒）に"
+                          "ないので、サンプリング間隔は 0 秒としました。");
+    QTest::newRow("0.99 s: sub-second logging") << one(stepsFrom(0, { 0.99, 0.99, 0.99 })) << 0
+                                                << QStringLiteral("中央値 0.99 秒は 1 秒未満");
+    QTest::newRow("1.5 s rounds to 2 s, and told")
+        << one(stepsFrom(0, { 1.5, 1.5, 1.5 })) << 2
+        << QStringLiteral("中央値 1.5 秒を丸めて、サンプリング間隔は 2 秒");
     QTest::newRow("255 s, the longest") << one(stepsFrom(0, { 255, 255 })) << 255 << QString();
     QTest::newRow("longer than 255 s")
         << one(stepsFrom(0, { 300, 300, 300 })) << 0
         << QStringLiteral("時刻の間隔の中央値 300 秒は 1〜255 秒の範囲にないので、サンプリング"
                           "間隔は 0 秒としました。");
     QTest::newRow("sub-second") << one(stepsFrom(0, { 0.2, 0.2, 0.25 })) << 0
-                                << QStringLiteral("中央値 0.2 秒は 1〜255 秒の範囲にない");
+                                << QStringLiteral("中央値 0.2 秒は 1 秒未満");
     QTest::newRow("backwards") << one(stepsFrom(60, { -5, -5 })) << 0
                                << QStringLiteral("中央値 -5 秒は 1〜255 秒の範囲にない");
     QStringList gap = stepsFrom(0, { 5, 5, 5 });
@@ -574,6 +583,20 @@ void TestGpxFile::intervalFromTimes_data()
     unreadable[1] = QStringLiteral("yesterday");
     QTest::newRow("a time that does not read")
         << one(unreadable) << 0 << QStringLiteral("時刻を読める点は 4 個のうち 3 個だけ");
+    QStringList allUnreadable { QStringLiteral("yesterday"), QStringLiteral("today"),
+        QStringLiteral("2024-13-01T00:00:00Z") };
+    QTest::newRow("no time that reads")
+        << one(allUnreadable) << 0
+        << QStringLiteral("点の時刻 3 個はどれも時刻として読めない（最初は「yesterday」）ので、"
+                          "時刻のない点として読みました。");
+    QTest::newRow("a leap second is the second after 23:59:59")
+        << one({ QStringLiteral("2016-12-31T23:59:58Z"), QStringLiteral("2016-12-31T23:59:59Z"),
+               QStringLiteral("2016-12-31T23:59:60Z"), QStringLiteral("2017-01-01T00:00:01Z") })
+        << 1 << QString();
+    QTest::newRow("a leap second with a fraction and a zone") << one(
+        { QStringLiteral("2017-01-01T08:59:59.5+09:00"),
+            QStringLiteral("2017-01-01T08:59:60.5+09:00"),
+            QStringLiteral("2017-01-01T00:00:01.5Z") }) << 1 << QString();
     QTest::newRow("zones, and a time without one is UTC")
         << one({ QStringLiteral("2024-05-01T09:00:00+09:00"),
                QStringLiteral(" 2024-05-01T00:00:05Z "), QStringLiteral("2024-05-01T00:00:10"),
