@@ -131,6 +131,7 @@ private slots:
     void receiveToStandardOutput();
     void receiveToGpx_data();
     void receiveToGpx();
+    void bytesSentOnceTheLineIsSetUpAreKept();
     void unsavableReceiveGoesToStandardOutput();
     void failedReceiveWritesNothing();
     void failedReceiveKeepsPartialOnlyWhenAsked_data();
@@ -681,6 +682,30 @@ void TestQelvoTrack::receiveToGpx()
     }
     QCOMPARE(r.out, QByteArray());
     QCOMPARE(contents(dir.filePath(file)), expected);
+}
+
+// The logger may send the moment the line is set up. Every call on the terminal is held for a
+// while once it returns, so that bytes arrive between the settings and whatever the receiver does
+// next: none of them may be dropped as if they came before the receive.
+void TestQelvoTrack::bytesSentOnceTheLineIsSetUpAreKept()
+{
+    if (const QString problem = straceProblem(); !problem.isEmpty())
+        QSKIP(qPrintable(problem));
+    FakeLoggerRun logger;
+    const QString device = logger.start({ "--pause", "0", "--generate", "12" });
+    QVERIFY(!device.isEmpty());
+    const Run r = runCompanion({ "receive", "--port", device },
+        { .through = straceCommand({ "-f", "-o", "/dev/null", "-e", "trace=ioctl", "-e",
+              "inject=ioctl:delay_exit=300ms" }) });
+    QVERIFY(logger.finish());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    TrackRecord received;
+    QBuffer buffer;
+    buffer.setData(r.out);
+    buffer.open(QIODevice::ReadOnly);
+    QString reason;
+    QVERIFY2(readTrack(buffer, received, &reason), qPrintable(reason));
+    QCOMPARE(received.pointCount, 12);
 }
 
 // The transfer cannot be had again: a track that its file cannot take is not lost.
