@@ -1,11 +1,11 @@
 #include "windowcommandline.h"
 
+#include "commandlinetext.h"
 #include "japaneseapplication.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -43,12 +43,6 @@ const ToolkitOption TOOLKIT_OPTIONS[] = {
     { "nograb", nullptr, "マウスとキーボードを占有しない（デバッガで使う）。" },
     { "dograb", nullptr, "デバッガの中でもマウスとキーボードを占有する。" },
 };
-
-void print(std::FILE *stream, const QString &text)
-{
-    std::fputs(text.toUtf8().constData(), stream);
-    std::fflush(stream);
-}
 
 // The name of an option as written ("--port=x", "-platform") without its dashes and value.
 QString optionName(const QString &argument)
@@ -99,7 +93,7 @@ std::optional<int> WindowCommandLine::read(int argc, char *argv[])
     m_parser = std::make_unique<QCommandLineParser>();
     setUp(*m_parser, false);
     if (!m_parser->parse(arguments)) {
-        print(stderr,
+        writeCommandLineText(CommandLineStream::Error,
             QStringLiteral("%1: %2\n「%1 --help」で使い方を表示します。\n")
                 .arg(m_program, wrongOption(*m_parser, arguments)));
         return 2;
@@ -109,7 +103,8 @@ std::optional<int> WindowCommandLine::read(int argc, char *argv[])
         return 0;
     }
     if (!m_version.isEmpty() && m_parser->isSet(QStringLiteral("version"))) {
-        print(stdout, QStringLiteral("%1 %2\n").arg(m_program, m_version));
+        writeCommandLineText(
+            CommandLineStream::Output, QStringLiteral("%1 %2\n").arg(m_program, m_version));
         return 0;
     }
     const qsizetype end = arguments.indexOf(QStringLiteral("--"));
@@ -180,7 +175,7 @@ void WindowCommandLine::printHelp(int argc, char *argv[], bool listToolkitOption
     makeApplicationJapanese();
     QCommandLineParser parser;
     setUp(parser, listToolkitOptions);
-    print(stdout, parser.helpText());
+    writeCommandLineText(CommandLineStream::Output, parser.helpText());
 }
 
 QString WindowCommandLine::value(const QCommandLineOption &option) const
