@@ -9,6 +9,7 @@
 # fonts/, which the programs load at start.
 
 source "$here/cmake/windows/dependencies.sh"
+source "$here/cmake/windows/package.sh"
 
 windows_build_dir=${QELVO_WINDOWS_BUILD_DIR:-"$here/build-windows"}
 windows_mingw_dirs=(
@@ -90,4 +91,5 @@ build_windows() {
     cmake --build "$windows_build_dir" --target qelvo qelvo-track -j"$(nproc)"
     windows_deploy
     echo "build.sh: the Windows programs are in $windows_build_dir/deploy"
+    windows_package
 }
