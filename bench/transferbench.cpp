@@ -5,12 +5,13 @@
 // round of the same run, and their costs as ratios to the anchor's. Then whether transfers stay
 // intact while busy processes share the receiver's CPU.
 
-#include "../tests/support/trackcompare.h"
 #include "companionendmessage.h"
 #include "fakeloggerwire.h"
 #include "form1.h"
 #include "japaneseapplication.h"
 #include "pacing.h"
+#include "programrun.h"
+#include "trackcompare.h"
 #include "trackformat.h"
 #include "tracktransfer.h"
 #include "windowcommandline.h"
@@ -318,7 +319,7 @@ Run receiveWithCompanion(int points)
     QTemporaryDir dir;
     QProcess companion;
     companion.setReadChannel(QProcess::StandardError);
-    companion.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../cli/qelvo-track"),
+    startCompanion(companion,
         { QStringLiteral("receive"), QStringLiteral("--port"), device, QStringLiteral("-o"),
             dir.filePath(QStringLiteral("track.txt")) });
     QString said;

@@ -1,9 +1,9 @@
 // The programs' command lines as a user meets them on a terminal: the real binaries, with a
 // display, with none, and with one that cannot be reached. Every answer is Japanese.
 
-#include "../support/englishtext.h"
-#include "../support/programrun.h"
-#include "../support/testlocale.h"
+#include "englishtext.h"
+#include "programrun.h"
+#include "testlocale.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,7 +107,7 @@ void TestCommandLine::answers_data()
 
     const QString qelvo = QStringLiteral(QELVO_BINARY_DIR "/app/qelvo");
     const QString bench = QStringLiteral(QELVO_BINARY_DIR "/bench/transferbench");
-    const QString track = QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");
+    const QString track = companionProgram();
     const QString noDisplay = QStringLiteral("ウィンドウを開く画面に接続できません");
     const QString noSuchOption = QStringLiteral("「--bogus」というオプションはありません。");
 

@@ -3,14 +3,14 @@
 // a click still does only what it did. The keys go to the window as the window system gives them,
 // to the control that has the keyboard.
 
-#include "../link/fakeloggerrun.h"
 #include "dirlist.h"
+#include "fakeloggerrun.h"
 #include "form1.h"
-#include "modalwatcher.h"
+#include "modaluser.h"
+#include "openfiles.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,7 +19,6 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -303,7 +302,7 @@ void TestKeys::keys()
         device = m_logger->start({ "--lockstep", "--generate", "4", "--mode", "0" });
         QVERIFY(!device.isEmpty());
     }
-    ModalWatcher messages;
+    ModalUser user;
     Form1 window(device);
     reach(window, screen);
     if (QTest::currentTestFailed())
@@ -321,7 +320,7 @@ void TestKeys::keys()
     if (QTest::currentTestFailed())
         return;
 
-    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
     const QStringList shown = seen(window);
     const QString dir2 = window.findChild<DirList *>("Dir2")->directory();
     if (follows == QLatin1String("choice")) {
@@ -371,46 +370,27 @@ void TestKeys::escapeCancelsTheReceive()
     const QString device
         = m_logger->start({ "--lockstep", "--generate", "4", "--stall-after", "0" });
     QVERIFY(!device.isEmpty());
-    ModalWatcher messages;
+    ModalUser user(std::chrono::seconds(15));
     Form1 window(device);
     reach(window, QStringLiteral("choice"));
     click(window, "Command3");
-    bool pressed = false;
-    QString problem = QStringLiteral("no waiting window came");
-    QElapsedTimer shown;
-    QTimer escape;
-    connect(&escape, &QTimer::timeout, this, [&] {
-        auto *dialog = window.findChild<QProgressDialog *>(QStringLiteral("receiveProgress"));
-        if (pressed || !dialog || !dialog->isVisible())
-            return;
-        // The window system activates it a moment after it is shown.
-        if (!shown.isValid())
-            shown.start();
+    QString problem;
+    user.expect(QStringLiteral("receiveProgress"), [&](QWidget *dialog) {
         QWindow *target = QGuiApplication::focusWindow();
-        const bool focused = target && target == dialog->windowHandle();
-        if (!focused && shown.elapsed() < 3000)
-            return;
-        pressed = true;
-        escape.stop();
-        if (!focused) {
+        if (!target || target != dialog->windowHandle()) {
             problem = QStringLiteral("the waiting window does not have the keyboard");
-            dialog->cancel();
+            static_cast<QProgressDialog *>(dialog)->cancel();
             return;
         }
-        problem.clear();
         QTest::keyClick(target, Qt::Key_Escape);
-    });
-    escape.start(20);
-    QTimer::singleShot(10000, &window, [&] {
-        if (auto *dialog = window.findChild<QProgressDialog *>(QStringLiteral("receiveProgress")))
-            dialog->cancel();
     });
     click(window, "rs_start");
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    QVERIFY(pressed);
-    QCOMPARE(messages.texts().size(), 1);
-    QVERIFY2(messages.texts().first().contains(QStringLiteral("受信を中止しました")),
-        qPrintable(messages.texts().first()));
+    QVERIFY(user.allAnswered());
+    QVERIFY(!user.gaveUp());
+    QCOMPARE(user.messages().size(), 1);
+    QVERIFY2(user.messages().first().contains(QStringLiteral("受信を中止しました")),
+        qPrintable(user.messages().first()));
     QVERIFY(!window.findChild<QProgressDialog *>(QStringLiteral("receiveProgress")));
     QVERIFY(window.findChild<QWidget *>("rs_start")->isEnabled());
     QVERIFY(!window.findChild<QWidget *>("frame1")->isVisibleTo(&window));
@@ -435,7 +415,7 @@ void TestKeys::keyboardFollowsTheWorkflow()
         device = m_logger->start({ "--lockstep", "--generate", "5", "--mode", "1" });
         QVERIFY(!device.isEmpty());
     }
-    ModalWatcher messages;
+    ModalUser user;
     Form1 window(device);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -477,7 +457,7 @@ void TestKeys::keyboardFollowsTheWorkflow()
     QVERIFY(window.findChild<QWidget *>("Picture1")->isVisibleTo(&window));
     QCOMPARE(focused(), QStringLiteral("Text13"));
     QVERIFY(window.isVisible());
-    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
 }
 
 QTEST_MAIN(TestKeys)

@@ -1,10 +1,9 @@
 // The plot in the window: where the surface goes, what "グラフ処理" copies into the settings
 // panel, what a double-click redraws, and the view the settings panel and the mouse choose.
 
-#include "../report/dialogdriver.h"
 #include "dirlist.h"
 #include "form1.h"
-#include "modalwatcher.h"
+#include "modaluser.h"
 #include "plotsurface.h"
 #include "reportprinting.h"
 #include "viewfields.h"
@@ -17,6 +16,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,12 +118,12 @@ QString text(QPointF p)
 
 void TestPlotWindow::plotOfAnOpenedTrack()
 {
-    ModalWatcher messages;
+    ModalUser user;
     PlottedTrack plot(QStringLiteral("three.trk"), METRIC_TRACK);
     QVERIFY(plot.ready);
     Form1 &window = plot.window;
     PlotSurface *surface = plot.surface;
-    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
 
     // 650, 650 and 10400 x 10400 twips in the 13000-twip window.
     QCOMPARE(surface->geometry(), QRect(43, 43, 693, 693));
@@ -158,7 +158,7 @@ void TestPlotWindow::plotOfAnOpenedTrack()
     QTest::mouseDClick(surface, Qt::LeftButton, {}, QPoint(10, 10));
     QCOMPARE(surface->image(), drawn);
     QCOMPARE(text("Text19"), QStringLiteral("edited"));
-    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
 
     // A picture whose density no longer matches the screen's is made and drawn anew.
     surface->image().setDevicePixelRatio(3);
@@ -169,10 +169,10 @@ void TestPlotWindow::plotOfAnOpenedTrack()
 
 void TestPlotWindow::otherModeKeepsTheOriginAndEndFields()
 {
-    ModalWatcher messages;
+    ModalUser user;
     PlottedTrack plot(QStringLiteral("mode2.trk"), "2 7 2 0\r\n0 0 0\r\n-120 30 0\r\n");
     QVERIFY(plot.ready);
-    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
     QStringList shown;
     for (const char *name : { "Text14", "Text8", "Text9", "Text18", "Text10", "Text11", "Text12",
              "Text15", "Text16", "Text17" })
@@ -184,7 +184,7 @@ void TestPlotWindow::otherModeKeepsTheOriginAndEndFields()
 
 void TestPlotWindow::settingsPanelSetsTheView()
 {
-    ModalWatcher messages;
+    ModalUser user;
     PlottedTrack plot(QStringLiteral("degrees.trk"), DEGREE_TRACK);
     QVERIFY(plot.ready);
     Form1 &window = plot.window;
@@ -205,7 +205,7 @@ void TestPlotWindow::settingsPanelSetsTheView()
     typeInto(window, "Text20", u"北緯３５．２５５°"_qs);
     typeInto(window, "Text21", u".005"_qs);
     press(window, "Command7");
-    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
     // Single-precision points lie a few twips off the typed degrees.
     QVERIFY2(near(pointAt(window, 3), { 5200, 5200 }, 8), qPrintable(text(pointAt(window, 3))));
     // Point 2 lies the width south of the centre: on the frame box's bottom edge.
@@ -225,12 +225,12 @@ void TestPlotWindow::settingsPanelSetsTheView()
     QCOMPARE(surface->image(), automatic);
     QCOMPARE(panelTexts(window), filled);
     QCOMPARE(pointAt(window, 3), third);
-    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
 }
 
 void TestPlotWindow::typedOriginMovesAMetricTrack()
 {
-    ModalWatcher messages;
+    ModalUser user;
     PlottedTrack plot(QStringLiteral("three.trk"), METRIC_TRACK);
     QVERIFY(plot.ready);
     Form1 &window = plot.window;
@@ -240,7 +240,7 @@ void TestPlotWindow::typedOriginMovesAMetricTrack()
     typeInto(window, "Text19", u"西経139.4989°"_qs);
     typeInto(window, "Text20", u"-35.2491"_qs);
     press(window, "Command7");
-    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
     const QPointF expected(5200 + (100 - 100.1106) * 41.6, 5200 + 99.8506 * 41.6);
     QVERIFY2(near(pointAt(window, 2), expected, 0.5), qPrintable(text(pointAt(window, 2))));
     QCOMPARE(field(window, "Text19")->text(), u"西経139.4989°"_qs);
@@ -264,7 +264,7 @@ void TestPlotWindow::unreadableFieldsChangeNothing()
     QFETCH(QString, fieldName);
     QFETCH(QString, typed);
     QFETCH(QString, message);
-    ModalWatcher messages;
+    ModalUser user;
     PlottedTrack plot(QStringLiteral("degrees.trk"), DEGREE_TRACK);
     QVERIFY(plot.ready);
     Form1 &window = plot.window;
@@ -273,15 +273,15 @@ void TestPlotWindow::unreadableFieldsChangeNothing()
     typeInto(window, "Text21", u".002"_qs);
     typeInto(window, qPrintable(fieldName), typed);
     press(window, "Command7");
-    QCOMPARE(messages.texts().size(), 1);
-    QVERIFY2(messages.texts().first().startsWith(message), qPrintable(messages.texts().first()));
+    QCOMPARE(user.messages().size(), 1);
+    QVERIFY2(user.messages().first().startsWith(message), qPrintable(user.messages().first()));
     QCOMPARE(surface->image(), automatic);
     QCOMPARE(field(window, "Text8")->text(), u".01°"_qs);
 }
 
 void TestPlotWindow::mouseZoomsAndPans()
 {
-    ModalWatcher messages;
+    ModalUser user;
     PlottedTrack plot(QStringLiteral("degrees.trk"), DEGREE_TRACK);
     QVERIFY(plot.ready);
     Form1 &window = plot.window;
@@ -336,7 +336,7 @@ void TestPlotWindow::mouseZoomsAndPans()
     press(window, "Command7");
     QCOMPARE(surface->image(), panned);
     QVERIFY(near(pointAt(window, 1), before + QPointF(450, 300), 0.01));
-    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
 }
 
 void TestPlotWindow::pagePrintsTheViewOnScreen()
@@ -348,19 +348,19 @@ void TestPlotWindow::pagePrintsTheViewOnScreen()
     Form1 &window = plot.window;
     QTemporaryDir &dir = plot.dir;
     const auto printTo = [&](const QString &name) {
-        DialogDriver driver;
-        driver.expect(QLatin1String(REPORT_PDF_QUESTION_NAME), [](QWidget *box) {
+        ModalUser user;
+        user.expect(QLatin1String(REPORT_PDF_QUESTION_NAME), [](QWidget *box) {
             static_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
         });
-        driver.expect(
-            QLatin1String(REPORT_PDF_DIALOG_NAME), [path = dir.filePath(name)](QWidget *d) {
-                auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                edit->setText(path);
-                QTest::keyClick(edit, Qt::Key_Return);
-            });
+        user.expect(QLatin1String(REPORT_PDF_DIALOG_NAME), [path = dir.filePath(name)](QWidget *d) {
+            auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            edit->setText(path);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
         press(window, "Command6");
-        QVERIFY(driver.allAnswered());
-        QCOMPARE(driver.unexpected(), QStringList());
+        QVERIFY(user.allAnswered());
+        QCOMPARE(user.unexpected(), QStringList());
+        QCOMPARE(user.messages(), QStringList());
         QVERIFY(QFile::exists(dir.filePath(name)));
     };
 

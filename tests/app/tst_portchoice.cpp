@@ -2,58 +2,38 @@
 // the box of ports by keyboard and mouse, and the window's receive in a /dev of the test's own
 // with the fake logger and other devices on pseudo-terminals bound over the device names.
 
-#include "../support/pluggeddevices.h"
-#include "../support/trackcompare.h"
 #include "endstatement.h"
 #include "fakeloggerwire.h"
 #include "form1.h"
+#include "modaluser.h"
+#include "pluggeddevices.h"
 #include "portchoicebox.h"
+#include "trackcompare.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 
 namespace {
 
-// Plays the user at the program's modal windows: does inBox to the box of ports, cancels the
-// waiting window when told to, and closes each message. Records what each showed. Gives up after
-// a while, cancelling whatever is up, so a window that never goes fails the test.
-class User : public QObject
+// Plays the user at the program's modal windows: does inBox to the box of ports (rejects it without
+// inBox), cancels the waiting window when told to, and closes each message. Records what the box
+// and the waiting window showed. Gives up after a while, cancelling whatever is up, so a window
+// that never goes fails the test.
+class User : public ModalUser
 {
 public:
     explicit User(std::function<void(QDialog *)> inBox = {}, bool cancelWaiting = false)
-        : m_inBox(std::move(inBox))
-        , m_cancelWaiting(cancelWaiting)
-        , m_deadline(30000)
+        : ModalUser(std::chrono::seconds(30))
     {
-        connect(&m_timer, &QTimer::timeout, this, &User::look);
-        m_timer.start(20);
-    }
-
-    QStringList boxTexts;
-    QList<QStringList> boxItems; // each item's text, "(x)" before those that cannot be chosen
-    QStringList waitingTexts;
-    QStringList messages;
-    bool gaveUp = false;
-
-private:
-    void look()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            messages.append(box->text());
-            box->buttons().first()->click();
-        } else if (modal && modal->objectName() == QLatin1String("portChoice")) {
+        whenever(QStringLiteral("portChoice"), [this, inBox](QWidget *modal) {
             auto *dialog = static_cast<QDialog *>(modal);
             boxTexts.append(dialog->findChild<QLabel *>(QStringLiteral("portChoiceText"))->text());
             const auto *list = dialog->findChild<QListWidget *>(QStringLiteral("portList"));
@@ -64,25 +44,26 @@ private:
                     + item->text());
             }
             boxItems.append(items);
-            if (m_inBox && !m_deadline.hasExpired())
-                m_inBox(dialog);
+            if (inBox)
+                inBox(dialog);
             else
                 dialog->reject();
-            gaveUp = gaveUp || m_deadline.hasExpired();
-        } else if (auto *waiting = qobject_cast<QProgressDialog *>(modal)) {
-            if (waitingTexts.isEmpty() || waitingTexts.last() != waiting->labelText())
-                waitingTexts.append(waiting->labelText());
-            if (m_cancelWaiting || m_deadline.hasExpired()) {
-                gaveUp = gaveUp || !m_cancelWaiting;
-                waiting->findChild<QPushButton *>(QStringLiteral("receiveCancel"))->click();
-            }
+        });
+        watch(QStringLiteral("receiveProgress"), [this](QWidget *modal) {
+            const QString text = static_cast<QProgressDialog *>(modal)->labelText();
+            if (waitingTexts.isEmpty() || waitingTexts.last() != text)
+                waitingTexts.append(text);
+        });
+        if (cancelWaiting) {
+            whenever(QStringLiteral("receiveProgress"), [](QWidget *modal) {
+                modal->findChild<QPushButton *>(QStringLiteral("receiveCancel"))->click();
+            });
         }
     }
 
-    std::function<void(QDialog *)> m_inBox;
-    bool m_cancelWaiting;
-    QDeadlineTimer m_deadline;
-    QTimer m_timer;
+    QStringList boxTexts;
+    QList<QStringList> boxItems; // each item's text, "(x)" before those that cannot be chosen
+    QStringList waitingTexts;
 };
 
 void press(QDialog *box, Qt::Key key)
@@ -195,7 +176,7 @@ void TestPortChoice::theBox()
     });
     const QString answer = choosePort(&parent, QStringLiteral("ポート 1 を開けません。"), ports);
     QCOMPARE(answer, chosen);
-    QVERIFY(!user.gaveUp);
+    QVERIFY(!user.gaveUp());
     QCOMPARE(receiveEnabled, !everyPortHeld);
     QVERIFY(user.boxTexts.value(0).startsWith(QStringLiteral("ポート 1 を開けません。")));
     QCOMPARE(user.boxItems.value(0).value(0),
@@ -220,7 +201,7 @@ void TestPortChoice::port1PresentIsUsedAsBefore()
     User user;
     pressReceive(window);
     QCOMPARE(user.boxTexts, QStringList());
-    QCOMPARE(user.messages, QStringList());
+    QCOMPARE(user.messages(), QStringList());
     QVERIFY(user.waitingTexts.value(0).contains(QStringLiteral("/dev/ttyUSB0")));
     QCOMPARE(window.track().pointCount, 10);
 }
@@ -234,11 +215,11 @@ void TestPortChoice::noPortAtAll()
     User user;
     pressReceive(window);
     QCOMPARE(user.boxTexts, QStringList());
-    QCOMPARE(user.messages.size(), 1);
-    QVERIFY2(user.messages[0].startsWith(
+    QCOMPARE(user.messages().size(), 1);
+    QVERIFY2(user.messages()[0].startsWith(
                  QStringLiteral("シリアルポート /dev/ttyS0 を開けません。この装置はありません。")),
-        qPrintable(user.messages[0]));
-    QVERIFY(user.messages[0].endsWith(noSerialPortMessage()));
+        qPrintable(user.messages()[0]));
+    QVERIFY(user.messages()[0].endsWith(noSerialPortMessage()));
     QVERIFY(window.findChild<QWidget *>(QStringLiteral("rs_start"))->isEnabled());
 }
 
@@ -270,7 +251,7 @@ void TestPortChoice::choiceAfterAMissingPort1()
     {
         User user([](QDialog *box) { press(box, Qt::Key_Return); }, true);
         pressReceive(window);
-        QVERIFY(!user.gaveUp);
+        QVERIFY(!user.gaveUp());
         QCOMPARE(user.boxTexts.size(), 1);
         QVERIFY2(user.boxTexts[0].startsWith(missing), qPrintable(user.boxTexts[0]));
         QCOMPARE(user.boxItems[0],
@@ -280,8 +261,8 @@ void TestPortChoice::choiceAfterAMissingPort1()
                     "%1）が開いています")
                     .arg(holder.processId()) }));
         QVERIFY(user.waitingTexts.value(0).contains(QStringLiteral("/dev/ttyUSB1")));
-        QCOMPARE(user.messages.size(), 1);
-        QVERIFY(user.messages[0].contains(QStringLiteral("受信を中止しました")));
+        QCOMPARE(user.messages().size(), 1);
+        QVERIFY(user.messages()[0].contains(QStringLiteral("受信を中止しました")));
     }
     {
         // Chosen before and still there: received from without a question.
@@ -297,14 +278,14 @@ void TestPortChoice::choiceAfterAMissingPort1()
     {
         User user([](QDialog *box) { press(box, Qt::Key_Return); });
         pressReceive(window);
-        QVERIFY(!user.gaveUp);
+        QVERIFY(!user.gaveUp());
         QCOMPARE(user.boxTexts.size(), 1);
         QVERIFY2(user.boxTexts[0].startsWith(QStringLiteral(
                      "シリアルポート /dev/ttyUSB1 を開けません。この装置はありません。")),
             qPrintable(user.boxTexts[0]));
         QVERIFY2(user.boxTexts[0].contains(missing), qPrintable(user.boxTexts[0]));
         QCOMPARE(user.boxItems[0].value(0), QStringLiteral("/dev/ttyUSB2　USB シリアル変換器"));
-        QCOMPARE(user.messages, QStringList());
+        QCOMPARE(user.messages(), QStringList());
     }
     const TrackRecord expected = trackAsReceived(generateLoggerTrack(12, 1), TrackRecord());
     QCOMPARE(trackDifference(window.track(), expected), QString());
@@ -333,7 +314,7 @@ void TestPortChoice::choiceAfterAHeldPort1()
     toReceiveButton(window);
     User user([](QDialog *box) { press(box, Qt::Key_Return); });
     pressReceive(window);
-    QVERIFY(!user.gaveUp);
+    QVERIFY(!user.gaveUp());
     QCOMPARE(user.boxTexts.size(), 1);
     QVERIFY2(
         user.boxTexts[0].startsWith(QStringLiteral(
@@ -342,7 +323,7 @@ void TestPortChoice::choiceAfterAHeldPort1()
     QCOMPARE(user.boxItems[0].size(), 2);
     QVERIFY(user.boxItems[0][0].startsWith(QStringLiteral("(x)/dev/ttyUSB0")));
     QVERIFY(user.waitingTexts.value(0).contains(QStringLiteral("/dev/ttyUSB1")));
-    QCOMPARE(user.messages, QStringList());
+    QCOMPARE(user.messages(), QStringList());
     QCOMPARE(window.track().pointCount, 10);
 }
 
@@ -363,10 +344,10 @@ void TestPortChoice::port1ThatMayNotBeUsed()
     pressReceive(window);
     QCOMPARE(user.boxTexts, QStringList());
     QCOMPARE(user.waitingTexts, QStringList());
-    QCOMPARE(user.messages.size(), 1);
-    QVERIFY2(user.messages[0].startsWith(QStringLiteral(
+    QCOMPARE(user.messages().size(), 1);
+    QVERIFY2(user.messages()[0].startsWith(QStringLiteral(
                  "シリアルポート /dev/ttyUSB0 を開けません。この装置を使う権限がありません。")),
-        qPrintable(user.messages[0]));
+        qPrintable(user.messages()[0]));
 }
 
 // --port auto: the waiting window names every port listened on, then the one taken; the track
@@ -386,8 +367,8 @@ void TestPortChoice::everyPortAtOnce()
     toReceiveButton(window);
     User user;
     pressReceive(window);
-    QVERIFY(!user.gaveUp);
-    QCOMPARE(user.messages, QStringList());
+    QVERIFY(!user.gaveUp());
+    QCOMPARE(user.messages(), QStringList());
     QVERIFY2(user.waitingTexts.size() >= 2, qPrintable(user.waitingTexts.join(QLatin1Char('|'))));
     QVERIFY2(user.waitingTexts[0].contains(
                  QStringLiteral("/dev/ttyUSB0、/dev/ttyUSB1、/dev/ttyUSB2 で待っています")),

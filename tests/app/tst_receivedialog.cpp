@@ -1,18 +1,17 @@
-#include "../link/fakeloggerrun.h"
+#include "fakeloggerrun.h"
 #include "fakeloggerwire.h"
+#include "modaluser.h"
+#include "openfiles.h"
 #include "receivedialog.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 class TestReceiveDialog : public QObject
 {
@@ -22,8 +21,6 @@ private slots:
     void completedTransferFillsTrack();
     void failureLeavesTrackAndShowsMessage_data();
     void failureLeavesTrackAndShowsMessage();
-    void stalledTransferOffersItsPoints_data();
-    void stalledTransferOffersItsPoints();
     void countsAreShownAtTheirPace();
 };
 
@@ -107,20 +104,11 @@ void TestReceiveDialog::failureLeavesTrackAndShowsMessage()
     TrackRecord track;
     track.pointCount = 12;
     track.pointX[3] = 42.0f;
-    QString shown;
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, this, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(widget);
-            if (box && box->isVisible()) {
-                shown = box->text();
-                box->accept();
-            }
-        }
-    });
-    closer.start(5);
+    ModalUser user;
     const ReceiveResult result = runTrackReceive(&window, device, track, {});
     QVERIFY(!result.completed);
+    QCOMPARE(user.messages().size(), 1);
+    const QString shown = user.messages().first();
     QVERIFY2(shown.contains(shows), qPrintable(shown));
     QVERIFY(shown.contains(device));
     QCOMPARE(track.pointCount, 12);
@@ -133,57 +121,6 @@ void TestReceiveDialog::failureLeavesTrackAndShowsMessage()
         return;
     }
     QVERIFY(fake.finish());
-}
-
-void TestReceiveDialog::stalledTransferOffersItsPoints_data()
-{
-    QTest::addColumn<QString>("answer");
-    QTest::newRow("keep") << QStringLiteral("はい");
-    QTest::newRow("decline") << QStringLiteral("いいえ");
-}
-
-void TestReceiveDialog::stalledTransferOffersItsPoints()
-{
-    QFETCH(QString, answer);
-    // Two complete points of six, and a third begun, before the logger falls silent.
-    FakeLoggerRun logger;
-    const QString device = logger.start({ "--generate", "6", "--lockstep", "--stall-after", "12" });
-    QVERIFY(!device.isEmpty());
-    QWidget window;
-    window.show();
-    TrackRecord track;
-    track.pointX[3] = 42.0f;
-    QString shown;
-    bool answered = false;
-    QTimer answering;
-    connect(&answering, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        shown = box->text();
-        for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == answer) {
-                answered = true;
-                button->click();
-            }
-        }
-        if (box->isVisible())
-            box->reject();
-    });
-    answering.start(10);
-    const ReceiveResult result
-        = runTrackReceive(&window, device, track, {}, std::chrono::milliseconds(300));
-    QVERIFY(!result.completed);
-    QVERIFY(answered);
-    QVERIFY2(shown.contains(QStringLiteral("データが届かない")), qPrintable(shown));
-    QVERIFY2(shown.contains(QStringLiteral("受信できた 2 点")), qPrintable(shown));
-    const bool keep = answer == QStringLiteral("はい");
-    QCOMPARE(result.keptPartial, keep);
-    QCOMPARE(track.pointCount, keep ? 2 : 0);
-    QCOMPARE(track.pointX[1] != 0.0f, keep);
-    QCOMPARE(track.pointX[3], 42.0f);
-    QVERIFY(deviceClosedHere(device));
-    QVERIFY(logger.finish());
 }
 
 namespace {
@@ -227,18 +164,14 @@ void TestReceiveDialog::countsAreShownAtTheirPace()
     PaintedCounts painted;
     painted.clock.start();
     bool watching = false;
-    QTimer looking;
-    connect(&looking, &QTimer::timeout, this, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            box->reject();
-        } else if (auto *dialog = qobject_cast<QProgressDialog *>(modal); dialog && !watching) {
+    ModalUser user;
+    user.answerMessagesWith(QStringLiteral("いいえ"));
+    user.watch(QStringLiteral("receiveProgress"), [&](QWidget *dialog) {
+        if (!watching)
             dialog->findChild<QProgressBar *>(QStringLiteral("receiveBar"))
                 ->installEventFilter(&painted);
-            watching = true;
-        }
+        watching = true;
     });
-    looking.start(10);
     const ReceiveResult result
         = runTrackReceive(&window, device, track, {}, std::chrono::milliseconds(1000));
     QVERIFY(!result.completed);

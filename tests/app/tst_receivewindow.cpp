@@ -1,24 +1,23 @@
-// Receiving in the window: what it shows after a failed, a completed and a cut-short transfer,
-// and what the user's answer to keeping the points that arrived does.
+// Receiving in the window: what it shows after a failed, a completed and a cut-short transfer
+// (cancelled by the user, or stalled by the logger), and what the user's answer to keeping the
+// points that arrived does.
 
-#include "../link/fakeloggerrun.h"
-#include "../support/smalltmpfs.h"
-#include "../support/trackcompare.h"
+#include "fakeloggerrun.h"
 #include "fakeloggerwire.h"
 #include "form1.h"
-#include "modalwatcher.h"
+#include "modaluser.h"
+#include "openfiles.h"
+#include "programrun.h"
+#include "smalltmpfs.h"
+#include "trackcompare.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -39,63 +38,34 @@ void click(QWidget &window, const char *name)
 
 // Plays the user while the window receives: presses "中止" on the progress dialog once its text
 // contains cancelAt, and answers each message box with the button captioned answer (or its only
-// one). Gives up after a few seconds, cancelling or answering whatever is up, so a dialog or a
-// message that never comes fails the test instead of hanging it.
-class User : public QObject
+// one); records what the progress dialog showed. Gives up after a while, cancelling or answering
+// whatever is up, so a dialog or a message that never comes fails the test instead of hanging it.
+class ReceiveUser : public ModalUser
 {
 public:
-    User(const QString &cancelAt, const QString &answer)
-        : m_cancelAt(cancelAt)
-        , m_answer(answer)
-        , m_deadline(15000)
+    ReceiveUser(const QString &cancelAt, const QString &answer)
+        : ModalUser(std::chrono::seconds(30))
     {
-        connect(&m_timer, &QTimer::timeout, this, &User::look);
-        m_timer.start(20);
-    }
-
-    QStringList messages;
-    QStringList progressTexts;
-    bool gaveUp = false;
-    bool sawBusyBar = false;
-
-private:
-    void look()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            messages.append(box->text());
-            QAbstractButton *chosen = box->buttons().size() == 1 ? box->buttons().first() : nullptr;
-            for (QAbstractButton *button : box->buttons()) {
-                if (button->text() == m_answer)
-                    chosen = button;
-            }
-            if (!chosen || m_deadline.hasExpired()) {
-                gaveUp = true;
-                chosen = box->buttons().first();
-            }
-            chosen->click();
-            return;
-        }
-        if (auto *dialog = qobject_cast<QProgressDialog *>(modal)) {
+        answerMessagesWith(answer);
+        watch(QStringLiteral("receiveProgress"), [this](QWidget *dialog) {
             const auto *bar = dialog->findChild<QProgressBar *>(QStringLiteral("receiveBar"));
             // A bar with an empty range is a busy indicator, repainting without end.
             sawBusyBar = sawBusyBar || (bar && bar->minimum() == bar->maximum());
-            const QString text = dialog->labelText()
+            const QString text = static_cast<QProgressDialog *>(dialog)->labelText()
                 + (bar && bar->isTextVisible() ? QStringLiteral("\n") + bar->text() : QString());
             if (progressTexts.isEmpty() || progressTexts.last() != text)
                 progressTexts.append(text);
-            const bool due = !m_cancelAt.isEmpty() && text.contains(m_cancelAt);
-            if (due || m_deadline.hasExpired()) {
-                gaveUp = gaveUp || !due;
-                dialog->findChild<QPushButton *>(QStringLiteral("receiveCancel"))->click();
-            }
+        });
+        if (!cancelAt.isEmpty()) {
+            whenever(QStringLiteral("receiveProgress"), [this, cancelAt](QWidget *dialog) {
+                if (progressTexts.value(progressTexts.size() - 1).contains(cancelAt))
+                    dialog->findChild<QPushButton *>(QStringLiteral("receiveCancel"))->click();
+            });
         }
     }
 
-    QString m_cancelAt;
-    QString m_answer;
-    QDeadlineTimer m_deadline;
-    QTimer m_timer;
+    QStringList progressTexts;
+    bool sawBusyBar = false;
 };
 
 void toReceiveButton(Form1 &window)
@@ -148,12 +118,13 @@ void TestReceiveWindow::failedTransferThenRetry()
     if (QTest::currentTestFailed())
         return;
     {
-        User user({}, {});
+        ReceiveUser user({}, {});
         click(window, "rs_start");
-        QVERIFY(!user.gaveUp);
-        QCOMPARE(user.messages.size(), 1);
+        QVERIFY(!user.gaveUp());
+        QCOMPARE(user.unexpected(), QStringList());
+        QCOMPARE(user.messages().size(), 1);
         QVERIFY2(
-            user.messages[0].contains(QStringLiteral("4000 点")), qPrintable(user.messages[0]));
+            user.messages()[0].contains(QStringLiteral("4000 点")), qPrintable(user.messages()[0]));
         QVERIFY2(
             user.progressTexts.value(0).contains(port), qPrintable(user.progressTexts.value(0)));
     }
@@ -171,10 +142,10 @@ void TestReceiveWindow::failedTransferThenRetry()
     QVERIFY(QFile::remove(port));
     QVERIFY(QFile::link(second, port));
     {
-        User user({}, {});
+        ReceiveUser user({}, {});
         click(window, "rs_start");
-        QVERIFY(!user.gaveUp);
-        QCOMPARE(user.messages, QStringList());
+        QVERIFY(!user.gaveUp());
+        QCOMPARE(user.messages(), QStringList());
     }
     QVERIFY(logger.finish());
     const QStringList secondLines { "**** Data recieve ****", " 7 " };
@@ -187,19 +158,41 @@ void TestReceiveWindow::failedTransferThenRetry()
 
 void TestReceiveWindow::keepOrDeclineCutShortTransfer_data()
 {
+    QTest::addColumn<int>("count"); // points the logger announces
+    QTest::addColumn<int>("stallAfter"); // groups it sends before it pauses
+    QTest::addColumn<QString>("cancelAt"); // the progress the user cancels at; empty: never
+    QTest::addColumn<int>("kept"); // complete points that arrived
+    QTest::addColumn<QString>("cause"); // what the message begins with; %1: the port
     QTest::addColumn<QString>("answer");
-    QTest::newRow("keep") << QStringLiteral("はい");
-    QTest::newRow("decline") << QStringLiteral("いいえ");
+    // Three complete points of ten arrive, then the logger pauses and the user cancels.
+    const QString cancelled
+        = QStringLiteral("受信を中止しました（シリアルポート %1、受信できた点 3 / 10）");
+    // Two complete points of six, and a third begun, before the logger falls silent for longer
+    // than the window waits.
+    const QString stalled = QStringLiteral("シリアルポート %1 から 10 秒間データが届かないため、"
+                                           "受信を中止しました（受信できた点 2 / 6）");
+    for (const bool keep : { true, false }) {
+        const QString answer = keep ? QStringLiteral("はい") : QStringLiteral("いいえ");
+        const char *choice = keep ? "kept" : "declined";
+        QTest::addRow("cancelled, %s", choice)
+            << 10 << 15 << QStringLiteral("受信した点: 3 / 10") << 3 << cancelled << answer;
+        QTest::addRow("stalled, %s", choice) << 6 << 12 << QString() << 2 << stalled << answer;
+    }
 }
 
 void TestReceiveWindow::keepOrDeclineCutShortTransfer()
 {
+    QFETCH(int, count);
+    QFETCH(int, stallAfter);
+    QFETCH(QString, cancelAt);
+    QFETCH(int, kept);
+    QFETCH(QString, cause);
     QFETCH(QString, answer);
     const bool keep = answer == QStringLiteral("はい");
 
-    // Three complete points of ten arrive, then the logger pauses and the user cancels.
     FakeLoggerRun logger;
-    const QString device = logger.start(loggerArguments(10, { "--stall-after", "15" }));
+    const QString device
+        = logger.start(loggerArguments(count, { "--stall-after", QString::number(stallAfter) }));
     QVERIFY(!device.isEmpty());
     Form1 window(device);
     TrackRecord &track = window.track();
@@ -211,26 +204,29 @@ void TestReceiveWindow::keepOrDeclineCutShortTransfer()
     if (QTest::currentTestFailed())
         return;
 
-    User user(QStringLiteral("受信した点: 3 / 10"), answer);
+    ReceiveUser user(cancelAt, answer);
     click(window, "rs_start");
-    QVERIFY(!user.gaveUp);
+    QVERIFY(!user.gaveUp());
+    QCOMPARE(user.unexpected(), QStringList());
     QVERIFY(!user.sawBusyBar);
     QVERIFY2(user.progressTexts.value(0).contains(device), qPrintable(user.progressTexts.value(0)));
-    QCOMPARE(user.messages.size(), 1);
-    QVERIFY2(
-        user.messages[0].contains(QStringLiteral("受信できた 3 点")), qPrintable(user.messages[0]));
+    QCOMPARE(user.messages().size(), 1);
+    const QString message = user.messages()[0];
+    QVERIFY2(message.startsWith(cause.arg(device)), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("受信できた %1 点").arg(kept)), qPrintable(message));
     QVERIFY(logger.finish());
     QVERIFY(deviceClosedHere(device));
 
     QVERIFY(!seen(window, "recieve_end"));
     QCOMPARE(seen(window, "frame1"), keep);
     QCOMPARE(window.findChild<QWidget *>("rs_start")->isEnabled(), !keep);
-    QStringList lines { "**** Data recieve ****", " 10 " };
+    QStringList lines { "**** Data recieve ****", QStringLiteral(" %1 ").arg(count) };
     if (keep)
-        lines.append(QStringLiteral("受信した点 3 / 10 点を保持しました"));
+        lines.append(QStringLiteral("受信した点 %1 / %2 点を保持しました").arg(kept).arg(count));
     QCOMPARE(window.surfaceLines(), lines);
 
-    const TrackRecord expected = keep ? trackAsReceived(generateLoggerTrack(10, 0), held, 3) : held;
+    const TrackRecord expected
+        = keep ? trackAsReceived(generateLoggerTrack(count, 0), held, kept) : held;
     const QString difference = trackDifference(window.track(), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
@@ -261,24 +257,19 @@ void TestReceiveWindow::refusedPortMessageStandsAlone()
             other.waitForFinished(5000);
         }
         if (held)
-            ::umount2(QFile::encodeName(lockDirectory).constData(), MNT_DETACH);
+            unmountSmallTmpfs(lockDirectory);
     });
     if (held) {
         // The companion waiting on the port holds it as any serial program does, by its lock
         // file in a lock directory of this test's own.
-        const QString companion = QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");
-        if (!QFileInfo(companion).isExecutable())
+        if (!QFileInfo(companionProgram()).isExecutable())
             QSKIP("qelvo-track has not been built");
-        if (const QString problem = privateMountNamespaceProblem(); !problem.isEmpty())
-            QSKIP(qPrintable(problem));
         QVERIFY(!lockDirectory.isEmpty());
-        if (::mount(
-                "qelvo-lock", QFile::encodeName(lockDirectory).constData(), "tmpfs", 0, "size=64k")
-            != 0)
-            QSKIP("cannot mount a private lock directory");
+        if (const QString problem = mountSmallTmpfs(lockDirectory, 64 * 1024); !problem.isEmpty())
+            QSKIP(qPrintable(problem));
         port = logger.start(loggerArguments(4, { "--stall-after", "0" }));
         QVERIFY(!port.isEmpty());
-        other.start(companion,
+        startCompanion(other,
             { QStringLiteral("receive"), QStringLiteral("--port"), port, QStringLiteral("-o"),
                 dir.filePath(QStringLiteral("other.trk")) });
         QVERIFY(other.waitForStarted(10000));
@@ -302,8 +293,8 @@ void TestReceiveWindow::refusedPortMessageStandsAlone()
         return found;
     };
     QStringList problems;
-    ModalWatcher messages;
-    messages.setOnMessage([&] {
+    ModalUser user;
+    user.setOnMessage([&] {
         QWidget *box = QApplication::activeModalWidget();
         if (QApplication::activeWindow() != box)
             problems.append(QStringLiteral("the message does not have the keyboard"));
@@ -315,28 +306,20 @@ void TestReceiveWindow::refusedPortMessageStandsAlone()
         }
     });
     // A waiting window that comes anyway would block the message: it is noted and sent away.
-    QTimer waiting;
-    connect(&waiting, &QTimer::timeout, this, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QProgressDialog *>(widget);
-                dialog && dialog->isVisible()) {
-                problems.append(QStringLiteral("a waiting window came up"));
-                dialog->cancel();
-                dialog->reject();
-            }
-        }
+    user.whenever(QStringLiteral("receiveProgress"), [&](QWidget *dialog) {
+        problems.append(QStringLiteral("a waiting window came up"));
+        static_cast<QProgressDialog *>(dialog)->reject();
     });
-    waiting.start(20);
     click(window, "rs_start");
     QCOMPARE(problems, QStringList());
-    QCOMPARE(messages.texts().size(), 1);
-    QVERIFY2(messages.texts().first().contains(port) && messages.texts().first().contains(reason),
-        qPrintable(messages.texts().first()));
+    QCOMPARE(user.messages().size(), 1);
+    QVERIFY2(user.messages().first().contains(port) && user.messages().first().contains(reason),
+        qPrintable(user.messages().first()));
     // Nor does one come once the message is closed.
     QTest::qWait(500);
     QCOMPARE(problems, QStringList());
     QCOMPARE(progressWindows(), QStringList());
-    QCOMPARE(messages.texts().size(), 1);
+    QCOMPARE(user.messages().size(), 1);
     QVERIFY(window.findChild<QWidget *>("rs_start")->isEnabled());
     QCOMPARE(window.surfaceLines(), QStringList());
 }

@@ -3,10 +3,11 @@
 // sync the disk refuses after the file is in place, and the companion saving into the same
 // folder while the window's save runs, and the other way round.
 
-#include "../support/programrun.h"
-#include "../support/savetemporary.h"
+#include "filecontents.h"
+#include "programrun.h"
+#include "savetemporary.h"
+#include "strace.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -18,7 +19,6 @@
 namespace {
 
 const QString WINDOW_SAVE = QStringLiteral(QELVO_WINDOW_SAVE);
-const QString COMPANION = QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");
 const QString WALK = QStringLiteral(QELVO_SOURCE_DIR "/examples/walk-degrees.trk");
 const QString RIDE = QStringLiteral(QELVO_SOURCE_DIR "/examples/ride-metres.trk");
 const QString RENAMES = QStringLiteral("?rename,?renameat,?renameat2");
@@ -30,31 +30,24 @@ struct Run
     QString err;
 };
 
-Run finish(QProcess &process)
+Run lines(const ProgramRun &run)
 {
-    const ProgramRun run = finishProgram(process);
     return { run.status, QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts), run.err };
 }
 
-Run run(const QString &program, const QStringList &arguments, const QStringList &straceOptions = {})
+// Starts the window's save, under strace with straceOptions when there are any.
+void startWindowSave(
+    QProcess &process, const QStringList &arguments, const QStringList &straceOptions = {})
+{
+    startProgram(process, WINDOW_SAVE, arguments,
+        { .through = straceOptions.isEmpty() ? QStringList() : straceCommand(straceOptions) });
+}
+
+Run windowSave(const QStringList &arguments, const QStringList &straceOptions = {})
 {
     QProcess process;
-    startProgram(process, program, arguments, straceOptions);
-    return finish(process);
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
-}
-
-QStringList entries(const QString &dir)
-{
-    QStringList names = QDir(dir).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
+    startWindowSave(process, arguments, straceOptions);
+    return lines(finishProgram(process));
 }
 
 } // namespace
@@ -97,7 +90,7 @@ void TestSaveFaults::folderSyncFailureIsToldAfterTheSave()
     const QString log = logDir.filePath(QStringLiteral("strace.log"));
 
     // Only the sync of the folder itself fails.
-    const Run r = run(WINDOW_SAVE, { dir.path(), "walk.trk" },
+    const Run r = windowSave({ dir.path(), "walk.trk" },
         { "-f", "-o", log, "-P", dir.path(), "-e", "trace=fsync", "-e",
             "inject=fsync:error=" + error });
     QVERIFY2(r.status == 0, qPrintable(r.lines.join(u'\n') + r.err));
@@ -113,7 +106,7 @@ void TestSaveFaults::folderSyncFailureIsToldAfterTheSave()
         QStringLiteral("the file holds the track"),
     };
     QCOMPARE(r.lines, expected);
-    QCOMPARE(entries(dir.path()), QStringList { QStringLiteral("walk.trk") });
+    QCOMPARE(folderEntries(dir.path()), QStringList { QStringLiteral("walk.trk") });
 }
 
 void TestSaveFaults::bothProgramsSaveIntoOneFolder_data()
@@ -144,28 +137,28 @@ void TestSaveFaults::bothProgramsSaveIntoOneFolder()
 
     QProcess held;
     if (windowHeld)
-        startProgram(held, WINDOW_SAVE, windowArguments, hold);
+        startWindowSave(held, windowArguments, hold);
     else
-        startProgram(held, COMPANION, companionArguments, hold);
+        startCompanion(held, companionArguments, { .through = straceCommand(hold) });
     const QString temporary = awaitTemporary(dir.path(), held);
     if (temporary.isEmpty())
-        QFAIL(qPrintable(QStringLiteral("no temporary file: ") + finish(held).err));
+        QFAIL(qPrintable(QStringLiteral("no temporary file: ") + finishProgram(held).err));
     QVERIFY(age(dir.filePath(temporary), 11));
 
     const Run other
-        = windowHeld ? run(COMPANION, companionArguments) : run(WINDOW_SAVE, windowArguments);
+        = windowHeld ? lines(runCompanion(companionArguments)) : windowSave(windowArguments);
     QVERIFY2(other.status == 0, qPrintable(other.lines.join(u'\n') + other.err));
     QVERIFY2(held.state() != QProcess::NotRunning, "the held save ended before the other's");
     QVERIFY(QFile::exists(dir.filePath(temporary)));
 
-    const Run first = finish(held);
+    const Run first = lines(finishProgram(held));
     QVERIFY2(first.status == 0, qPrintable(first.lines.join(u'\n') + first.err));
     const Run window = windowHeld ? first : other;
     QCOMPARE(window.lines,
         (QStringList { "after the save: frame1 hidden, Text3 window.trk, graph_disp shown",
             "the file holds the track" }));
     QCOMPARE(contents(companions), contents(WALK));
-    QCOMPARE(entries(dir.path()), (QStringList { "companion.trk", "window.trk" }));
+    QCOMPARE(folderEntries(dir.path()), (QStringList { "companion.trk", "window.trk" }));
 }
 
 QTEST_GUILESS_MAIN(TestSaveFaults)

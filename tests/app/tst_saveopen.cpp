@@ -1,13 +1,14 @@
 // Saving and opening from the window: what the panels read, what they change on success, and
 // that a failure keeps the panel, the name and the held track for another try.
 
-#include "../link/fakeloggerrun.h"
-#include "../support/smalltmpfs.h"
-#include "../support/trackcompare.h"
 #include "dirlist.h"
+#include "fakeloggerrun.h"
+#include "filecontents.h"
 #include "form1.h"
 #include "gpxwriter.h"
-#include "modalwatcher.h"
+#include "modaluser.h"
+#include "smalltmpfs.h"
+#include "trackcompare.h"
 #include "trackfile.h"
 
 #include <QDateTime>
@@ -48,12 +49,6 @@ void chooseFile(QWidget &window, const char *list, const QString &name)
     QCOMPARE(items.size(), 1);
     QTest::mouseClick(
         files->viewport(), Qt::LeftButton, {}, files->visualItemRect(items.first()).center());
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -131,7 +126,7 @@ void TestSaveOpen::openReadsTheChosenFileNotTheTypedName()
     QVERIFY(writeFile(m_dir.filePath("chosen.trk"), "2 7 0 0\r\n10 20 30\r\n11 21 31\r\n"));
     QVERIFY(writeFile(m_dir.filePath("typed.trk"), "1 9 0 0\r\n1 2 3\r\n"));
 
-    ModalWatcher messages;
+    ModalUser user;
     Form1 window(QStringLiteral("/dev/null"));
     toOpenPanel(window);
     chooseFile(window, "File2", QStringLiteral("chosen.trk"));
@@ -139,7 +134,7 @@ void TestSaveOpen::openReadsTheChosenFileNotTheTypedName()
     window.findChild<QLineEdit *>("Text3")->setText(QStringLiteral("typed.trk"));
     click(window, "Command4");
 
-    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
     QCOMPARE(window.track().pointCount, 2);
     QCOMPARE(window.track().sampleInterval, 7);
     QCOMPARE(window.track().pointZ[2], 31.0f);
@@ -153,16 +148,16 @@ void TestSaveOpen::refusedFileKeepsTrackAndPanel()
     QVERIFY(writeFile(m_dir.filePath("good.trk"), "2 7 0 0\r\n10 20 30\r\n11 21 31\r\n"));
     QVERIFY(writeFile(m_dir.filePath("short.trk"), "3 1 0 0\r\n1 2 3\r\n4 5\r\n"));
 
-    ModalWatcher messages;
+    ModalUser user;
     Form1 window(QStringLiteral("/dev/null"));
     toOpenPanel(window);
     const TrackRecord before = window.track();
 
     chooseFile(window, "File2", QStringLiteral("short.trk"));
     click(window, "Command4");
-    QCOMPARE(messages.texts().size(), 1);
-    QVERIFY2(messages.texts().first().contains(QStringLiteral("short.trk")),
-        qPrintable(messages.texts().first()));
+    QCOMPARE(user.messages().size(), 1);
+    QVERIFY2(user.messages().first().contains(QStringLiteral("short.trk")),
+        qPrintable(user.messages().first()));
     QCOMPARE(trackDifference(window.track(), before), QString());
     QVERIFY(seen(window, "Frame3"));
     QVERIFY(!seen(window, "graph_disp"));
@@ -170,7 +165,7 @@ void TestSaveOpen::refusedFileKeepsTrackAndPanel()
     // Another choice in the same panel goes through.
     chooseFile(window, "File2", QStringLiteral("good.trk"));
     click(window, "Command4");
-    QCOMPARE(messages.texts().size(), 1);
+    QCOMPARE(user.messages().size(), 1);
     QCOMPARE(window.track().pointCount, 2);
     QVERIFY(!seen(window, "Frame3"));
     QVERIFY(seen(window, "graph_disp"));
@@ -180,13 +175,13 @@ void TestSaveOpen::saveUntouchedUsesTheInitialName()
 {
     const QString device = m_logger->start({ "--lockstep", "--generate", "4", "--mode", "1" });
     QVERIFY(!device.isEmpty());
-    ModalWatcher messages;
+    ModalUser user;
     Form1 window(device);
     receive(window);
     QCOMPARE(window.track().pointCount, 2);
 
     click(window, "Command1");
-    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
     QVERIFY(QFile::exists(m_dir.filePath("Text1")));
     QCOMPARE(text(window, "Text3"), QStringLiteral("Text1"));
     QVERIFY(!seen(window, "frame1"));
@@ -197,7 +192,7 @@ void TestSaveOpen::failedSaveKeepsPanelForAnotherTry()
 {
     const QString device = m_logger->start({ "--lockstep", "--generate", "6", "--mode", "0" });
     QVERIFY(!device.isEmpty());
-    ModalWatcher messages;
+    ModalUser user;
     Form1 window(device);
     receive(window);
     const TrackRecord received = window.track();
@@ -207,9 +202,9 @@ void TestSaveOpen::failedSaveKeepsPanelForAnotherTry()
     QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder")));
     window.findChild<QLineEdit *>("Text1")->setText(QStringLiteral("folder"));
     click(window, "Command1");
-    QCOMPARE(messages.texts().size(), 1);
-    QVERIFY2(messages.texts().first().contains(QStringLiteral("folder")),
-        qPrintable(messages.texts().first()));
+    QCOMPARE(user.messages().size(), 1);
+    QVERIFY2(user.messages().first().contains(QStringLiteral("folder")),
+        qPrintable(user.messages().first()));
     QVERIFY(seen(window, "frame1"));
     QVERIFY(!seen(window, "graph_disp"));
     QCOMPARE(text(window, "Text3"), QStringLiteral("Text3"));
@@ -217,7 +212,7 @@ void TestSaveOpen::failedSaveKeepsPanelForAnotherTry()
 
     window.findChild<QLineEdit *>("Text1")->setText(QStringLiteral("walk.trk"));
     click(window, "Command1");
-    QCOMPARE(messages.texts().size(), 1);
+    QCOMPARE(user.messages().size(), 1);
     QVERIFY(QFile::exists(m_dir.filePath("walk.trk")));
     QCOMPARE(text(window, "Text3"), QStringLiteral("walk.trk"));
     QVERIFY(seen(window, "graph_disp"));
@@ -238,14 +233,14 @@ void TestSaveOpen::fullDiskKeepsOldFileAndPanel()
 
     const QString device = m_logger->start({ "--lockstep", "--generate", "6", "--mode", "0" });
     QVERIFY(!device.isEmpty());
-    ModalWatcher messages;
+    ModalUser user;
     Form1 window(device);
     receive(window);
     const TrackRecord received = window.track();
     window.findChild<QLineEdit *>("Text1")->setText(QStringLiteral("walk.trk"));
     click(window, "Command1");
 
-    QCOMPARE(messages.texts(),
+    QCOMPARE(user.messages(),
         QStringList {
             QStringLiteral("ファイル「%1」に保存できません。ディスクの空き容量が足りません。")
                 .arg(existing) });
@@ -265,21 +260,21 @@ void TestSaveOpen::oneSentPointSavedAndOpenedAgain()
     // In coordinate mode 1 the logger counts the origin and the end: one number sent leaves -1.
     const QString device = m_logger->start({ "--lockstep", "--generate", "1", "--mode", "1" });
     QVERIFY(!device.isEmpty());
-    ModalWatcher messages;
+    ModalUser user;
     Form1 window(device);
     receive(window);
     const TrackRecord received = window.track();
     QCOMPARE(received.pointCount, -1);
     window.findChild<QLineEdit *>("Text1")->setText(QStringLiteral("one.trk"));
     click(window, "Command1");
-    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
     QVERIFY(seen(window, "graph_disp"));
 
     Form1 reader(QStringLiteral("/dev/null"));
     toOpenPanel(reader);
     chooseFile(reader, "File2", QStringLiteral("one.trk"));
     click(reader, "Command4");
-    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
     const TrackRecord &opened = reader.track();
     QCOMPARE(opened.pointCount, -1);
     QCOMPARE(opened.sampleInterval, received.sampleInterval);
@@ -297,10 +292,10 @@ void TestSaveOpen::droppedBytesAreReportedAfterCompletion()
     const QString device = m_logger->start(
         { "--lockstep", "--generate", "3", "--mode", "0", "--extra-bytes", "6:3" });
     QVERIFY(!device.isEmpty());
-    ModalWatcher messages;
+    ModalUser user;
     Form1 window(device);
     QStringList seenDuringMessage;
-    messages.setOnMessage([&] {
+    user.setOnMessage([&] {
         for (const char *name : { "recieve_end", "frame1" })
             if (seen(window, name))
                 seenDuringMessage << QLatin1String(name);
@@ -309,9 +304,9 @@ void TestSaveOpen::droppedBytesAreReportedAfterCompletion()
     });
     receive(window);
 
-    QCOMPARE(messages.texts().size(), 1);
-    QVERIFY2(messages.texts().first().contains(QStringLiteral("3 バイト")),
-        qPrintable(messages.texts().first()));
+    QCOMPARE(user.messages().size(), 1);
+    QVERIFY2(user.messages().first().contains(QStringLiteral("3 バイト")),
+        qPrintable(user.messages().first()));
     // The message comes once the transfer shows as complete, and the track is kept.
     QCOMPARE(seenDuringMessage, QStringList({ "recieve_end", "frame1", "rs_start disabled" }));
     QCOMPARE(window.track().pointCount, 3);
@@ -321,24 +316,29 @@ void TestSaveOpen::saveFormatFollowsTheName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("gpx");
-    QTest::newRow("gpx") << QStringLiteral("walk.gpx") << true;
-    QTest::newRow("gpx in capitals") << QStringLiteral("WALK.GPX") << true;
-    QTest::newRow("track file") << QStringLiteral("walk.trk") << false;
-    QTest::newRow("gpx within the name") << QStringLiteral("walk.gpx.bak") << false;
+    QTest::addColumn<bool>("overExisting"); // a file of that name is there: replaced unasked
+    QTest::newRow("gpx") << QStringLiteral("walk.gpx") << true << false;
+    QTest::newRow("gpx in capitals") << QStringLiteral("WALK.GPX") << true << false;
+    QTest::newRow("track file") << QStringLiteral("walk.trk") << false << false;
+    QTest::newRow("gpx within the name") << QStringLiteral("walk.gpx.bak") << false << false;
+    QTest::newRow("track file over another") << QStringLiteral("walk.trk") << false << true;
 }
 
 void TestSaveOpen::saveFormatFollowsTheName()
 {
     QFETCH(QString, name);
     QFETCH(bool, gpx);
+    QFETCH(bool, overExisting);
+    if (overExisting)
+        QVERIFY(writeFile(m_dir.filePath(name), "1 9 0 0\r\n1 2 3\r\n"));
     const QString device = m_logger->start({ "--lockstep", "--generate", "5", "--mode", "1" });
     QVERIFY(!device.isEmpty());
-    ModalWatcher messages;
+    ModalUser user;
     Form1 window(device);
     receive(window);
     window.findChild<QLineEdit *>("Text1")->setText(name);
     click(window, "Command1");
-    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
     QVERIFY(seen(window, "graph_disp"));
 
     QByteArray expected;
@@ -397,13 +397,13 @@ void TestSaveOpen::typedNameLeadsWhereItSays()
 
     const QString device = m_logger->start({ "--lockstep", "--generate", "4", "--mode", "0" });
     QVERIFY(!device.isEmpty());
-    ModalWatcher messages;
+    ModalUser user;
     Form1 window(device);
     receive(window);
     window.findChild<QLineEdit *>("Text1")->setText(typed);
     click(window, "Command1");
 
-    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
     QVERIFY2(QFileInfo(place(saved)).isFile(), qPrintable(place(saved)));
     QByteArray expected;
     QString reason;
@@ -485,18 +485,18 @@ void TestSaveOpen::openGpxNames()
     QFETCH(int, interval);
     QFETCH(QString, message);
     QVERIFY(writeFile(m_dir.filePath(name), contents));
-    ModalWatcher messages;
+    ModalUser user;
     Form1 window(QStringLiteral("/dev/null"));
     toOpenPanel(window);
     const TrackRecord before = window.track();
     chooseFile(window, "File2", name);
     click(window, "Command4");
 
-    QCOMPARE(messages.texts().size(), message.isEmpty() ? 0 : 1);
+    QCOMPARE(user.messages().size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
         QVERIFY2(
-            messages.texts().first().contains(message) && messages.texts().first().contains(name),
-            qPrintable(messages.texts().first()));
+            user.messages().first().contains(message) && user.messages().first().contains(name),
+            qPrintable(user.messages().first()));
     if (pointCount < 0) {
         QCOMPARE(trackDifference(window.track(), before), QString());
         QVERIFY(seen(window, "Frame3"));

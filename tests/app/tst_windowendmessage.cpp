@@ -3,7 +3,7 @@
 // kept it leaves the choice to the window's question; where no record can be pointed to it says
 // nothing of it.
 
-#include "../link/transferends.h"
+#include "transferends.h"
 #include "windowendmessage.h"
 
 #include <QTest>

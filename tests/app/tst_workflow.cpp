@@ -2,7 +2,7 @@
 // after each step, and that the controls without an action change nothing.
 
 #include "form1.h"
-#include "modalwatcher.h"
+#include "modaluser.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -17,10 +17,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "../link/fakeloggerrun.h"
-#include "../support/testlocale.h"
 #include "designfonts.h"
 #include "dirlist.h"
+#include "fakeloggerrun.h"
+#include "testlocale.h"
 #include "twips.h"
 #include "wrapbutton.h"
 
@@ -423,13 +423,13 @@ void TestWorkflow::screens()
 
     const QString device = loggerFor(steps, { "--generate", "5", "--mode", "1" });
     QVERIFY(!device.isEmpty());
-    ModalWatcher messages;
+    ModalUser user;
     Form1 window(device);
     walk(window, steps);
     if (QTest::currentTestFailed())
         return;
 
-    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
     QStringList expectedSorted = expected;
     expectedSorted.sort();
     QStringList actual = seen(window);
@@ -440,7 +440,7 @@ void TestWorkflow::screens()
     // "終了" ends the program from every screen, without a question.
     click(window, QStringLiteral("end1"));
     QVERIFY(!window.isVisible());
-    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
 }
 
 void TestWorkflow::walk(Form1 &window, const QStringList &steps)
@@ -537,7 +537,7 @@ void TestWorkflow::noActionControlsChangeNothing()
 
     const QString device = loggerFor(steps, { "--generate", "3", "--mode", "0" });
     QVERIFY(!device.isEmpty());
-    ModalWatcher messages;
+    ModalUser user;
     Form1 window(device);
     walk(window, steps);
     if (QTest::currentTestFailed())
@@ -550,7 +550,7 @@ void TestWorkflow::noActionControlsChangeNothing()
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() / 2, 2));
     QCOMPARE(snapshot(window), before);
     QCOMPARE(window.track().pointCount, track.pointCount);
-    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
 }
 
 QTEST_MAIN(TestWorkflow)

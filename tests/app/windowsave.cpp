@@ -5,9 +5,9 @@
 // controls as they were while it was up, the controls after the save, and whether the file holds
 // the received track. Exits with 1 when the window could not be driven so far.
 
-#include "../link/fakeloggerrun.h"
+#include "fakeloggerrun.h"
 #include "form1.h"
-#include "modalwatcher.h"
+#include "modaluser.h"
 #include "trackfile.h"
 
 #include <QApplication>
@@ -62,9 +62,9 @@ int main(int argc, char **argv)
     const QString device = logger.start({ "--lockstep", "--generate", "6", "--mode", "0" });
     if (device.isEmpty())
         return 1;
-    ModalWatcher messages;
+    ModalUser user;
     Form1 window(device);
-    messages.setOnMessage(
+    user.setOnMessage(
         [&] { print(QStringLiteral("while the message is up: ") + controls(window)); });
     window.show();
     if (!QTest::qWaitForWindowExposed(&window) || !click(window, "start")
@@ -74,7 +74,7 @@ int main(int argc, char **argv)
     if (!click(window, "Command1"))
         return 1;
 
-    for (const QString &text : messages.texts())
+    for (const QString &text : user.messages())
         print(QStringLiteral("message: ") + text);
     print(QStringLiteral("after the save: ") + controls(window));
     QByteArray expected;

@@ -3,8 +3,8 @@
 // wrote, and to a script that would look for the record where an out-of-step track went wrong it
 // says when none can be pointed to.
 
-#include "../link/transferends.h"
 #include "companionendmessage.h"
+#include "transferends.h"
 
 #include <QTest>
 

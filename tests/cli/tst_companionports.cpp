@@ -2,9 +2,10 @@
 // as a user runs them, in a /dev, lock folder and device table of the test's own where the fake
 // logger and other devices sit on pseudo-terminals bound over the device names.
 
-#include "../support/pluggeddevices.h"
-#include "../support/programrun.h"
 #include "endstatement.h"
+#include "filecontents.h"
+#include "pluggeddevices.h"
+#include "programrun.h"
 
 #include <QProcess>
 #include <QTest>
@@ -13,24 +14,9 @@
 
 namespace {
 
-const QString PROGRAM = QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");
 const QString SAMPLE = QStringLiteral(QELVO_SOURCE_DIR "/examples/walk-degrees.trk");
 
 using Run = ProgramRun;
-
-Run qelvoTrack(const QStringList &arguments)
-{
-    QProcess p;
-    p.start(PROGRAM, arguments);
-    p.closeWriteChannel();
-    return finishProgram(p);
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -88,7 +74,7 @@ void TestCompanionPorts::portsListed()
     });
     QTRY_VERIFY(!deviceHolders(QStringLiteral("/dev/ttyUSB1")).isEmpty());
 
-    const Run r = qelvoTrack({ "ports" });
+    const Run r = runCompanion({ "ports" });
     QCOMPARE(r.status, 0);
     QCOMPARE(r.err, QString());
     QCOMPARE(QString::fromUtf8(r.out),
@@ -103,7 +89,7 @@ void TestCompanionPorts::portsListed()
 
 void TestCompanionPorts::noPortListed()
 {
-    const Run r = qelvoTrack({ "ports" });
+    const Run r = runCompanion({ "ports" });
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, QByteArray());
     QCOMPARE(r.err, QStringLiteral("qelvo-track: %1\n").arg(noSerialPortMessage()));
@@ -123,7 +109,7 @@ void TestCompanionPorts::portsRefusesArguments()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, reason);
-    const Run r = qelvoTrack(arguments);
+    const Run r = runCompanion(arguments);
     QCOMPARE(r.status, 2);
     QCOMPARE(r.out, QByteArray());
     QVERIFY2(r.err.startsWith(QStringLiteral("qelvo-track: ") + reason), qPrintable(r.err));
@@ -157,7 +143,7 @@ void TestCompanionPorts::receiveFromEveryPort()
                 devices[i] == QLatin1String("silent") ? QStringList { "--silent" } : QStringList());
         QVERIFY(!device.isEmpty());
     }
-    const Run r = qelvoTrack({ "receive", "--port", "auto" });
+    const Run r = runCompanion({ "receive", "--port", "auto" });
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QCOMPARE(r.out, contents(SAMPLE));
     const QString waiting
@@ -171,7 +157,7 @@ void TestCompanionPorts::receiveFromEveryPort()
 
 void TestCompanionPorts::receiveFromEveryPortWithNone()
 {
-    const Run r = qelvoTrack({ "receive", "--port", "auto" });
+    const Run r = runCompanion({ "receive", "--port", "auto" });
     QCOMPARE(r.status, 1);
     QCOMPARE(r.out, QByteArray());
     QCOMPARE(r.err, QStringLiteral("qelvo-track: %1\n").arg(noSerialPortMessage()));
@@ -186,7 +172,7 @@ void TestCompanionPorts::receiveByTheByIdLink()
     const QString link
         = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A6008isP-if00-port0");
     QCOMPARE(PrivateDevices::link(link, QStringLiteral("../../ttyUSB3")), QString());
-    const Run r = qelvoTrack({ "receive", "--port", link });
+    const Run r = runCompanion({ "receive", "--port", link });
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QCOMPARE(r.out, contents(SAMPLE));
     QVERIFY2(r.err.startsWith(QStringLiteral("シリアルポート %1 で受信を待っています。").arg(link)),

@@ -2,9 +2,11 @@
 // gpxpy from points and times the test chose, read by info and convert, and checked against the
 // times written and against what each tool itself reports of the same file.
 
-#include "../support/infofigures.h"
-#include "../support/programrun.h"
+#include "filecontents.h"
 #include "geodesy.h"
+#include "infofigures.h"
+#include "programrun.h"
+#include "strace.h"
 #include "trackformat.h"
 
 #include <QDateTime>
@@ -31,26 +33,6 @@ const QString SYSTEM_PYTHON = QStringLiteral("/usr/bin/python3");
 const QString SAMPLES = QStringLiteral(QELVO_SOURCE_DIR "/examples/");
 
 using Run = ProgramRun;
-
-Run runProgram(const QString &program, const QStringList &arguments)
-{
-    QProcess p;
-    p.setProcessEnvironment(environmentWithoutDisplay());
-    p.start(program, arguments);
-    p.closeWriteChannel();
-    return finishProgram(p);
-}
-
-Run qelvoTrack(const QStringList &arguments)
-{
-    return runProgram(QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track"), arguments);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // ---- what the test writes
 
@@ -383,8 +365,6 @@ class TestGpxInput : public QObject
 private slots:
     void peerFiles_data();
     void peerFiles();
-    void trackChoiceRefused_data();
-    void trackChoiceRefused();
     void readerByContents();
     void inputOpenedOnce_data();
     void inputOpenedOnce();
@@ -445,7 +425,7 @@ void TestGpxInput::peerFiles()
     const int tracks = int(report.trackPoints.size());
     int segments = 0;
     for (int t = 1; t <= std::max(tracks, 1); ++t) {
-        const Run info = qelvoTrack({ "info", "--track", QString::number(t), gpx });
+        const Run info = runCompanion({ "info", "--track", QString::number(t), gpx });
         QVERIFY2(info.status == 0, qPrintable(info.err));
         const QHash<QString, double> figures = infoFigures(info.out);
         const int points = s.kind == Shape::Tracks ? report.trackPoints[t - 1]
@@ -479,7 +459,7 @@ void TestGpxInput::peerFiles()
     QCOMPARE(segments, report.segments);
     // Without tracks, --track 1 reads the route or the waypoints, and 2 is beyond.
     const int past = std::max(tracks, 1) + 1;
-    const Run beyond = qelvoTrack({ "info", "--track", QString::number(past), gpx });
+    const Run beyond = runCompanion({ "info", "--track", QString::number(past), gpx });
     QCOMPARE(beyond.status, 1);
     QVERIFY2(
         beyond.err.contains(tracks == 0
@@ -491,7 +471,7 @@ void TestGpxInput::peerFiles()
 
     // convert writes the track info read and says once what it dropped.
     const QString trk = dir.filePath(QStringLiteral("made.trk"));
-    const Run convert = qelvoTrack({ "convert", gpx, trk });
+    const Run convert = runCompanion({ "convert", gpx, trk });
     QVERIFY2(convert.status == 0, qPrintable(convert.err));
     auto track = std::make_unique<TrackRecord>();
     QString error;
@@ -518,38 +498,10 @@ void TestGpxInput::peerFiles()
 
     // Through GPX and back the interval and the points stay.
     const QString again = dir.filePath(QStringLiteral("again.gpx"));
-    QCOMPARE(qelvoTrack({ "convert", gpx, again }).status, 0);
-    const QHash<QString, double> back = infoFigures(qelvoTrack({ "info", again }).out);
+    QCOMPARE(runCompanion({ "convert", gpx, again }).status, 0);
+    const QHash<QString, double> back = infoFigures(runCompanion({ "info", again }).out);
     QCOMPARE(back.value(QStringLiteral("点の数")), double(track->pointCount));
     QCOMPARE(back.value(QStringLiteral("サンプリング間隔")), double(s.intervals[0]));
-}
-
-void TestGpxInput::trackChoiceRefused_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("message");
-    const QString walk = SAMPLES + QStringLiteral("walk-degrees.trk");
-    for (const char *value : { "0", "-1", "x", "1.5", "" })
-        QTest::addRow("--track %s", value)
-            << QStringList { "info", "--track", value, walk } << 2
-            << QStringLiteral("「--track」には 1 から数えたトラックの番号を指定してください");
-    QTest::newRow("convert, a second track of a track file")
-        << QStringList { "convert", "--track=2", walk, "/nonexistent/out.gpx" } << 1
-        << QStringLiteral("は航跡ファイルで、航跡は一つだけです（2 本目はありません）");
-    QTest::newRow("page, a second track of a track file") << QStringList { "page", walk, "--track",
-        "2", "-o", "/nonexistent/page.pdf" } << 1 << QStringLiteral("航跡は一つだけです");
-}
-
-void TestGpxInput::trackChoiceRefused()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(int, status);
-    QFETCH(QString, message);
-    const Run r = qelvoTrack(arguments);
-    QCOMPARE(r.status, status);
-    QVERIFY2(r.err.contains(message), qPrintable(r.err));
-    QCOMPARE(r.out, QByteArray());
 }
 
 void TestGpxInput::readerByContents()
@@ -560,7 +512,7 @@ void TestGpxInput::readerByContents()
     QVERIFY(writeFile(trk,
         "\xEF\xBB\xBF  \r\n<gpx xmlns=\"http://www.topografix.com/GPX/1/0\"><trk><trkseg>"
         "<trkpt lat=\"35\" lon=\"135\"/><trkpt lat=\"35.001\" lon=\"135\"/></trkseg></trk></gpx>"));
-    const Run info = qelvoTrack({ "info", trk });
+    const Run info = runCompanion({ "info", trk });
     QVERIFY2(info.status == 0, qPrintable(info.err));
     QCOMPARE(infoFigures(info.out).value(QStringLiteral("点の数")), 2.0);
     QCOMPARE(infoFigures(info.out).value(QStringLiteral("GPX のトラックの数")), 1.0);
@@ -575,7 +527,7 @@ void TestGpxInput::readerByContents()
             arguments << dir.filePath(QStringLiteral("never.trk"));
         if (QLatin1String(command) == QLatin1String("page"))
             arguments << "-o" << dir.filePath(QStringLiteral("never.pdf"));
-        const Run r = qelvoTrack(arguments);
+        const Run r = runCompanion(arguments);
         QCOMPARE(r.status, 1);
         QVERIFY2(
             r.err.contains(QStringLiteral("walk.kml」を GPX として読み出せません。2行目："
@@ -619,16 +571,12 @@ void TestGpxInput::inputOpenedOnce()
     if (!QFile::exists(input)) {
         input = dir.filePath(sample);
         const QString from = SAMPLES + QString(sample).replace(QLatin1String(".gpx"), ".trk");
-        const Run made = qelvoTrack({ "convert", from, input });
+        const Run made = runCompanion({ "convert", from, input });
         QVERIFY2(made.status == 0, qPrintable(made.err));
     }
     const QString log = dir.filePath(QStringLiteral("opens.log"));
-    QProcess p;
-    p.setProcessEnvironment(environmentWithoutDisplay());
-    startProgram(p, QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track"),
-        QStringList { "info" } + options + QStringList { input },
-        { "-f", "-o", log, "-e", "trace=open,openat,openat2" });
-    const Run r = finishProgram(p);
+    const Run r = runCompanion(QStringList { "info" } + options + QStringList { input },
+        { .through = straceCommand({ "-f", "-o", log, "-e", "trace=open,openat,openat2" }) });
     QVERIFY2(r.status == status, qPrintable(r.err));
     if (status == 0)
         QCOMPARE(infoFigures(r.out).value(QStringLiteral("点の数")), points);

@@ -1,9 +1,10 @@
 // The companion in a shell's pipelines: "-" for standard input and output through real pipes,
 // gpsbabel at the other end, names of other tools' formats refused, and many files at once.
 
-#include "../support/programrun.h"
+#include "filecontents.h"
 #include "gpxreader.h"
 #include "gpxwriter.h"
+#include "programrun.h"
 #include "trackfile.h"
 #include "trackformat.h"
 
@@ -24,7 +25,6 @@
 
 namespace {
 
-const QString PROGRAM = QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");
 const QString SAMPLES = QStringLiteral(QELVO_SOURCE_DIR "/examples/");
 const QString WALK = SAMPLES + QStringLiteral("walk-degrees.trk");
 const QString RIDE = SAMPLES + QStringLiteral("ride-metres.trk");
@@ -54,8 +54,8 @@ QList<Run> pipeline(
         processes.push_back(std::move(p));
     }
     for (std::size_t i = 0; i < processes.size(); ++i) {
-        processes[i]->start(
-            stages[qsizetype(i)].program.isEmpty() ? PROGRAM : stages[qsizetype(i)].program,
+        processes[i]->start(stages[qsizetype(i)].program.isEmpty() ? companionProgram()
+                                                                   : stages[qsizetype(i)].program,
             stages[qsizetype(i)].arguments);
     }
     processes.front()->write(input);
@@ -75,24 +75,6 @@ QList<Run> pipeline(
     }
     runs.last().out = processes.back()->readAllStandardOutput();
     return runs;
-}
-
-Run qelvoTrack(
-    const QStringList &arguments, const QByteArray &input = {}, const QString &folder = QString())
-{
-    return pipeline({ { QString(), arguments } }, input, folder).first();
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 std::unique_ptr<TrackRecord> readSample(const QString &path)
@@ -224,7 +206,7 @@ void TestPipelines::standardOutputHoldsOnlyTheTrack()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, expected);
-    const Run r = qelvoTrack(arguments, contents(WALK));
+    const Run r = runCompanion(arguments, { .input = contents(WALK) });
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QCOMPARE(r.out, expected);
     QCOMPARE(r.err, QString());
@@ -270,7 +252,7 @@ void TestPipelines::fromStandardInput()
     QFETCH(QByteArray, input);
     QFETCH(int, status);
     QFETCH(QString, err);
-    const Run r = qelvoTrack(arguments, input);
+    const Run r = runCompanion(arguments, { .input = input });
     QCOMPARE(r.status, status);
     if (err.isEmpty())
         QCOMPARE(r.err, QString());
@@ -282,7 +264,7 @@ void TestPipelines::fromStandardInput()
     }
     QHash<QString, QString> figures = infoFigures(r.out);
     QCOMPARE(figures.take(QStringLiteral("ファイル")), QStringLiteral("標準入力"));
-    QHash<QString, QString> fromFile = infoFigures(qelvoTrack({ "info", WALK }).out);
+    QHash<QString, QString> fromFile = infoFigures(runCompanion({ "info", WALK }).out);
     fromFile.remove(QStringLiteral("ファイル"));
     QCOMPARE(figures.value(QStringLiteral("点の数")), QStringLiteral("300"));
     for (auto it = fromFile.cbegin(); it != fromFile.cend(); ++it)
@@ -321,7 +303,8 @@ void TestPipelines::pageToStandardOutput()
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext (poppler-utils) reads the page");
     QTemporaryDir dir;
-    const Run r = qelvoTrack({ "page", "-", "-o", "-", "--note", "朝の散歩" }, contents(WALK));
+    const Run r = runCompanion(
+        { "page", "-", "-o", "-", "--note", "朝の散歩" }, { .input = contents(WALK) });
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY(r.out.startsWith("%PDF-"));
     const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
@@ -346,14 +329,13 @@ void TestPipelines::standardInputOnATerminal()
     settings.c_lflag &= ~tcflag_t(ECHO);
     QVERIFY(::tcsetattr(master, TCSANOW, &settings) == 0);
     QProcess p;
-    p.setProcessEnvironment(environmentWithoutDisplay());
     p.setChildProcessModifier([terminal] {
         const int fd = ::open(terminal.constData(), O_RDWR | O_NOCTTY);
         ::dup2(fd, STDIN_FILENO);
         ::close(fd);
     });
     p.setReadChannel(QProcess::StandardError);
-    p.start(PROGRAM, { QStringLiteral("info"), QStringLiteral("-") });
+    startCompanion(p, { QStringLiteral("info"), QStringLiteral("-") });
     QVERIFY(p.waitForStarted());
     QByteArray err;
     while (!err.contains("Ctrl+D") && p.waitForReadyRead(10000))
@@ -373,11 +355,12 @@ void TestPipelines::standardInputOnATerminal()
 void TestPipelines::fileNamedDash()
 {
     QTemporaryDir dir;
-    const Run written = qelvoTrack({ "convert", WALK, "./-" }, {}, dir.path());
+    const Run written = runCompanion({ "convert", WALK, "./-" }, { .folder = dir.path() });
     QVERIFY2(written.status == 0, qPrintable(written.err));
     QCOMPARE(written.out, QByteArray());
     QCOMPARE(contents(dir.filePath(QStringLiteral("-"))), contents(WALK));
-    const Run read = qelvoTrack({ "info", "./-" }, "not a track", dir.path());
+    const Run read
+        = runCompanion({ "info", "./-" }, { .input = "not a track", .folder = dir.path() });
     QVERIFY2(read.status == 0, qPrintable(read.err));
     QVERIFY(read.out.startsWith("ファイル: ./-\n点の数: 300\n"));
 }
@@ -417,7 +400,8 @@ void TestPipelines::outputNames()
     QFETCH(int, written);
     QFETCH(QString, format);
     QTemporaryDir dir;
-    const Run r = qelvoTrack(QStringList { "convert", WALK, name } + options, {}, dir.path());
+    const Run r
+        = runCompanion(QStringList { "convert", WALK, name } + options, { .folder = dir.path() });
     const QString out = dir.filePath(name);
     QCOMPARE(r.out, QByteArray());
     if (written < 0) {
@@ -461,14 +445,14 @@ void TestPipelines::suggestedPipelineMakesTheFile()
         QSKIP(qPrintable(why));
     QTemporaryDir dir;
     QVERIFY(QFile::copy(WALK, dir.filePath(QStringLiteral("walk.trk"))));
-    const Run refused = qelvoTrack({ "convert", "walk.trk", name }, {}, dir.path());
+    const Run refused = runCompanion({ "convert", "walk.trk", name }, { .folder = dir.path() });
     QCOMPARE(refused.status, 2);
     static const QRegularExpression proposed(
         QStringLiteral("^  (qelvo-track .*)$"), QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = proposed.match(refused.err);
     QVERIFY2(m.hasMatch(), qPrintable(refused.err));
     QString command = m.captured(1);
-    command.replace(0, int(qstrlen("qelvo-track")), PROGRAM);
+    command.replace(0, int(qstrlen("qelvo-track")), companionProgram());
     const Run made
         = pipeline({ { QStringLiteral("/bin/sh"), { "-c", command } } }, {}, dir.path()).first();
     QVERIFY2(made.status == 0, qPrintable(command + QLatin1Char('\n') + made.err));
@@ -489,8 +473,8 @@ void TestPipelines::suggestedPipelineMakesTheFile()
 void TestPipelines::receiveRefusesAForeignNameBeforeReceiving()
 {
     QTemporaryDir dir;
-    const Run r = qelvoTrack(
-        { "receive", "--port", "/dev/nonexistent-tty", "-o", "walk.KML" }, {}, dir.path());
+    const Run r = runCompanion({ "receive", "--port", "/dev/nonexistent-tty", "-o", "walk.KML" },
+        { .folder = dir.path() });
     QCOMPARE(r.status, 2);
     QVERIFY2(r.err.contains(QStringLiteral("qelvo-track receive --port /dev/nonexistent-tty --to "
                                            "gpx | gpsbabel -t -i gpx -f - -o kml -F walk.KML")),
@@ -583,7 +567,7 @@ void TestPipelines::manyFiles()
         QVERIFY(writeFile(dir.filePath(file.section(QLatin1Char('='), 0, 0)),
             file.section(QLatin1Char('='), 1).toUtf8()));
 
-    const Run r = qelvoTrack(arguments, {}, dir.path());
+    const Run r = runCompanion(arguments, { .folder = dir.path() });
     QCOMPARE(r.status, status);
     QCOMPARE(r.out, QByteArray());
     if (err.isEmpty())

@@ -1,17 +1,20 @@
 // The companion as a user runs it: the real binary, with no display in its environment.
 
-#include "../link/fakeloggerrun.h"
-#include "../support/infofigures.h"
-#include "../support/programrun.h"
-#include "../support/testlocale.h"
-#include "../support/trackcompare.h"
 #include "designfonts.h"
+#include "fakeloggerrun.h"
 #include "fakeloggerwire.h"
+#include "filecontents.h"
 #include "gpxwriter.h"
+#include "infofigures.h"
 #include "japaneseapplication.h"
+#include "openfiles.h"
+#include "programrun.h"
 #include "progressline.h"
 #include "reportpdf.h"
 #include "screenplot.h"
+#include "strace.h"
+#include "testlocale.h"
+#include "trackcompare.h"
 #include "trackfile.h"
 #include "trackformat.h"
 
@@ -40,31 +43,6 @@ const QString SAMPLES = QStringLiteral(QELVO_SOURCE_DIR "/examples/");
 const QString SYSTEM_PYTHON = QStringLiteral("/usr/bin/python3");
 
 using Run = ProgramRun;
-
-const QString PROGRAM = QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track");
-
-// Runs the program with no display; inChild runs in the child just before the program starts
-// (to close or replace a descriptor), runAs is a command that runs it (as another user).
-Run qelvoTrack(const QStringList &arguments, const std::function<void()> &inChild = {},
-    const QStringList &runAs = {})
-{
-    QProcess p;
-    p.setProcessEnvironment(environmentWithoutDisplay());
-    if (inChild)
-        p.setChildProcessModifier(inChild);
-    if (runAs.isEmpty())
-        p.start(PROGRAM, arguments);
-    else
-        p.start(runAs.first(), runAs.mid(1) + QStringList { PROGRAM } + arguments);
-    p.closeWriteChannel();
-    return finishProgram(p);
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 std::unique_ptr<TrackRecord> readSample(const QString &name)
 {
@@ -219,7 +197,7 @@ void TestQelvoTrack::help()
     QFETCH(QString, usage);
     QFETCH(QStringList, tells);
     QFETCH(QStringList, absent);
-    const Run r = qelvoTrack(arguments);
+    const Run r = runCompanion(arguments);
     QCOMPARE(r.status, 0);
     const QString out = QString::fromUtf8(r.out);
     QVERIFY2(out.startsWith(QStringLiteral("使い方: ") + usage), r.out.constData());
@@ -260,6 +238,15 @@ void TestQelvoTrack::refusals_data()
         "/nonexistent/page.pdf" } << 1 << QStringLiteral("/nonexistent/page.pdf");
     QTest::newRow("no such port") << QStringList { "receive", "--port", "/dev/nonexistent-tty" }
                                   << 1 << QStringLiteral("/dev/nonexistent-tty を開けません");
+    for (const char *value : { "0", "-1", "x", "1.5", "" })
+        QTest::addRow("--track %s", value)
+            << QStringList { "info", "--track", value, walk } << 2
+            << QStringLiteral("「--track」には 1 から数えたトラックの番号を指定してください");
+    QTest::newRow("convert, a second track of a track file")
+        << QStringList { "convert", "--track=2", walk, "/nonexistent/out.gpx" } << 1
+        << QStringLiteral("は航跡ファイルで、航跡は一つだけです（2 本目はありません）");
+    QTest::newRow("page, a second track of a track file") << QStringList { "page", walk, "--track",
+        "2", "-o", "/nonexistent/page.pdf" } << 1 << QStringLiteral("航跡は一つだけです");
 }
 
 void TestQelvoTrack::refusals()
@@ -267,7 +254,7 @@ void TestQelvoTrack::refusals()
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
     QFETCH(QString, message);
-    const Run r = qelvoTrack(arguments);
+    const Run r = runCompanion(arguments);
     QCOMPARE(r.status, status);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(r.out, QByteArray());
@@ -279,14 +266,14 @@ void TestQelvoTrack::convertBothWays()
     const QString gpx = dir.filePath(QStringLiteral("walk.GPX"));
     const QString back = dir.filePath(QStringLiteral("walk.trk"));
     auto walk = readSample(QStringLiteral("walk-degrees.trk"));
-    QCOMPARE(qelvoTrack({ "convert", SAMPLES + "walk-degrees.trk", gpx }).status, 0);
+    QCOMPARE(runCompanion({ "convert", SAMPLES + "walk-degrees.trk", gpx }).status, 0);
     QByteArray expected;
     QString reason;
     QVERIFY(gpxBytes(*walk, &expected, &reason));
     QCOMPARE(contents(gpx), expected);
 
     // Back to a track file: the same bytes but the auxiliary code, which GPX does not hold.
-    const Run r = qelvoTrack({ "convert", gpx, back });
+    const Run r = runCompanion({ "convert", gpx, back });
     QCOMPARE(r.status, 0);
     QCOMPARE(r.err, QString());
     walk->auxCode = 0;
@@ -300,7 +287,7 @@ void TestQelvoTrack::convertBothWays()
     f.write("<?xml version=\"1.0\"?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
             "<wpt lat=\"95\" lon=\"1\"/></gpx>\n");
     f.close();
-    const Run refused = qelvoTrack({ "convert", bad, dir.filePath(QStringLiteral("never.trk")) });
+    const Run refused = runCompanion({ "convert", bad, dir.filePath(QStringLiteral("never.trk")) });
     QCOMPARE(refused.status, 1);
     QVERIFY2(refused.err.contains(QStringLiteral("bad.gpx」を GPX として読み出せません。3行目")),
         qPrintable(refused.err));
@@ -323,7 +310,7 @@ void TestQelvoTrack::infoMatchesPyproj()
     QFETCH(int, points);
     QFETCH(int, interval);
     QFETCH(int, mode);
-    const Run r = qelvoTrack({ "info", SAMPLES + sample });
+    const Run r = runCompanion({ "info", SAMPLES + sample });
     QCOMPARE(r.status, 0);
     const QHash<QString, double> figures = infoFigures(r.out);
     QCOMPARE(figures.value(QStringLiteral("点の数")), double(points));
@@ -395,8 +382,8 @@ void TestQelvoTrack::pageIsTheWindowsPage()
     QFETCH(QString, sample);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
-    const Run r
-        = qelvoTrack({ "page", SAMPLES + sample, "-o", pdf, "--note", QStringLiteral("朝の走行") });
+    const Run r = runCompanion(
+        { "page", SAMPLES + sample, "-o", pdf, "--note", QStringLiteral("朝の走行") });
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY(!QFile::exists(pdf + QStringLiteral(".tmp")));
 
@@ -429,7 +416,7 @@ void TestQelvoTrack::receiveToStandardOutput()
     const QString device
         = logger.start({ "--pause", "0", "--track", SAMPLES + QStringLiteral("walk-degrees.trk") });
     QVERIFY(!device.isEmpty());
-    const Run r = qelvoTrack({ "receive", "--port", device });
+    const Run r = runCompanion({ "receive", "--port", device });
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY(logger.finish());
     QCOMPARE(r.out, contents(SAMPLES + QStringLiteral("walk-degrees.trk")));
@@ -470,7 +457,7 @@ void TestQelvoTrack::receiveToGpx()
     const qsizetype named = options.indexOf(QStringLiteral("-o")) + 1;
     if (named > 0 && options[named] != QLatin1String("-"))
         options[named] = dir.filePath(options[named]);
-    const Run r = qelvoTrack(QStringList { "receive", "--port", device } + options);
+    const Run r = runCompanion(QStringList { "receive", "--port", device } + options);
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY(logger.finish());
     QByteArray expected;
@@ -491,7 +478,7 @@ void TestQelvoTrack::unsavableReceiveGoesToStandardOutput()
     const QString device
         = logger.start({ "--lockstep", "--track", SAMPLES + QStringLiteral("walk-degrees.trk") });
     QVERIFY(!device.isEmpty());
-    const Run r = qelvoTrack({ "receive", "--port", device, "-o", "/nonexistent/walk.gpx" });
+    const Run r = runCompanion({ "receive", "--port", device, "-o", "/nonexistent/walk.gpx" });
     QVERIFY(logger.finish());
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(QStringLiteral("「/nonexistent/walk.gpx」に保存できません")),
@@ -509,7 +496,7 @@ void TestQelvoTrack::failedReceiveWritesNothing()
         = logger.start({ "--lockstep", "--generate", "50", "--hangup-after", "40" });
     QVERIFY(!device.isEmpty());
     const QString out = dir.filePath(QStringLiteral("never.trk"));
-    const Run r = qelvoTrack({ "receive", "--port", device, "-o", out });
+    const Run r = runCompanion({ "receive", "--port", device, "-o", out });
     logger.finish();
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(QStringLiteral("接続が切れました")), qPrintable(r.err));
@@ -535,7 +522,7 @@ void TestQelvoTrack::failedReceiveKeepsPartialOnlyWhenAsked()
         FakeLoggerRun logger;
         const QString device = logger.start(generated);
         QVERIFY(!device.isEmpty());
-        const Run r = qelvoTrack({ "receive", "--port", device });
+        const Run r = runCompanion({ "receive", "--port", device });
         QVERIFY2(r.status == 0, qPrintable(r.err));
         QVERIFY(logger.finish());
         QBuffer bytes;
@@ -553,7 +540,7 @@ void TestQelvoTrack::failedReceiveKeepsPartialOnlyWhenAsked()
     QStringList arguments { "receive", "--port", device, "-o", out };
     if (keep)
         arguments << QStringLiteral("--keep-partial");
-    const Run r = qelvoTrack(arguments);
+    const Run r = runCompanion(arguments);
     logger.finish();
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(QStringLiteral("接続が切れました")), qPrintable(r.err));
@@ -618,7 +605,7 @@ void TestQelvoTrack::outOfStepReceiveExitsThree()
     QStringList arguments { "receive", "--port", device };
     if (!out.isEmpty())
         arguments << QStringLiteral("-o") << file;
-    const Run r = qelvoTrack(arguments);
+    const Run r = runCompanion(arguments);
     QVERIFY(logger.finish());
     QCOMPARE(r.status, status);
     QVERIFY2(r.err.contains(QStringLiteral("ずれている可能性があります")) && r.err.contains(says),
@@ -717,7 +704,10 @@ void TestQelvoTrack::lostOutputIsTold()
         inChild = [&ends] { ::dup2(ends[1], STDOUT_FILENO); };
         break;
     }
-    const Run r = qelvoTrack(arguments, inChild);
+    QProcess p;
+    p.setChildProcessModifier(inChild);
+    startCompanion(p, arguments);
+    const Run r = finishProgram(p);
     if (ends[1] >= 0)
         ::close(ends[1]);
     if (receives)
@@ -748,13 +738,10 @@ void TestQelvoTrack::progressBarOnATerminal()
     QVERIFY(!device.isEmpty());
     const QString out = dir.filePath(QStringLiteral("walk.trk"));
     QProcess script;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    script.setProcessEnvironment(env);
+    script.setProcessEnvironment(environmentWithoutDisplay());
     script.start(QStringLiteral("script"),
         { QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("-c"),
-            QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track receive --port %1 -o %2")
-                .arg(device, out),
+            QStringLiteral("%1 receive --port %2 -o %3").arg(companionProgram(), device, out),
             QStringLiteral("/dev/null") });
     QVERIFY(script.waitForFinished(60000));
     QVERIFY(logger.finish());
@@ -778,8 +765,7 @@ void TestQelvoTrack::interruptCancelsTheWait()
     QVERIFY(!device.isEmpty());
     QProcess p;
     p.setReadChannel(QProcess::StandardError);
-    p.start(QStringLiteral(QELVO_BINARY_DIR "/cli/qelvo-track"),
-        { QStringLiteral("receive"), QStringLiteral("--port"), device });
+    startCompanion(p, { QStringLiteral("receive"), QStringLiteral("--port"), device });
     QVERIFY(p.waitForStarted(10000));
     QByteArray err;
     while (!err.contains("受信を待っています") && p.waitForReadyRead(10000))
@@ -843,7 +829,7 @@ void TestQelvoTrack::terminalClosedDuringReceive()
         if (nohup)
             ::signal(SIGHUP, SIG_IGN);
     });
-    p.start(PROGRAM, { "receive", "--port", device, "-o", out, "--keep-partial" });
+    startCompanion(p, { "receive", "--port", device, "-o", out, "--keep-partial" });
     QVERIFY(p.waitForStarted());
 
     // Points are arriving once the bar shows some.
@@ -892,9 +878,8 @@ void TestQelvoTrack::signalDuringTheSaveKeepsTheTrack_data()
 void TestQelvoTrack::signalDuringTheSaveKeepsTheTrack()
 {
     QFETCH(int, signal);
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    if (strace.isEmpty())
-        QSKIP("strace is not installed");
+    if (const QString problem = straceProblem(); !problem.isEmpty())
+        QSKIP(qPrintable(problem));
     FakeLoggerRun fake;
     const QString device = fake.start({ "--lockstep", "--generate", "12" });
     QVERIFY(!device.isEmpty());
@@ -902,9 +887,9 @@ void TestQelvoTrack::signalDuringTheSaveKeepsTheTrack()
     const QString out = dir.filePath(QStringLiteral("received.trk"));
     // The save is held at the sync of its new contents, before the file gets its name.
     QProcess p;
-    p.start(strace,
-        { "-f", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:delay_enter=2s",
-            PROGRAM, "receive", "--port", device, "-o", out });
+    startCompanion(p, { "receive", "--port", device, "-o", out },
+        { .through = straceCommand({ "-f", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+              "inject=fsync:delay_enter=2s" }) });
     QVERIFY(p.waitForStarted());
     p.setReadChannel(QProcess::StandardError);
     QByteArray said;
@@ -966,7 +951,7 @@ void TestQelvoTrack::anotherProgramOnThePort()
     const qint64 pid = other.processId();
     QVERIFY(waitUntilHeld(pid, device));
 
-    const Run r = qelvoTrack({ "receive", "--port", device }, {}, runAs);
+    const Run r = runCompanion({ "receive", "--port", device }, { .through = runAs });
     other.kill();
     other.waitForFinished();
     QCOMPARE(r.status, status);

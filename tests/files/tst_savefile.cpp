@@ -1,8 +1,17 @@
 // A save reports success only for a file it wrote whole, and on any failure leaves the old file as
 // it was and no new file behind: on a real full file system, and with each system call of the
-// save failing in turn.
+// save failing in turn. Links are followed, and those that loop refused, saving or reading; the
+// temporary files that crashed saves left behind are removed once they are old enough.
 
-#include "../support/smalltmpfs.h"
+#include "asnobody.h"
+#include "filecontents.h"
+#include "namedpipe.h"
+#include "programrun.h"
+#include "readablefile.h"
+#include "savefile.h"
+#include "savetemporary.h"
+#include "smalltmpfs.h"
+#include "strace.h"
 #include "trackfile.h"
 #include "trackformat.h"
 
@@ -10,10 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +28,7 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,17 +47,6 @@ std::unique_ptr<TrackRecord> walk(int points, float shift = 0.0f)
     return track;
 }
 
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-}
-
-QStringList entries(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 } // namespace
 
 class TestSaveFile : public QObject
@@ -58,6 +55,7 @@ class TestSaveFile : public QObject
 private slots:
     void ontoFullDisk_data();
     void ontoFullDisk();
+    void intoReadOnlyFolder();
     void failingStep_data();
     void failingStep();
     void replacesWholeKeepingMode_data();
@@ -68,6 +66,11 @@ private slots:
     void syncsTheNewName();
     void failedFolderSync_data();
     void failedFolderSync();
+    void linksThatLoop_data();
+    void linksThatLoop();
+    void linkToALinkToNothingCreatesTheFile();
+    void abandonedTemporaryFiles_data();
+    void abandonedTemporaryFiles();
 };
 
 void TestSaveFile::ontoFullDisk_data()
@@ -101,10 +104,10 @@ void TestSaveFile::ontoFullDisk()
     const QString existing = QDir(full).filePath(QStringLiteral("walk.trk"));
     QString error, warning;
     QVERIFY2(writeTrackFile(existing, *walk(300), &error, &warning), qPrintable(error));
-    const QByteArray old = contentsOf(existing);
+    const QByteArray old = contents(existing);
     QVERIFY2(old.size() > 8192, qPrintable(QString::number(old.size())));
     QVERIFY(fillLeaving(full, left));
-    const QStringList before = entries(full);
+    const QStringList before = folderEntries(full);
 
     const QString path = overExisting ? existing : QDir(full).filePath(QStringLiteral("new.trk"));
     const auto track = walk(points, 0.5f);
@@ -112,9 +115,47 @@ void TestSaveFile::ontoFullDisk()
     QCOMPARE(error,
         QStringLiteral("ファイル「%1」に保存できません。%2")
             .arg(QDir::toNativeSeparators(path), FULL_DISK));
-    QCOMPARE(contentsOf(existing), old);
-    QCOMPARE(entries(full), before);
+    QCOMPARE(contents(existing), old);
+    QCOMPARE(folderEntries(full), before);
     QCOMPARE(freeBytes(full), qint64(left));
+}
+
+// A folder the save may not write into, on a read-only file system (as root, who may write into
+// any folder, mounts one) or without the permission to: neither the file in it nor a new name is
+// saved, the message says why, and the folder stays as it was.
+void TestSaveFile::intoReadOnlyFolder()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("ro"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString existing = QDir(folder).filePath(QStringLiteral("keep.trk"));
+    auto unmount = qScopeGuard([&] { unmountSmallTmpfs(folder); });
+    QString reason;
+    if (mountSmallTmpfs(folder, 64 * 1024).isEmpty()) {
+        QVERIFY(writeFile(existing, "kept"));
+        QCOMPARE(remountReadOnly(folder), QString());
+        reason = QStringLiteral("読み取り専用です");
+    } else if (::geteuid() != 0) {
+        QVERIFY(writeFile(existing, "kept"));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        reason = QStringLiteral("書き込む権限がありません");
+    } else {
+        QSKIP("root ignores permissions and may not mount a read-only file system here");
+    }
+    auto restore = qScopeGuard([&] {
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+
+    for (const QString &name : { QStringLiteral("keep.trk"), QStringLiteral("new.trk") }) {
+        const QString path = QDir(folder).filePath(name);
+        QString error, warning;
+        QVERIFY(!writeTrackFile(path, *walk(3), &error, &warning));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+    }
+    QCOMPARE(contents(existing), QByteArray("kept"));
+    QCOMPARE(folderEntries(folder), QStringList { QStringLiteral("keep.trk") });
 }
 
 // The helper saving a track of the given size to path under strace, with faults injected.
@@ -130,32 +171,21 @@ HelperRun runHelper(
     const QString &path, int points, const QStringList &calls, const QStringList &injections)
 {
     HelperRun run;
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    if (strace.isEmpty()) {
-        run.problem = QStringLiteral("strace is not installed");
+    if (const QString problem = straceProblem(); !problem.isEmpty()) {
+        run.problem = problem;
         return run;
     }
     QTemporaryDir logDir;
     const QString log = logDir.filePath(QStringLiteral("strace.log"));
-    QStringList arguments { QStringLiteral("-f"), QStringLiteral("-o"), log, QStringLiteral("-e"),
+    QStringList options { QStringLiteral("-f"), QStringLiteral("-o"), log, QStringLiteral("-e"),
         QStringLiteral("trace=") + calls.join(QLatin1Char(',')) };
     for (const QString &injection : injections)
-        arguments << QStringLiteral("-e") << QStringLiteral("inject=") + injection;
-    arguments << QStringLiteral(QELVO_SAVE_HELPER) << path << QString::number(points);
-    QProcess helper;
-    helper.start(strace, arguments);
-    if (!helper.waitForFinished(30000)) {
-        run.problem = QStringLiteral("strace did not finish");
-        return run;
-    }
-    const QString err = QString::fromLocal8Bit(helper.readAllStandardError());
-    if (err.contains(QStringLiteral("ptrace"))) {
-        run.problem = QStringLiteral("strace may not trace here: ") + err;
-        return run;
-    }
-    run.exitCode = helper.exitCode();
-    run.message = QString::fromUtf8(helper.readAllStandardOutput()) + err;
-    run.trace = QString::fromLocal8Bit(contentsOf(log));
+        options << QStringLiteral("-e") << QStringLiteral("inject=") + injection;
+    const ProgramRun helper = runProgram(QStringLiteral(QELVO_SAVE_HELPER),
+        { path, QString::number(points) }, { .through = straceCommand(options) });
+    run.exitCode = helper.status;
+    run.message = QString::fromUtf8(helper.out) + helper.err;
+    run.trace = QString::fromLocal8Bit(contents(log));
     return run;
 }
 
@@ -273,8 +303,8 @@ void TestSaveFile::failingStep()
                 << QStringLiteral("openat:error=EOPNOTSUPP:when=%1").arg(counts["openat"] + 1);
         when += counts.value(call);
     }
-    const QByteArray old = contentsOf(existing);
-    const QStringList before = entries(dir.path());
+    const QByteArray old = contents(existing);
+    const QStringList before = folderEntries(dir.path());
     injections << QStringLiteral("%1:error=%2:when=%3").arg(call, error).arg(when);
 
     const HelperRun run = runHelper(path, points, calls, injections);
@@ -286,8 +316,8 @@ void TestSaveFile::failingStep()
     QVERIFY2(run.message.startsWith(QStringLiteral("ファイル「%1」に保存できません。").arg(path))
             && run.message.endsWith(reason),
         qPrintable(run.message));
-    QCOMPARE(contentsOf(existing), old);
-    QCOMPARE(entries(dir.path()), before);
+    QCOMPARE(contents(existing), old);
+    QCOMPARE(folderEntries(dir.path()), before);
 }
 
 void TestSaveFile::replacesWholeKeepingMode_data()
@@ -329,11 +359,11 @@ void TestSaveFile::replacesWholeKeepingMode()
     QCOMPARE(run.trace.count(QLatin1String("(INJECTED)")), injections.size());
     QByteArray expected;
     QVERIFY(trackFileBytes(*walk(3), &expected, &message));
-    QCOMPARE(contentsOf(path), expected);
+    QCOMPARE(contents(path), expected);
     struct stat status;
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
     QCOMPARE(status.st_mode & 07777, mode_t(0640));
-    QCOMPARE(entries(dir.path()), QStringList { name });
+    QCOMPARE(folderEntries(dir.path()), QStringList { name });
 }
 
 void TestSaveFile::refusesWhatIsNoFile_data()
@@ -355,7 +385,7 @@ void TestSaveFile::refusesWhatIsNoFile()
     const QString node = dir.filePath(QStringLiteral("node"));
     const QByteArray nodeName = QFile::encodeName(node);
     if (kind == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(nodeName.constData(), 0600), 0);
+        QCOMPARE(makeNamedPipe(node), QString());
     } else {
         // The null device's numbers, made in the test's own folder.
         if (::mknod(nodeName.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
@@ -366,7 +396,7 @@ void TestSaveFile::refusesWhatIsNoFile()
         path = dir.filePath(QStringLiteral("walk.trk"));
         QVERIFY(QFile::link(node, path));
     }
-    const QStringList before = entries(dir.path());
+    const QStringList before = folderEntries(dir.path());
     QString message, warning;
     QVERIFY(!writeTrackFile(path, *walk(3), &message, &warning));
     QVERIFY2(message.endsWith(QStringLiteral(
@@ -375,7 +405,7 @@ void TestSaveFile::refusesWhatIsNoFile()
     struct stat status;
     QCOMPARE(::lstat(nodeName.constData(), &status), 0);
     QVERIFY(kind == QLatin1String("fifo") ? S_ISFIFO(status.st_mode) : S_ISCHR(status.st_mode));
-    QCOMPARE(entries(dir.path()), before);
+    QCOMPARE(folderEntries(dir.path()), before);
 }
 
 void TestSaveFile::syncsTheNewName_data()
@@ -474,8 +504,141 @@ void TestSaveFile::failedFolderSync()
     }
     QByteArray expected;
     QVERIFY(trackFileBytes(*walk(3), &expected, &message));
-    QCOMPARE(contentsOf(path), expected);
-    QCOMPARE(entries(dir.path()), QStringList { QStringLiteral("walk.trk") });
+    QCOMPARE(contents(path), expected);
+    QCOMPARE(folderEntries(dir.path()), QStringList { QStringLiteral("walk.trk") });
+}
+
+void TestSaveFile::linksThatLoop_data()
+{
+    QTest::addColumn<QString>("name"); // in a folder of links that lead round in loops
+    QTest::addColumn<bool>("save"); // saved to, or opened for reading
+    QTest::newRow("saving onto a loop") << QStringLiteral("loop1") << true;
+    QTest::newRow("saving into a folder that loops") << QStringLiteral("loopdir/walk.trk") << true;
+    QTest::newRow("reading a loop") << QStringLiteral("loop1") << false;
+    QTest::newRow("reading in a folder that loops") << QStringLiteral("loopdir/walk.trk") << false;
+}
+
+// A name whose links lead round in a loop is refused for saving and for reading, and no link on
+// the loop is replaced.
+void TestSaveFile::linksThatLoop()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, save);
+    QTemporaryDir dir;
+    const std::pair<const char *, const char *> links[] = { { "loop1", "loop2" },
+        { "loop2", "loop1" }, { "loopdir", "loopdir2" }, { "loopdir2", "loopdir" } };
+    for (const auto &[link, target] : links)
+        QVERIFY(QFile::link(QLatin1String(target), dir.filePath(QLatin1String(link))));
+    const QStringList before = folderEntries(dir.path());
+    const QString path = dir.filePath(name);
+    const QString loops = QStringLiteral("リンクがループしていて、ファイルにたどり着けません。");
+
+    QString message;
+    if (save) {
+        QString warning;
+        QVERIFY(!saveFileContents(path, "new contents", &message, &warning));
+        QCOMPARE(message, loops);
+    } else {
+        QFile file;
+        QVERIFY(!openReadableFile(path, file, &message));
+        QCOMPARE(message, QStringLiteral("ファイル「%1」を開けません。%2").arg(path, loops));
+        QVERIFY(!file.isOpen());
+    }
+    QCOMPARE(folderEntries(dir.path()), before);
+}
+
+// A link to a link to a name that does not exist: the save creates the file at the end of the
+// chain and keeps both links, as a save through one link does.
+void TestSaveFile::linkToALinkToNothingCreatesTheFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::link(QStringLiteral("middle.trk"), dir.filePath(QStringLiteral("walk.trk"))));
+    QVERIFY(QFile::link(QStringLiteral("end.trk"), dir.filePath(QStringLiteral("middle.trk"))));
+    QString reason, warning;
+    QVERIFY2(saveFileContents(
+                 dir.filePath(QStringLiteral("walk.trk")), "the contents", &reason, &warning),
+        qPrintable(reason));
+    QCOMPARE(warning, QString());
+    QCOMPARE(contents(dir.filePath(QStringLiteral("end.trk"))), QByteArray("the contents"));
+    QCOMPARE(folderEntries(dir.path()),
+        (QStringList { "end.trk", "middle.trk -> end.trk", "walk.trk -> middle.trk" }));
+}
+
+void TestSaveFile::abandonedTemporaryFiles_data()
+{
+    QTest::addColumn<QString>("kind"); // file, folder, link (to an old file), pipe
+    QTest::addColumn<QString>("name"); // %1: the process number
+    QTest::addColumn<bool>("running"); // the process numbered in it runs: this test
+    QTest::addColumn<int>("minutes"); // since it was last written
+    QTest::addColumn<bool>("otherUser");
+    QTest::addColumn<bool>("removed");
+
+    const QString form = QStringLiteral(".qelvo-%1-0b80bdfb");
+    QTest::newRow("ended process, 11 minutes") << "file" << form << false << 11 << false << true;
+    QTest::newRow("ended process, 9 minutes") << "file" << form << false << 9 << false << false;
+    QTest::newRow("running process, 11 minutes") << "file" << form << true << 11 << false << false;
+    QTest::newRow("another user's") << "file" << form << false << 11 << true << false;
+    QTest::newRow("a folder") << "folder" << form << false << 11 << false << false;
+    QTest::newRow("a link") << "link" << form << false << 11 << false << false;
+    QTest::newRow("a named pipe") << "pipe" << form << false << 11 << false << false;
+    const char *otherNames[][2] = {
+        { "upper-case hex digits", ".qelvo-%1-0B80BDFB" },
+        { "seven hex digits", ".qelvo-%1-0b80bdf" },
+        { "nine hex digits", ".qelvo-%1-0b80bdfb0" },
+        { "a leading zero", ".qelvo-0%1-0b80bdfb" },
+        { "no process number", ".qelvo--0b80bdfb" },
+        { "no dot", "qelvo-%1-0b80bdfb" },
+        { "an ending after it", ".qelvo-%1-0b80bdfb.trk" },
+        { "a user's hidden file", ".walk.trk.0b80bdfb" },
+    };
+    for (const auto &[row, name] : otherNames)
+        QTest::newRow(row) << "file" << QString::fromLatin1(name) << false << 11 << false << false;
+}
+
+// Before it writes, a save removes from the folder the temporary files of the program's form that
+// this user's saves left when their process ended without renaming them, once they are old
+// enough that no save can still be making them; nothing else.
+void TestSaveFile::abandonedTemporaryFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(bool, running);
+    QFETCH(int, minutes);
+    QFETCH(bool, otherUser);
+    QFETCH(bool, removed);
+    if (otherUser && ::geteuid() != 0)
+        QSKIP("needs root to give a file to another user");
+
+    QTemporaryDir dir;
+    const qint64 pid = running ? QCoreApplication::applicationPid() : endedProcess();
+    const QString path = dir.filePath(name.contains(QStringLiteral("%1")) ? name.arg(pid) : name);
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QLatin1String("pipe")) {
+        QCOMPARE(makeNamedPipe(path), QString());
+    } else if (kind == QLatin1String("link")) {
+        const QString target = dir.filePath(QStringLiteral("old.trk"));
+        QVERIFY(writeFile(target, "old contents"));
+        QVERIFY(age(target, minutes));
+        QVERIFY(QFile::link(QStringLiteral("old.trk"), path));
+    } else {
+        QVERIFY(writeFile(path, "left by a save"));
+    }
+    if (otherUser)
+        QVERIFY(giveToNobody({ path }));
+    QVERIFY(age(path, minutes));
+    const QStringList before = folderEntries(dir.path());
+
+    QString reason, warning;
+    QVERIFY2(
+        saveFileContents(dir.filePath(QStringLiteral("walk.trk")), "the track", &reason, &warning),
+        qPrintable(reason));
+    QStringList expected = before;
+    if (removed)
+        expected.removeOne(QFileInfo(path).fileName());
+    expected << QStringLiteral("walk.trk");
+    expected.sort();
+    QCOMPARE(folderEntries(dir.path()), expected);
 }
 
 QTEST_APPLESS_MAIN(TestSaveFile)

@@ -2,11 +2,11 @@
 // the test's own: the fake logger beside an NMEA GPS streaming at 19200 bit/s and a silent device,
 // ports that cannot be opened or hang up, a device named auto, and a port named by its by-id link.
 
-#include "../support/pluggeddevices.h"
-#include "../support/trackcompare.h"
 #include "endstatement.h"
 #include "fakeloggerwire.h"
+#include "pluggeddevices.h"
 #include "serialports.h"
+#include "trackcompare.h"
 #include "tracktransfer.h"
 
 #include <QDeadlineTimer>

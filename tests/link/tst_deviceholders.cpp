@@ -3,6 +3,7 @@
 
 #include "deviceholders.h"
 #include "fakeloggerrun.h"
+#include "openfiles.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -2,10 +2,11 @@
 // pseudo-terminal and, for the fixed names under /dev, a private /dev in a private mount
 // namespace.
 
-#include "../support/pseudoterminal.h"
-#include "../support/smalltmpfs.h"
+#include "namedpipe.h"
+#include "pseudoterminal.h"
 #include "serialdevice.h"
 #include "serialport1.h"
+#include "smalltmpfs.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -28,8 +33,7 @@ QString makeEntry(const QString &path, const QString &kind, const QString &targe
     if (kind == QLatin1String("folder"))
         return QDir().mkdir(path) ? QString() : QStringLiteral("mkdir %1").arg(path);
     if (kind == QLatin1String("fifo"))
-        return ::mkfifo(native.constData(), 0600) == 0 ? QString()
-                                                       : QStringLiteral("mkfifo %1").arg(path);
+        return makeNamedPipe(path);
     if (kind == QLatin1String("link") || kind == QLatin1String("dangling")) {
         const QString to = kind == QLatin1String("link") ? target : path + QStringLiteral(".gone");
         return QFile::link(to, path) ? QString() : QStringLiteral("link %1").arg(path);
@@ -122,9 +126,10 @@ void TestSerialDevice::serialPort1IsTheFirstDevice()
     const PseudoTerminal terminal;
     QVERIFY(terminal.isValid());
     const QString device = terminal.reachable();
-    if (::mount("qelvo-dev", "/dev", "tmpfs", 0, "size=64k") != 0)
-        QSKIP(qPrintable(QStringLiteral("cannot mount a private /dev: %1").arg(strerror(errno))));
-    const auto restore = qScopeGuard([] { ::umount2("/dev", MNT_DETACH); });
+    if (const QString problem = mountSmallTmpfs(QStringLiteral("/dev"), 64 * 1024);
+        !problem.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("a private /dev: ") + problem));
+    const auto restore = qScopeGuard([] { unmountSmallTmpfs(QStringLiteral("/dev")); });
     QCOMPARE(makeEntry(QStringLiteral("/dev/pts0"), QStringLiteral("device"), device), QString());
     const QStringList names { "/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyS0" };
     for (int i = 0; i < names.size(); ++i)

@@ -1,8 +1,8 @@
 // The serial ports that are there, in a /dev, a lock folder and a kernel device table of the
 // test's own: which devices are listed, in what order, what describes them, and who holds them.
 
-#include "../support/privatedevices.h"
-#include "../support/pseudoterminal.h"
+#include "privatedevices.h"
+#include "pseudoterminal.h"
 #include "serialports.h"
 
 #include <QProcess>

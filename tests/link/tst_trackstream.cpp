@@ -1,5 +1,6 @@
-#include "../support/trackcompare.h"
 #include "decimalrecord.h"
+#include "filledtrack.h"
+#include "trackcompare.h"
 #include "trackstream.h"
 
 #include <QRandomGenerator>
@@ -31,20 +32,9 @@ QList<QByteArray> recordedGroups()
     return groups;
 }
 
-TrackRecord heldTrack()
-{
-    TrackRecord track;
-    for (int i = 0; i <= MAX_POINT_INDEX; ++i)
-        track.pointX[i] = track.pointY[i] = track.pointZ[i] = 100.0f + float(i);
-    track.pointCount = 9;
-    track.originFix = { -1.0f, -2.0f, -3.0f };
-    track.endFix = { -4.0f, -5.0f, -6.0f };
-    return track;
-}
-
 TrackRecord expectedTrack()
 {
-    TrackRecord track = heldTrack();
+    TrackRecord track = filledTrack();
     track.pointCount = 4;
     track.sampleInterval = 200;
     track.coordMode = 1;
@@ -116,7 +106,7 @@ void TestTrackStream::anyCutGivesTheSameTrack()
     }
     QCOMPARE(pieces.join(), stream);
 
-    TrackStreamReader reader(heldTrack());
+    TrackStreamReader reader(filledTrack());
     int lastComplete = 0;
     for (const QByteArray &bytes : std::as_const(pieces)) {
         reader.feed(bytes);
@@ -167,7 +157,7 @@ void TestTrackStream::stops()
     QFETCH(QString, stoppedAt);
     QFETCH(int, completePoints);
 
-    TrackStreamReader reader(heldTrack());
+    TrackStreamReader reader(filledTrack());
     reader.feed(stream);
     QCOMPARE(int(reader.state()), state);
     QCOMPARE(reader.stoppedAtRecord(), stoppedAt);
@@ -197,12 +187,12 @@ void TestTrackStream::partialTrack()
     QFETCH(int, keptPoints);
     QFETCH(bool, originKept);
 
-    TrackStreamReader reader(heldTrack());
+    TrackStreamReader reader(filledTrack());
     reader.feed(recordedGroups().join().left(received));
     QCOMPARE(reader.state(), TrackStreamReader::State::Reading);
     QCOMPARE(reader.completePoints(), keptPoints);
 
-    const TrackRecord held = heldTrack();
+    const TrackRecord held = filledTrack();
     const TrackRecord whole = expectedTrack();
     TrackRecord expected = held;
     if (received >= HEADER_SIZE) {

@@ -1,8 +1,12 @@
-#include "../support/asnobody.h"
-#include "../support/trackcompare.h"
+#include "asnobody.h"
 #include "endstatement.h"
 #include "fakeloggerrun.h"
 #include "fakeloggerwire.h"
+#include "filecontents.h"
+#include "filledtrack.h"
+#include "openfiles.h"
+#include "printitems.h"
+#include "trackcompare.h"
 #include "tracktransfer.h"
 
 #include <QLockFile>
@@ -21,28 +25,6 @@ using namespace std::chrono_literals;
 using Outcome = TrackTransfer::Outcome;
 
 namespace {
-
-// A held track whose every field differs from what a transfer sends, so a field that a transfer
-// should not touch shows when it does.
-TrackRecord heldTrack()
-{
-    TrackRecord track;
-    for (int i = 0; i <= MAX_POINT_INDEX; ++i) {
-        track.pointX[i] = 1000.0f + float(i);
-        track.pointY[i] = 2000.0f + float(i);
-        track.pointZ[i] = -float(i);
-        track.plotX[i] = 0.5f;
-        track.plotY[i] = 0.25f;
-    }
-    track.pointCount = 77;
-    track.headerWord = 99;
-    track.sampleInterval = 9;
-    track.coordMode = 1;
-    track.auxCode = 8;
-    track.originFix = { 1.5f, 2.5f, 3.5f };
-    track.endFix = { 4.5f, 5.5f, 6.5f };
-    return track;
-}
 
 QStringList generated(int count, int mode)
 {
@@ -68,7 +50,6 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
-    QString writeFile(const QString &name, const QByteArray &text);
 };
 
 void TestTrackTransfer::initTestCase()
@@ -78,15 +59,6 @@ void TestTrackTransfer::initTestCase()
     if (!QFileInfo::exists(QStringLiteral("/dev/ptmx")))
         QSKIP("this machine has no pseudo-terminals");
     QVERIFY(m_dir.isValid());
-}
-
-QString TestTrackTransfer::writeFile(const QString &name, const QByteArray &text)
-{
-    QFile file(m_dir.filePath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(text);
-    return file.fileName();
 }
 
 void TestTrackTransfer::transfer_data()
@@ -130,7 +102,7 @@ void TestTrackTransfer::transfer_data()
         { "--pause", "0", "--groups-per-write", "4" }, true);
 
     QString error;
-    const QString fileTrack = writeFile(QStringLiteral("mode1.txt"),
+    const QString fileTrack = writeFileIn(m_dir.path(), QStringLiteral("mode1.txt"),
         "2 1 1 3\r\n139.1 35.2 10\r\n-5 .5 2\r\n"
         "7,8,-9\r\n139.2 35.3 11\r\n");
     const LoggerTrack fromFile = *readLoggerTrackFile(fileTrack, &error);
@@ -140,7 +112,8 @@ void TestTrackTransfer::transfer_data()
 
     // Point 2's x (group 9) sent raw: a digit byte of 10 carries into the place above; sign code
     // 7 repeats the signs of point 1's z (-9: negative, multiplying).
-    const QString plain = writeFile(QStringLiteral("plain.txt"), "3 1 0 0\n1 2 -9\n4 5 6\n7 8 9\n");
+    const QString plain
+        = writeFileIn(m_dir.path(), QStringLiteral("plain.txt"), "3 1 0 0\n1 2 -9\n4 5 6\n7 8 9\n");
     LoggerTrack carried = *readLoggerTrackFile(plain, &error);
     carried.values[3] = 1.0;
     QTest::newRow("digit byte above 9, completed with a warning")
@@ -192,12 +165,14 @@ void TestTrackTransfer::transfer_data()
                                  << false << LoggerTrack() << false << false
                                  << int(Outcome::TooManyPoints) << told(65535) << qint64(0)
                                  << QStringLiteral("65535 点") << 0;
-    const QString huge = writeFile(QStringLiteral("huge.txt"), "3 1 0 0\n1 2 3\n4 1e50 6\n7 8 9\n");
+    const QString huge = writeFileIn(
+        m_dir.path(), QStringLiteral("huge.txt"), "3 1 0 0\n1 2 3\n4 1e50 6\n7 8 9\n");
     QTest::newRow("value beyond single precision")
         << QStringList { QStringLiteral("--track"), huge } << false << LoggerTrack() << false
         << false << int(Outcome::ValueOutOfRange) << told(3) << qint64(0)
         << QStringLiteral("点2のY座標") << 1;
-    const QString hugeFix = writeFile(QStringLiteral("hugefix.txt"), "0 1 1 0\n1 2 -4e38\n4 5 6\n");
+    const QString hugeFix
+        = writeFileIn(m_dir.path(), QStringLiteral("hugefix.txt"), "0 1 1 0\n1 2 -4e38\n4 5 6\n");
     QTest::newRow("fix beyond single precision")
         << QStringList { QStringLiteral("--track"), hugeFix } << false << LoggerTrack() << false
         << false << int(Outcome::ValueOutOfRange) << told(2) << qint64(0)
@@ -238,7 +213,7 @@ void TestTrackTransfer::transfer()
         QVERIFY2(!device.isEmpty(), qPrintable(logger.errors()));
     }
 
-    TrackTransfer transfer(device, heldTrack());
+    TrackTransfer transfer(device, filledTrack());
     // Short only where the stall is the case: a busy machine may hold the logger back a moment.
     transfer.setStallTimeout(outcome == int(Outcome::Stalled) ? 300ms : 5000ms);
     QStringList heard;
@@ -278,7 +253,7 @@ void TestTrackTransfer::transfer()
     QCOMPARE(transfer.droppedBytes(), dropped);
     QCOMPARE(transfer.keptPoints(), kept);
     if (outcome == int(Outcome::Completed)) {
-        const TrackRecord expected = trackAsReceived(sent, heldTrack());
+        const TrackRecord expected = trackAsReceived(sent, filledTrack());
         QCOMPARE(transfer.receivedTrack().pointCount, expected.pointCount);
         const QString difference = trackDifference(transfer.receivedTrack(), expected);
         QVERIFY2(difference.isEmpty() == intact, qPrintable(difference));
@@ -310,7 +285,7 @@ void TestTrackTransfer::waitsForFirstByteUntilCancelled()
     const QString device
         = logger.start(generated(5, 0) + QStringList { "--lockstep", "--stall-after", "0" });
     QVERIFY(!device.isEmpty());
-    TrackTransfer transfer(device, heldTrack());
+    TrackTransfer transfer(device, filledTrack());
     transfer.setStallTimeout(50ms);
     QSignalSpy finished(&transfer, &TrackTransfer::finished);
     QVERIFY(transfer.start());
@@ -333,7 +308,7 @@ void TestTrackTransfer::runsItsTicksWithoutEventLoop()
     FakeLoggerRun logger;
     const QString device = logger.start(generated(40, 1) + QStringList { "--lockstep" });
     QVERIFY(!device.isEmpty());
-    TrackTransfer transfer(device, heldTrack());
+    TrackTransfer transfer(device, filledTrack());
     int progressSeen = 0;
     connect(&transfer, &TrackTransfer::progressChanged, this, [&] { ++progressSeen; });
     QSignalSpy finished(&transfer, &TrackTransfer::finished);
@@ -343,7 +318,7 @@ void TestTrackTransfer::runsItsTicksWithoutEventLoop()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(transfer.outcome(), Outcome::Completed);
     QCOMPARE(trackDifference(transfer.receivedTrack(),
-                 trackAsReceived(generateLoggerTrack(40, 1), heldTrack())),
+                 trackAsReceived(generateLoggerTrack(40, 1), filledTrack())),
         QString());
     QVERIFY(progressSeen > 0);
     QVERIFY(deviceClosedHere(device));
@@ -353,7 +328,7 @@ void TestTrackTransfer::runsItsTicksWithoutEventLoop()
     const QString waiting
         = silent.start(generated(5, 0) + QStringList { "--lockstep", "--stall-after", "0" });
     QVERIFY(!waiting.isEmpty());
-    TrackTransfer cancelled(waiting, heldTrack());
+    TrackTransfer cancelled(waiting, filledTrack());
     cancelled.setStallTimeout(50ms);
     QVERIFY(cancelled.start(TrackTransfer::Ticks::Caller));
     asked = 0;
@@ -373,7 +348,7 @@ void TestTrackTransfer::runsItsTicksWithoutEventLoop()
 // Root reads every device, so as root the attempt is made by a child as the user "nobody".
 void TestTrackTransfer::refusesUnreadableDevice()
 {
-    const QString device = writeFile(QStringLiteral("locked"), QByteArray());
+    const QString device = writeFileIn(m_dir.path(), QStringLiteral("locked"), QByteArray());
     const bool root = ::geteuid() == 0;
     // As a serial device is: its owner and its group may read it.
     QVERIFY(QFile::setPermissions(device,
@@ -385,7 +360,7 @@ void TestTrackTransfer::refusesUnreadableDevice()
         QSKIP("no group to give the device to");
     const QString group = QString::fromLocal8Bit(owning->gr_name);
     if (!root) {
-        TrackTransfer transfer(device, heldTrack());
+        TrackTransfer transfer(device, filledTrack());
         QVERIFY(!transfer.start());
         QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
         const QString message = endStatement(transfer.end());
@@ -400,7 +375,7 @@ void TestTrackTransfer::refusesUnreadableDevice()
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
             | QFileDevice::ExeGroup | QFileDevice::ExeOther));
     const NobodyRun run = runAsNobody([&](QString *message) {
-        TrackTransfer transfer(device, heldTrack());
+        TrackTransfer transfer(device, filledTrack());
         const bool refused = !transfer.start() && transfer.outcome() == Outcome::OpenFailed;
         *message = endStatement(transfer.end());
         return refused;
@@ -427,7 +402,7 @@ void TestTrackTransfer::refusesDeviceInUse()
     {
         QLockFile other(lockPath);
         QVERIFY(other.tryLock(0));
-        TrackTransfer refused(device, heldTrack());
+        TrackTransfer refused(device, filledTrack());
         QVERIFY(!refused.start());
         QCOMPARE(refused.outcome(), Outcome::OpenFailed);
         const QString refusedMessage = endStatement(refused.end());
@@ -436,12 +411,12 @@ void TestTrackTransfer::refusesDeviceInUse()
     }
 
     // While one transfer has the device, a second one is refused; each sees the other's lock.
-    TrackTransfer first(device, heldTrack());
+    TrackTransfer first(device, filledTrack());
     QVERIFY(first.start());
     QVERIFY(QFileInfo::exists(lockPath));
     // The logger has seen the line set up: only then does it wait for the close to end.
     QVERIFY2(logger.waitForReport(QStringLiteral("止まりました")), qPrintable(logger.errors()));
-    TrackTransfer second(device, heldTrack());
+    TrackTransfer second(device, filledTrack());
     QVERIFY(!second.start());
     const QString secondMessage = endStatement(second.end());
     QVERIFY2(secondMessage.contains(QStringLiteral("ほかのプログラム")), qPrintable(secondMessage));
@@ -463,7 +438,7 @@ void TestTrackTransfer::refusesDeviceHeldWithoutItsLock()
     reader.start(QStringLiteral("sleep"), { QStringLiteral("30") });
     QVERIFY(reader.waitForStarted(10000));
     const qint64 pid = reader.processId();
-    TrackTransfer transfer(device, heldTrack());
+    TrackTransfer transfer(device, filledTrack());
     const bool started = transfer.start();
     reader.kill();
     reader.waitForFinished(5000);
@@ -480,9 +455,10 @@ void TestTrackTransfer::refusesDeviceHeldWithoutItsLock()
 // is left behind.
 void TestTrackTransfer::refusesFileThatIsNoTerminal()
 {
-    const QString file = writeFile(QStringLiteral("plain-file"), QByteArray("not a tty"));
+    const QString file
+        = writeFileIn(m_dir.path(), QStringLiteral("plain-file"), QByteArray("not a tty"));
     QVERIFY(!file.isEmpty());
-    TrackTransfer transfer(file, heldTrack());
+    TrackTransfer transfer(file, filledTrack());
     QVERIFY(!transfer.start());
     QCOMPARE(transfer.outcome(), Outcome::OpenFailed);
     QCOMPARE(endStatement(transfer.end()),

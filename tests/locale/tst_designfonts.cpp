@@ -1,5 +1,5 @@
-#include "../support/testlocale.h"
 #include "designfonts.h"
+#include "testlocale.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "../support/englishtext.h"
-#include "../support/testlocale.h"
 #include "designfonts.h"
+#include "englishtext.h"
 #include "japaneseapplication.h"
+#include "testlocale.h"
 
 #include <QCoreApplication>
 #include <QEvent>

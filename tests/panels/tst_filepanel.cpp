@@ -1,8 +1,8 @@
-#include "../app/modalwatcher.h"
-#include "../support/smalltmpfs.h"
 #include "dirlist.h"
+#include "filecontents.h"
 #include "filepanel.h"
 #include "joinpath.h"
+#include "modaluser.h"
 #include "trackfile.h"
 #include "trackformat.h"
 
@@ -17,9 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <sys/mount.h>
-#include <unistd.h>
 
 namespace {
 
@@ -72,41 +69,6 @@ struct Panel
     FilePanel *panel;
 };
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-TrackRecord smallTrack(int points)
-{
-    TrackRecord t;
-    t.pointCount = points;
-    t.sampleInterval = 1;
-    for (int i = 1; i <= points; ++i) {
-        t.pointX[i] = 139.7671f + i * 1e-4f;
-        t.pointY[i] = 35.6812f - i * 1e-4f;
-        t.pointZ[i] = 12.5f;
-    }
-    return t;
-}
-
-// A small tmpfs mounted on dir, in this test's own mount namespace; false where this process may
-// not mount.
-bool mountTmpfs(const QString &dir, const char *options)
-{
-    if (!privateMountNamespaceProblem().isEmpty())
-        return false;
-    return ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, options) == 0;
-}
-
 } // namespace
 
 class TestFilePanel : public QObject
@@ -118,9 +80,8 @@ private slots:
     void startsInTheCurrentDirectory();
     void listsFollowEachOther();
     void clickCopiesTheName();
-    void saveOverwritesWithoutQuestion();
-    void saveIntoReadOnlyDirectory();
-    void saveOntoFullFileSystem();
+    void saveTargetIsTheFolderAndTheName_data();
+    void saveTargetIsTheFolderAndTheName();
     void openReadsTheChosenFile();
     void openWithNoFileChosen();
     void driveChangeFailures_data();
@@ -135,7 +96,7 @@ private:
 
     // Answers every message box while a test runs, so that one the test does not expect shows
     // as a failure rather than holding the test up until its time limit.
-    std::unique_ptr<ModalWatcher> m_messages;
+    std::unique_ptr<ModalUser> m_user;
     QStringList m_unexpected;
     QTemporaryDir *m_tree = nullptr;
     QString m_savedCurrent;
@@ -144,33 +105,33 @@ private:
 
 QStringList TestFilePanel::messagesDuring(const std::function<void()> &action)
 {
-    m_unexpected += m_messages->texts();
-    m_messages->clear();
+    m_unexpected += m_user->messages();
+    m_user->clear();
     action();
-    const QStringList texts = m_messages->texts();
-    m_messages->clear();
+    const QStringList texts = m_user->messages();
+    m_user->clear();
     return texts;
 }
 
 void TestFilePanel::init()
 {
-    m_messages = std::make_unique<ModalWatcher>();
+    m_user = std::make_unique<ModalUser>();
     m_tree = new QTemporaryDir;
     QVERIFY(m_tree->isValid());
     QDir root(m_tree->path());
     QVERIFY(root.mkpath("a/b/c") && root.mkpath("a/b/d"));
-    writeFile(path("a/b/one.dat"), "0 1 0 0\r\n");
-    writeFile(path("a/b/two.dat"), "1 2 0 0\r\n 1 2 3 \r\n");
-    writeFile(path("a/b/.hidden"), "x");
-    writeFile(path("a/b/c/deep.dat"), "x");
+    QVERIFY(writeFile(path("a/b/one.dat"), "0 1 0 0\r\n"));
+    QVERIFY(writeFile(path("a/b/two.dat"), "1 2 0 0\r\n 1 2 3 \r\n"));
+    QVERIFY(writeFile(path("a/b/.hidden"), "x"));
+    QVERIFY(writeFile(path("a/b/c/deep.dat"), "x"));
     m_savedCurrent = QDir::currentPath();
     QVERIFY(QDir::setCurrent(path("a/b")));
 }
 
 void TestFilePanel::cleanup()
 {
-    m_unexpected += m_messages->texts();
-    m_messages.reset();
+    m_unexpected += m_user->messages();
+    m_user.reset();
     QDir::setCurrent(m_savedCurrent);
     delete m_tree;
     m_tree = nullptr;
@@ -219,7 +180,7 @@ void TestFilePanel::listsFollowEachOther()
 
     // A new file shows after a refresh, and the chosen name stays chosen.
     open.clickFile("two.dat");
-    writeFile(path("a/b/three.dat"), "0 0 0 0");
+    QVERIFY(writeFile(path("a/b/three.dat"), "0 0 0 0"));
     open.panel->refresh();
     QCOMPARE(open.fileNames(), (QStringList { ".hidden", "one.dat", "three.dat", "two.dat" }));
     QCOMPARE(open.panel->chosenFileName(), QStringLiteral("two.dat"));
@@ -240,87 +201,35 @@ void TestFilePanel::clickCopiesTheName()
     QCOMPARE(open.nameBox->text(), QStringLiteral("one.dat"));
 }
 
-void TestFilePanel::saveOverwritesWithoutQuestion()
+void TestFilePanel::saveTargetIsTheFolderAndTheName_data()
 {
-    Panel save(FilePanel::Save);
-    save.clickFile("one.dat");
-    const TrackRecord track = smallTrack(2);
-    const QString target = joinPath(save.panel->directory(), save.nameBox->text());
-    QString error, warning;
-    const QStringList messages
-        = messagesDuring([&] { QVERIFY(writeTrackFile(target, track, &error, &warning)); });
-    QVERIFY(messages.isEmpty());
-    QByteArray expected;
-    QString reason;
-    QVERIFY(trackFileBytes(track, &expected, &reason));
-    QCOMPARE(contentsOf(path("a/b/one.dat")), expected);
-    save.panel->refresh();
-    QCOMPARE(save.fileNames(), (QStringList { ".hidden", "one.dat", "two.dat" }));
-
-    // Pressing the button without touching anything saves under "Text1" in the current directory.
-    Panel fresh(FilePanel::Save);
-    QVERIFY(writeTrackFile(
-        joinPath(fresh.panel->directory(), fresh.nameBox->text()), track, &error, &warning));
-    QCOMPARE(contentsOf(path("a/b/Text1")), expected);
+    QTest::addColumn<QString>("folder"); // entered from a/b; empty: none
+    QTest::addColumn<QString>("clicked"); // in the file list; empty: none
+    QTest::addColumn<QString>("target"); // below the tree
+    QTest::newRow("untouched: the box's first text") << ""
+                                                     << ""
+                                                     << "a/b/Text1";
+    QTest::newRow("a file clicked") << ""
+                                    << "one.dat"
+                                    << "a/b/one.dat";
+    QTest::newRow("a file clicked in another folder") << "c"
+                                                      << "deep.dat"
+                                                      << "a/b/c/deep.dat";
 }
 
-void TestFilePanel::saveIntoReadOnlyDirectory()
+// What the save panel gives the save: the folder it shows and the name in its box, joined.
+void TestFilePanel::saveTargetIsTheFolderAndTheName()
 {
-    QVERIFY(QDir().mkpath(path("ro")));
-    const QString existing = path("ro/keep.dat");
-    auto unmount
-        = qScopeGuard([&] { ::umount2(QFile::encodeName(path("ro")).constData(), MNT_DETACH); });
-    QString fragment;
-    if (mountTmpfs(path("ro"), "size=64k")) {
-        writeFile(existing, "kept");
-        QCOMPARE(::mount(nullptr, QFile::encodeName(path("ro")).constData(), nullptr,
-                     MS_REMOUNT | MS_RDONLY, nullptr),
-            0);
-        fragment = QStringLiteral("読み取り専用です");
-    } else if (::geteuid() != 0) {
-        writeFile(existing, "kept");
-        QVERIFY(QFile::setPermissions(path("ro"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        fragment = QStringLiteral("書き込む権限がありません");
-    } else {
-        QSKIP("root ignores permissions and may not mount a read-only file system here");
-    }
-    auto restore = qScopeGuard([&] {
-        QFile::setPermissions(
-            path("ro"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    });
-
+    QFETCH(QString, folder);
+    QFETCH(QString, clicked);
+    QFETCH(QString, target);
     Panel save(FilePanel::Save);
-    QVERIFY(save.directories->setDirectory(path("ro")));
-    for (const QString &name : { QStringLiteral("keep.dat"), QStringLiteral("new.dat") }) {
-        QString error, warning;
-        QVERIFY(!writeTrackFile(
-            joinPath(save.panel->directory(), name), smallTrack(3), &error, &warning));
-        QVERIFY2(error.contains(QDir::toNativeSeparators(path("ro/") + name)), qPrintable(error));
-        QVERIFY2(error.contains(fragment), qPrintable(error));
-    }
-    QCOMPARE(contentsOf(existing), QByteArray("kept"));
-    QCOMPARE(QDir(path("ro")).entryList(QDir::Files | QDir::Hidden), QStringList { "keep.dat" });
-}
-
-void TestFilePanel::saveOntoFullFileSystem()
-{
-    QVERIFY(QDir().mkpath(path("full")));
-    if (!mountTmpfs(path("full"), "size=16k"))
-        QSKIP("needs root to mount a small tmpfs as a full file system");
-    auto unmount
-        = qScopeGuard([&] { ::umount2(QFile::encodeName(path("full")).constData(), MNT_DETACH); });
-    const QString existing = path("full/keep.dat");
-    writeFile(existing, "kept");
-    writeFile(path("full/filler"), QByteArray(8 * 1024, 'x'));
-
-    QString error, warning;
-    const TrackRecord big = smallTrack(MAX_POINT_INDEX); // some 100 KB
-    QVERIFY(!writeTrackFile(existing, big, &error, &warning));
-    QVERIFY2(error.contains(QDir::toNativeSeparators(existing)), qPrintable(error));
-    QVERIFY2(error.contains("ディスクの空き容量が足りません"), qPrintable(error));
-    QCOMPARE(contentsOf(existing), QByteArray("kept"));
-    QCOMPARE(QDir(path("full")).entryList(QDir::Files | QDir::Hidden),
-        (QStringList { "filler", "keep.dat" }));
+    if (!folder.isEmpty())
+        save.enterDirectory(folder);
+    if (!clicked.isEmpty())
+        save.clickFile(clicked);
+    QCOMPARE(joinPath(save.panel->directory(), save.nameBox->text()),
+        QDir::toNativeSeparators(path(target)));
 }
 
 void TestFilePanel::openReadsTheChosenFile()
@@ -376,7 +285,7 @@ void TestFilePanel::driveChangeFailures()
     QFETCH(QString, message);
     const QString root = path("drive");
     if (drive == "file")
-        writeFile(root, "not a directory");
+        QVERIFY(writeFile(root, "not a directory"));
     Panel panel { FilePanel::Kind(kind) };
     const QString directoryBefore = panel.panel->directory();
     const QStringList entriesBefore = panel.directoryEntries();
@@ -394,7 +303,7 @@ void TestFilePanel::driveChangeFailures()
     // The drive comes back: choosing it works, and the lists move there.
     QFile::remove(root);
     QVERIFY(QDir().mkpath(root + "/sub"));
-    writeFile(root + "/x.dat", "0 0 0 0");
+    QVERIFY(writeFile(root + "/x.dat", "0 0 0 0"));
     panel.drives->setCurrentIndex(0);
     QVERIFY(messagesDuring([&] {
         panel.drives->setCurrentIndex(panel.drives->count() - 1);
@@ -429,7 +338,7 @@ void TestFilePanel::listsOnlyWhatIsThere()
     // Links count as what they lead to: a folder, a file, a device (a pseudo-terminal, say), or
     // nothing at all.
     QVERIFY(QDir().mkpath(path("links/folder")));
-    writeFile(path("links/file.dat"), "0 1 0 0\r\n");
+    QVERIFY(writeFile(path("links/file.dat"), "0 1 0 0\r\n"));
     QVERIFY(QFile::link(path("links/folder"), path("links/to-folder")));
     QVERIFY(QFile::link(path("links/file.dat"), path("links/to-file")));
     QVERIFY(QFile::link(QStringLiteral("/dev/null"), path("links/to-device")));

@@ -1,8 +1,8 @@
-#include "../support/smalltmpfs.h"
-#include "dialogdriver.h"
+#include "modaluser.h"
 #include "printerresolution.h"
 #include "reportprinting.h"
 #include "reportsample.h"
+#include "smalltmpfs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -150,12 +150,12 @@ void TestReportCups::pageArrives()
     auto track = sampleTrack();
     const auto pointsBefore = track->pointX;
     QWidget window;
-    DialogDriver driver;
+    ModalUser user;
 
     printReport(&window, *track, sampleTexts());
 
-    QCOMPARE(driver.messages(), QStringList());
-    QCOMPARE(driver.unexpected(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
+    QCOMPARE(user.unexpected(), QStringList());
     QCOMPARE(track->pointX, pointsBefore);
     // cups-pdf runs Ghostscript on the job; it is done within seconds, the minute is a bound.
     QTRY_VERIFY_WITH_TIMEOUT(!printedPdf(m_queue.outDir).isEmpty(), 60000);
@@ -180,11 +180,11 @@ void TestReportCups::lineWidthsInPrinterDots()
         QVERIFY(QFile::remove(old.filePath()));
     auto track = straightSegmentTrack();
     QWidget window;
-    DialogDriver driver;
+    ModalUser user;
 
     printReport(&window, *track, sampleTexts());
 
-    QCOMPARE(driver.messages(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
     QTRY_VERIFY_WITH_TIMEOUT(!printedPdf(m_queue.outDir).isEmpty(), 60000);
     QString error;
     const QImage page = renderFirstPage(printedPdf(m_queue.outDir), 600, error);
@@ -198,15 +198,15 @@ void TestReportCups::refusedJobReported()
     QVERIFY(runLp(QStringLiteral("cupsreject"), { QLatin1String(QUEUE_NAME) }));
     auto track = sampleTrack();
     QWidget window;
-    DialogDriver driver;
+    ModalUser user;
 
     printReport(&window, *track, sampleTexts());
 
     QVERIFY(runLp(QStringLiteral("cupsaccept"), { QLatin1String(QUEUE_NAME) }));
-    QCOMPARE(driver.unexpected(), QStringList());
-    QCOMPARE(driver.messages().size(), 1);
-    QVERIFY2(driver.messages().first().startsWith(QStringLiteral("プリンタ「qelvo-pdf」")),
-        qPrintable(driver.messages().first()));
+    QCOMPARE(user.unexpected(), QStringList());
+    QCOMPARE(user.messages().size(), 1);
+    QVERIFY2(user.messages().first().startsWith(QStringLiteral("プリンタ「qelvo-pdf」")),
+        qPrintable(user.messages().first()));
 }
 
 // The page for the spooler is written to the temporary folder by the one save path: a full one
@@ -232,16 +232,15 @@ void TestReportCups::fullTemporaryFolderReported()
         QVERIFY(QFile::remove(old.filePath()));
     auto track = sampleTrack();
     QWidget window;
-    DialogDriver driver;
+    ModalUser user;
 
     printReport(&window, *track, sampleTexts());
 
-    QCOMPARE(driver.unexpected(), QStringList());
-    QCOMPARE(driver.messages().size(), 1);
-    QVERIFY2(driver.messages().first().startsWith(QStringLiteral("プリンタ「qelvo-pdf」"))
-            && driver.messages().first().contains(
-                QStringLiteral("ディスクの空き容量が足りません。")),
-        qPrintable(driver.messages().first()));
+    QCOMPARE(user.unexpected(), QStringList());
+    QCOMPARE(user.messages().size(), 1);
+    QVERIFY2(user.messages().first().startsWith(QStringLiteral("プリンタ「qelvo-pdf」"))
+            && user.messages().first().contains(QStringLiteral("ディスクの空き容量が足りません。")),
+        qPrintable(user.messages().first()));
     QCOMPARE(QDir(QDir(full).filePath(QStringLiteral("room")))
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList());

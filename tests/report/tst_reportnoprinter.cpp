@@ -1,9 +1,9 @@
-#include "../support/englishtext.h"
-#include "../support/testlocale.h"
-#include "dialogdriver.h"
+#include "englishtext.h"
 #include "japaneseapplication.h"
+#include "modaluser.h"
 #include "reportprinting.h"
 #include "reportsample.h"
+#include "testlocale.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -24,7 +25,7 @@
 
 namespace {
 
-DialogDriver::Action clickButton(const QString &text)
+ModalUser::Action clickButton(const QString &text)
 {
     return [text](QWidget *box) {
         for (QPushButton *button : box->findChildren<QPushButton *>()) {
@@ -38,7 +39,7 @@ DialogDriver::Action clickButton(const QString &text)
 }
 
 // Types the name into the dialog's file name field as a user would, and presses Enter.
-DialogDriver::Action typeFileName(const QString &path, QString *suggested = nullptr)
+ModalUser::Action typeFileName(const QString &path, QString *suggested = nullptr)
 {
     return [path, suggested](QWidget *dialog) {
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -53,7 +54,7 @@ DialogDriver::Action typeFileName(const QString &path, QString *suggested = null
     };
 }
 
-DialogDriver::Action reject()
+ModalUser::Action reject()
 {
     return [](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); };
 }
@@ -93,15 +94,15 @@ void TestReportNoPrinter::savesPdfInstead()
     QString suggested;
     QWidget window;
     window.show();
-    DialogDriver driver;
-    driver.expect(QLatin1String(REPORT_PDF_QUESTION_NAME), clickButton(QStringLiteral("はい")));
-    driver.expect(QLatin1String(REPORT_PDF_DIALOG_NAME), typeFileName(path, &suggested));
+    ModalUser user;
+    user.expect(QLatin1String(REPORT_PDF_QUESTION_NAME), clickButton(QStringLiteral("はい")));
+    user.expect(QLatin1String(REPORT_PDF_DIALOG_NAME), typeFileName(path, &suggested));
 
     printReport(&window, *track, sampleTexts());
 
-    QVERIFY(driver.allAnswered());
-    QCOMPARE(driver.unexpected(), QStringList());
-    QCOMPARE(driver.messages(), QStringList());
+    QVERIFY(user.allAnswered());
+    QCOMPARE(user.unexpected(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
     QCOMPARE(suggested, QStringLiteral("trk1.pdf"));
     QFile pdf(path);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
@@ -128,17 +129,17 @@ void TestReportNoPrinter::declined()
     QDir::setCurrent(dir.path());
     auto track = sampleTrack();
     QWidget window;
-    DialogDriver driver;
-    driver.expect(QLatin1String(REPORT_PDF_QUESTION_NAME),
+    ModalUser user;
+    user.expect(QLatin1String(REPORT_PDF_QUESTION_NAME),
         clickButton(saveChosen ? QStringLiteral("はい") : QStringLiteral("いいえ")));
     if (saveChosen)
-        driver.expect(QLatin1String(REPORT_PDF_DIALOG_NAME), reject());
+        user.expect(QLatin1String(REPORT_PDF_DIALOG_NAME), reject());
 
     printReport(&window, *track, sampleTexts());
 
-    QVERIFY(driver.allAnswered());
-    QCOMPARE(driver.unexpected(), QStringList());
-    QCOMPARE(driver.messages(), QStringList());
+    QVERIFY(user.allAnswered());
+    QCOMPARE(user.unexpected(), QStringList());
+    QCOMPARE(user.messages(), QStringList());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
 }
 
@@ -149,19 +150,19 @@ void TestReportNoPrinter::unwritablePdfReported()
         QSKIP("needs /proc as a directory where no file can be made");
     auto track = sampleTrack();
     QWidget window;
-    DialogDriver driver;
-    driver.expect(QLatin1String(REPORT_PDF_QUESTION_NAME), clickButton(QStringLiteral("はい")));
-    driver.expect(QLatin1String(REPORT_PDF_DIALOG_NAME),
+    ModalUser user;
+    user.expect(QLatin1String(REPORT_PDF_QUESTION_NAME), clickButton(QStringLiteral("はい")));
+    user.expect(QLatin1String(REPORT_PDF_DIALOG_NAME),
         typeFileName(QStringLiteral("/proc/qelvo-report.pdf")));
 
     printReport(&window, *track, sampleTexts());
 
-    QVERIFY(driver.allAnswered());
-    QCOMPARE(driver.unexpected(), QStringList());
-    QCOMPARE(driver.messages().size(), 1);
-    QVERIFY2(driver.messages().first().startsWith(
-                 QStringLiteral("PDFファイル「/proc/qelvo-report.pdf」")),
-        qPrintable(driver.messages().first()));
+    QVERIFY(user.allAnswered());
+    QCOMPARE(user.unexpected(), QStringList());
+    QCOMPARE(user.messages().size(), 1);
+    QVERIFY2(
+        user.messages().first().startsWith(QStringLiteral("PDFファイル「/proc/qelvo-report.pdf」")),
+        qPrintable(user.messages().first()));
 }
 
 namespace {
@@ -226,29 +227,32 @@ QHash<QString, QString> pdfDialogTexts(QString *problem)
             texts.insert(QStringLiteral("type of ") + name,
                 model->index(row, 2, view->rootIndex()).data().toString());
         }
-        // Asked whether to replace the existing file: the question is read and declined.
+        // Asked whether to replace the existing file (the user's last step below), the question
+        // is read and declined.
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QTimer::singleShot(200, [&texts] {
-            if (auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                texts.insert(QStringLiteral("replace question"), question->text());
-                for (QAbstractButton *b : question->buttons())
-                    texts.insert(QStringLiteral("replace question: ") + b->text(), b->text());
-                question->reject();
-            }
-        });
         edit->setText(QFileInfo(existing).fileName());
         QTest::keyClick(edit, Qt::Key_Return);
         static_cast<QDialog *>(dialog)->reject();
     };
     auto track = sampleTrack();
     QWidget window;
-    DialogDriver driver;
-    driver.expect(QLatin1String(REPORT_PDF_QUESTION_NAME), clickButton(QStringLiteral("はい")));
-    driver.expect(QLatin1String(REPORT_PDF_DIALOG_NAME), collect);
+    // Qt's question whether to replace a file has no name.
+    const auto readQuestion = [&texts](QWidget *modal) {
+        auto *question = static_cast<QMessageBox *>(modal);
+        texts.insert(QStringLiteral("replace question"), question->text());
+        for (QAbstractButton *b : question->buttons())
+            texts.insert(QStringLiteral("replace question: ") + b->text(), b->text());
+        question->reject();
+    };
+    ModalUser user;
+    user.expect(QLatin1String(REPORT_PDF_QUESTION_NAME), clickButton(QStringLiteral("はい")));
+    user.expect(QLatin1String(REPORT_PDF_DIALOG_NAME), collect);
+    user.expect(QString(), readQuestion);
     printReport(&window, *track, sampleTexts());
     QDir::setCurrent(before);
-    if (!driver.allAnswered())
-        *problem = QStringLiteral("the PDF file dialog did not come");
+    if (!user.allAnswered())
+        *problem = QStringLiteral(
+            "the PDF file dialog, or its question whether to replace, did not come");
     return texts;
 }
 

@@ -1,10 +1,10 @@
-#include "../support/smalltmpfs.h"
-#include "../support/testlocale.h"
 #include "designfonts.h"
 #include "formatpattern.h"
 #include "reportpdf.h"
 #include "reportprinting.h"
 #include "reportsample.h"
+#include "smalltmpfs.h"
+#include "testlocale.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>

@@ -3,43 +3,13 @@
 // Whether a text meant for the user is Japanese: English words left in it, as a library's own
 // untranslated text would leave them.
 
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
-inline bool hasJapanese(const QString &text)
-{
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= 0x3000 && u <= 0x30FF) || (u >= 0x4E00 && u <= 0x9FFF)
-            || (u >= 0xFF00 && u <= 0xFFEF))
-            return true;
-    }
-    return false;
-}
+bool hasJapanese(const QString &text);
 
 // The first line of text that reads as English, or an empty text: two English words in a row,
 // or an English word on a line without Japanese. A word is two letters or more, not all capitals
 // (PDF, GPX, OK are not English here), standing alone; a word inside a path, an option or
 // <placeholder> is none, and so is any of names (the program's own name, say).
-inline QString englishLine(const QString &text, const QStringList &names = {})
-{
-    static const QRegularExpression word(QStringLiteral("^(?:[A-Z]?[a-z]+)[.,:;!?]?$"));
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        const QStringList tokens = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        bool previous = false;
-        bool any = false;
-        for (const QString &token : tokens) {
-            const qsizetype letters = token.size() - (token.back().isLetter() ? 0 : 1);
-            const bool english = letters >= 2 && word.match(token).hasMatch()
-                && !names.contains(token.left(letters));
-            if (english && previous)
-                return line;
-            previous = english;
-            any = any || english;
-        }
-        if (any && !hasJapanese(line))
-            return line;
-    }
-    return {};
-}
+QString englishLine(const QString &text, const QStringList &names = {});

@@ -2,18 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QRegularExpression>
 #include <QString>
 
 // The numbers that the companion's info prints after each label.
-inline QHash<QString, double> infoFigures(const QByteArray &out)
-{
-    QHash<QString, double> figures;
-    static const QRegularExpression line(
-        QStringLiteral("^([^:]+): (-?[0-9.]+)"), QRegularExpression::MultilineOption);
-    for (auto it = line.globalMatch(QString::fromUtf8(out)); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        figures.insert(m.captured(1), m.captured(2).toDouble());
-    }
-    return figures;
-}
+QHash<QString, double> infoFigures(const QByteArray &out);

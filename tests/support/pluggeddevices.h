@@ -4,7 +4,7 @@
 // pseudo-terminal of its own, bound over the name the test chooses. The tools are stopped before
 // the devices are taken away.
 
-#include "../link/fakeloggerrun.h"
+#include "fakeloggerrun.h"
 #include "privatedevices.h"
 
 #include <memory>
@@ -14,24 +14,11 @@ class PluggedDevices : public PrivateDevices
 {
 public:
     // Empty on success, or why these devices cannot be had here.
-    QString setUp()
-    {
-        if (!QFileInfo(FakeLoggerRun::fakeDevice()).isExecutable())
-            return QStringLiteral("the tools have not been built");
-        return PrivateDevices::setUp();
-    }
+    QString setUp();
 
     // Starts tool (the fake logger, or the other device) with arguments and binds its
     // pseudo-terminal over /dev/name; the device it made, empty on failure.
-    QString plug(const QString &name, const QString &tool, const QStringList &arguments)
-    {
-        auto run = std::make_unique<FakeLoggerRun>(tool);
-        const QString device = run->start(arguments);
-        if (device.isEmpty() || !bind(device, name).isEmpty())
-            return {};
-        m_tools.push_back(std::move(run));
-        return device;
-    }
+    QString plug(const QString &name, const QString &tool, const QStringList &arguments);
 
     // The tool plugged in first.
     FakeLoggerRun &firstTool() { return *m_tools.front(); }

@@ -1,11 +1,12 @@
 #pragma once
 
-// Running the programs under test as a user at a terminal runs them: with no display of the
-// machine's or of the tests' own, for a minute at the most, and under strace where a test makes a
-// system call fail or wait.
+// Running the programs under test as a user at a terminal runs them: the companion with no display
+// of the machine's or of the tests' own, every program for a minute at the most, and through
+// another program (strace, setpriv) where a test makes a system call fail or wait, or runs it as
+// another user.
 
+#include <QByteArray>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -16,57 +17,40 @@ struct ProgramRun
     QString err;
 };
 
-// The tests' environment without the variables that would give a program a display.
-inline QProcessEnvironment environmentWithoutDisplay()
+// What a program is run with beside its arguments.
+struct RunOptions
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-        env.remove(QLatin1String(name));
-    return env;
-}
+    QByteArray input {}; // what its standard input reads before it is closed
+    QString folder {}; // its working folder; empty: the test's
+    // The command that runs it (strace with its options, setpriv as another user): its program and
+    // arguments, followed by the program and its arguments.
+    QStringList through {};
+};
+
+// The tests' environment without the variables that would give a program a display.
+QProcessEnvironment environmentWithoutDisplay();
 
 // Waits up to a minute for process to end (it is killed after that) and takes what it said.
-inline ProgramRun finishProgram(QProcess &process)
-{
-    ProgramRun r;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        r.err = QStringLiteral("did not end");
-        return r;
-    }
-    r.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.out = process.readAllStandardOutput();
-    r.err = QString::fromUtf8(process.readAllStandardError());
-    return r;
-}
+ProgramRun finishProgram(QProcess &process);
 
-inline QString straceProgram()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("strace"));
-}
+// Starts program with arguments in the environment process was given (the test's, unless another
+// was set). Does not wait for it to start.
+void startProgram(QProcess &process, const QString &program, const QStringList &arguments,
+    const RunOptions &with = {});
 
-// Why strace cannot trace here (not installed, or tracing not allowed), or an empty text.
-inline QString straceProblem()
-{
-    if (straceProgram().isEmpty())
-        return QStringLiteral("strace is not installed");
-    QProcess probe;
-    probe.start(straceProgram(), { QStringLiteral("-o"), QStringLiteral("/dev/null"), "true" });
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
-        return QStringLiteral("strace may not trace here: ")
-            + QString::fromLocal8Bit(probe.readAllStandardError());
-    return {};
-}
+// Runs program to its end, as finishProgram waits.
+ProgramRun runProgram(
+    const QString &program, const QStringList &arguments, const RunOptions &with = {});
 
-// Starts program with arguments, under strace with straceOptions when there are any, its standard
-// input closed.
-inline void startProgram(QProcess &process, const QString &program, const QStringList &arguments,
-    const QStringList &straceOptions = {})
-{
-    if (straceOptions.isEmpty())
-        process.start(program, arguments);
-    else
-        process.start(straceProgram(), straceOptions + QStringList { program } + arguments);
-    process.closeWriteChannel();
-}
+// The number of a process that has ended, which no process has unless the system gives it again.
+qint64 endedProcess();
+
+// The companion, qelvo-track, as built.
+QString companionProgram();
+
+// Starts the companion as a user at a terminal does, with no display in its environment. Does not
+// wait for it to start.
+void startCompanion(QProcess &process, const QStringList &arguments, const RunOptions &with = {});
+
+// Runs the companion to its end, as finishProgram waits.
+ProgramRun runCompanion(const QStringList &arguments, const RunOptions &with = {});

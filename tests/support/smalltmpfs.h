@@ -1,74 +1,26 @@
 #pragma once
 
-// Full file systems for the save tests: a small tmpfs, mounted in a private mount namespace so that
-// no other process sees it and it goes away with the test.
+// Small file systems of a test's own, full or read-only for the save tests, or an empty /dev or
+// lock folder: a small tmpfs, mounted in a private mount namespace so that no other process sees it
+// and it goes away with the test.
 
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <QString>
 
-#include <cerrno>
-#include <cstring>
-
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
-// Why no tmpfs can be mounted here, or an empty text.
-inline QString privateMountNamespaceProblem()
-{
-    static const QString problem = [] {
-        if (::geteuid() != 0)
-            return QStringLiteral("needs root to mount a small tmpfs in a private mount namespace");
-        if (::unshare(CLONE_NEWNS) != 0)
-            return QStringLiteral("no private mount namespace: %1").arg(strerror(errno));
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return QStringLiteral("mounts cannot be made private: %1").arg(strerror(errno));
-        return QString();
-    }();
-    return problem;
-}
+// Why no tmpfs can be mounted here, or an empty text. The first call moves this process into a
+// private mount namespace of its own.
+QString privateMountNamespaceProblem();
 
 // Mounts a tmpfs of the given size on dir (created if need be); an empty text or the reason why
 // not.
-inline QString mountSmallTmpfs(const QString &dir, qint64 bytes)
-{
-    if (const QString problem = privateMountNamespaceProblem(); !problem.isEmpty())
-        return problem;
-    if (!QDir().mkpath(dir))
-        return QStringLiteral("cannot make %1").arg(dir);
-    const QByteArray options = "size=" + QByteArray::number(bytes);
-    if (::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, options.constData()) != 0)
-        return QStringLiteral("cannot mount a tmpfs: %1").arg(strerror(errno));
-    return {};
-}
+QString mountSmallTmpfs(const QString &dir, qint64 bytes);
 
-inline void unmountSmallTmpfs(const QString &dir)
-{
-    ::umount2(QFile::encodeName(dir).constData(), MNT_DETACH);
-}
+void unmountSmallTmpfs(const QString &dir);
+
+// Mounts the file system on dir again, read-only; an empty text or the reason why not.
+QString remountReadOnly(const QString &dir);
 
 // Bytes free on the file system of dir, -1 where it cannot be asked.
-inline qint64 freeBytes(const QString &dir)
-{
-    struct statvfs s;
-    if (::statvfs(QFile::encodeName(dir).constData(), &s) != 0)
-        return -1;
-    return qint64(s.f_bavail) * qint64(s.f_frsize);
-}
+qint64 freeBytes(const QString &dir);
 
 // Writes dir/filler so that `left` bytes (a multiple of the page size) stay free; whether it did.
-inline bool fillLeaving(const QString &dir, qint64 left)
-{
-    const qint64 size = freeBytes(dir) - left;
-    if (size < 0)
-        return false;
-    QFile filler(QDir(dir).filePath(QStringLiteral("filler")));
-    if (!filler.open(QIODevice::WriteOnly) || filler.write(QByteArray(size, 'f')) != size
-        || !filler.flush())
-        return false;
-    filler.close();
-    return freeBytes(dir) == left;
-}
+bool fillLeaving(const QString &dir, qint64 left);

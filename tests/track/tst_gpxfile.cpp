@@ -1,8 +1,11 @@
-#include "../support/trackcompare.h"
+#include "filecontents.h"
+#include "filledtrack.h"
 #include "geodesy.h"
 #include "gpxmessages.h"
 #include "gpxreader.h"
 #include "gpxwriter.h"
+#include "namedpipe.h"
+#include "trackcompare.h"
 #include "trackfile.h"
 #include "trackformat.h"
 #include "tracksummary.h"
@@ -25,9 +28,6 @@
 #include <limits>
 #include <memory>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 const QString SAMPLES = QStringLiteral(QELVO_SOURCE_DIR "/examples/");
@@ -41,27 +41,6 @@ std::unique_ptr<TrackRecord> sampleTrack(const QString &name)
     QString error;
     if (!readTrackFile(SAMPLES + name, *t, &error))
         qWarning() << error;
-    return t;
-}
-
-// Values in every field, so that a read that keeps any of them shows.
-std::unique_ptr<TrackRecord> filledTrack()
-{
-    auto t = std::make_unique<TrackRecord>();
-    for (int i = 0; i <= MAX_POINT_INDEX; ++i) {
-        t->pointX[i] = 100.0f + float(i) / 100;
-        t->pointY[i] = 20.0f + float(i) / 100;
-        t->pointZ[i] = -float(i);
-        t->plotX[i] = 7.0f;
-        t->plotY[i] = 8.0f;
-    }
-    t->pointCount = 12;
-    t->headerWord = 4242;
-    t->sampleInterval = 9;
-    t->coordMode = 1;
-    t->auxCode = 77;
-    t->originFix = { 1.5f, 2.5f, 3.5f };
-    t->endFix = { -1.5f, -2.5f, -3.5f };
     return t;
 }
 
@@ -80,15 +59,6 @@ QByteArray run(const QString &program, const QStringList &arguments, const QByte
     }
     QByteArray out = p.readAllStandardOutput();
     return out.isNull() ? QByteArray("") : out;
-}
-
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qWarning() << "cannot write" << path;
-    return path;
 }
 
 // The value that the shortest decimal text of a single-precision number stands for.
@@ -300,7 +270,7 @@ void TestGpxFile::gpx11Structure()
 {
     const auto track = sampleTrack(QStringLiteral("ride-metres.trk"));
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("ride.gpx"), gpxOf(*track));
+    const QString path = writeFileIn(dir.path(), QStringLiteral("ride.gpx"), gpxOf(*track));
     QCOMPARE(xpath(path, QStringLiteral("namespace-uri(/*)")),
         QStringLiteral("http://www.topografix.com/GPX/1/1"));
     QCOMPARE(xpath(path, QStringLiteral("string(/*/@version)")), QStringLiteral("1.1"));
@@ -352,7 +322,7 @@ void TestGpxFile::degreeTrackReadsBackBitForBit()
     track->pointY[3] = 1e-7f;
     track->pointZ[3] = 0.1f;
 
-    auto held = filledTrack();
+    auto held = std::make_unique<TrackRecord>(filledTrack());
     QString reason;
     GpxFileDescription file;
     QVERIFY2(readGpxBytes(gpxOf(*track), *held, &reason, &file), qPrintable(reason));
@@ -471,7 +441,7 @@ void TestGpxFile::readsGpsbabelFiles()
                            "51.5072,-0.1276,11\n"
                            "-34.6037,-58.3816,25.5\n";
     QTemporaryDir dir;
-    const QString csvPath = writeFile(dir, QStringLiteral("points.csv"), csv);
+    const QString csvPath = writeFileIn(dir.path(), QStringLiteral("points.csv"), csv);
     const QString gpxPath = dir.filePath(QStringLiteral("made.gpx"));
     QStringList arguments
         = { QStringLiteral("-i"), QStringLiteral("unicsv"), QStringLiteral("-f"), csvPath };
@@ -485,7 +455,7 @@ void TestGpxFile::readsGpsbabelFiles()
     QVERIFY(made.readAll().contains(
         "xmlns=\"http://www.topografix.com/GPX/" + version.toLatin1().replace('.', '/') + '"'));
 
-    auto held = filledTrack();
+    auto held = std::make_unique<TrackRecord>(filledTrack());
     QString error;
     OpenedTrack opened;
     QVERIFY2(
@@ -514,8 +484,8 @@ void TestGpxFile::thinsLongTrack()
                           .arg(k)
                           .arg(timeAfter(k)));
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("long.gpx"), trackGpx(points));
-    auto held = filledTrack();
+    const QString path = writeFileIn(dir.path(), QStringLiteral("long.gpx"), trackGpx(points));
+    auto held = std::make_unique<TrackRecord>(filledTrack());
     QString error;
     OpenedTrack opened;
     QVERIFY2(readTrackFile(path, *held, &error, &opened, 1, TrackFormat::Gpx), qPrintable(error));
@@ -600,7 +570,7 @@ void TestGpxFile::intervalFromTimes()
     QFETCH(QByteArray, gpx);
     QFETCH(int, interval);
     QFETCH(QString, told);
-    auto held = filledTrack();
+    auto held = std::make_unique<TrackRecord>(filledTrack());
     QString reason;
     GpxFileDescription file;
     QVERIFY2(readGpxBytes(gpx, *held, &reason, &file), qPrintable(reason));
@@ -689,8 +659,8 @@ void TestGpxFile::tracksAndSegments()
     QFETCH(double, firstLatitude);
     QFETCH(QList<int>, segmentStarts);
     QFETCH(QString, told);
-    auto held = filledTrack();
-    const auto before = filledTrack();
+    auto held = std::make_unique<TrackRecord>(filledTrack());
+    const auto before = std::make_unique<TrackRecord>(filledTrack());
     QString reason;
     GpxFileDescription file;
     const bool read = readGpxBytes(gpx, *held, &reason, &file, wanted);
@@ -778,7 +748,7 @@ void TestGpxFile::whatIsDropped()
     QFETCH(QByteArray, gpx);
     QFETCH(QString, toTrackFile);
     QFETCH(QString, toGpx);
-    auto held = filledTrack();
+    auto held = std::make_unique<TrackRecord>(filledTrack());
     QString reason;
     GpxFileDescription file;
     QVERIFY2(readGpxBytes(gpx, *held, &reason, &file), qPrintable(reason));
@@ -855,9 +825,9 @@ void TestGpxFile::badFiles()
     QFETCH(int, line);
     QFETCH(QString, reason);
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("bad.gpx"), contents);
-    auto held = filledTrack();
-    const auto before = filledTrack();
+    const QString path = writeFileIn(dir.path(), QStringLiteral("bad.gpx"), contents);
+    auto held = std::make_unique<TrackRecord>(filledTrack());
+    const auto before = std::make_unique<TrackRecord>(filledTrack());
     QString error;
     OpenedTrack opened;
     opened.notice = QStringLiteral("stale");
@@ -976,7 +946,7 @@ void TestGpxFile::refusesTracksGpxCannotHold()
     track->pointZ[1] = point.z;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kept.gpx"));
-    writeFile(dir, QStringLiteral("kept.gpx"), "old");
+    QVERIFY(writeFile(path, "old"));
     QString error, warning;
     QVERIFY(!writeTrackFile(path, *track, &error, &warning, TrackFormat::Gpx));
     QVERIFY2(error.contains(path) && error.contains(reason), qPrintable(error));
@@ -1012,11 +982,11 @@ void TestGpxFile::formatByNameAndContent()
     // A read goes by what the file holds, whatever its name: a track file under a .gpx name reads
     // as a track file, a GPX under any other name as GPX, and a KML file is refused as the XML
     // it is, with its root and the formats read.
-    auto held = filledTrack();
-    const auto before = filledTrack();
+    auto held = std::make_unique<TrackRecord>(filledTrack());
+    const auto before = std::make_unique<TrackRecord>(filledTrack());
     const QByteArray gpx = gpxOf(*track);
     for (const char *name : { "b.GPX", "gpx.txt", "walk.trk", "walk" }) {
-        const QString path = writeFile(dir, QLatin1String(name), gpx);
+        const QString path = writeFileIn(dir.path(), QLatin1String(name), gpx);
         *held = *before;
         QVERIFY2(readTrackFile(path, *held, &error, &opened), qPrintable(error));
         QCOMPARE(opened.format, TrackFormat::Gpx);
@@ -1026,14 +996,14 @@ void TestGpxFile::formatByNameAndContent()
         QCOMPARE(held->pointCount, track->pointCount);
         QCOMPARE(opened.notice, QString());
     }
-    const QString asTrackFile = writeFile(dir, QStringLiteral("saved-as.gpx"), trackBytes);
+    const QString asTrackFile = writeFileIn(dir.path(), QStringLiteral("saved-as.gpx"), trackBytes);
     *held = *before;
     QVERIFY2(readTrackFile(asTrackFile, *held, &error, &opened), qPrintable(error));
     QCOMPARE(opened.format, TrackFormat::TrackFile);
     QByteArray reread;
     QVERIFY(trackFileBytes(*held, &reread, &error));
     QCOMPARE(reread, trackBytes);
-    const QString kml = writeFile(dir, QStringLiteral("walk.kml"),
+    const QString kml = writeFileIn(dir.path(), QStringLiteral("walk.kml"),
         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"
         "<Document/></kml>\n");
     *held = *before;
@@ -1057,9 +1027,9 @@ void TestGpxFile::formatByNameAndContent()
     // A GPX in UTF-16 opens as GPX.
     const QString utf16 = dir.filePath(QStringLiteral("utf16.gpx"));
     QStringEncoder toUtf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
-    writeFile(dir, QStringLiteral("utf16.gpx"),
+    QVERIFY(writeFile(utf16,
         toUtf16(QString::fromUtf8(gpxOf(*track))
-                    .replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16"))));
+                    .replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16")))));
     *held = *before;
     QVERIFY2(readTrackFile(utf16, *held, &error, &opened), qPrintable(error));
     QCOMPARE(opened.format, TrackFormat::Gpx);
@@ -1083,16 +1053,13 @@ void TestGpxFile::openRefusesWhatIsNoFile()
     QFETCH(QString, fragment);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub.gpx")));
-    QCOMPARE(
-        ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.gpx"))).constData(), 0600), 0);
+    QCOMPARE(makeNamedPipe(dir.filePath(QStringLiteral("fifo.gpx"))), QString());
     const QString path = dir.filePath(name);
-    auto held = filledTrack();
-    const auto before = filledTrack();
+    auto held = std::make_unique<TrackRecord>(filledTrack());
+    const auto before = std::make_unique<TrackRecord>(filledTrack());
     QString error;
     // Opening a pipe nobody writes to would wait for ever: the alarm ends such a wait as a failure.
-    ::alarm(10);
-    const bool opened = readTrackFile(path, *held, &error);
-    ::alarm(0);
+    const bool opened = runWithAlarm(10, [&] { return readTrackFile(path, *held, &error); });
     QVERIFY(!opened);
     QVERIFY2(error.contains(QStringLiteral("「%1」%2").arg(path, fragment)), qPrintable(error));
     QVERIFY(trackDifference(*held, *before).isEmpty());

@@ -1,6 +1,8 @@
-#include "../support/asnobody.h"
-#include "../support/trackcompare.h"
+#include "asnobody.h"
+#include "filledtrack.h"
+#include "namedpipe.h"
 #include "printitems.h"
+#include "trackcompare.h"
 #include "trackfile.h"
 #include "trackformat.h"
 
@@ -16,9 +18,6 @@
 #include <cstring>
 #include <limits>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 Q_DECLARE_METATYPE(TrackRecord)
 
 namespace {
@@ -26,27 +25,6 @@ namespace {
 bool sameFloat(float a, float b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-// A track with values in every field, so that any field a read touches shows.
-TrackRecord filledTrack()
-{
-    TrackRecord t;
-    for (int i = 0; i <= MAX_POINT_INDEX; ++i) {
-        t.pointX[i] = 1000.0f + i;
-        t.pointY[i] = 2000.0f + i;
-        t.pointZ[i] = -float(i);
-        t.plotX[i] = 7.0f;
-        t.plotY[i] = 8.0f;
-    }
-    t.pointCount = 5;
-    t.headerWord = 4242;
-    t.sampleInterval = 9;
-    t.coordMode = 1;
-    t.auxCode = 77;
-    t.originFix = { 1.5f, 2.5f, 3.5f };
-    t.endFix = { -1.5f, -2.5f, -3.5f };
-    return t;
 }
 
 TrackRecord track(int count, int interval, int mode, int aux, const QList<Fix> &points,
@@ -502,7 +480,7 @@ void TestTrackFile::badFiles()
     QFETCH(QString, fragment);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("sub"));
-    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+    QCOMPARE(makeNamedPipe(dir.filePath("fifo")), QString());
     const QString path = dir.path() + '/' + name;
     TrackRecord t = filledTrack();
     QString error;

@@ -1,35 +1,18 @@
-#pragma once
-
-// The ends of a transfer that the tests of its facts and of each program's words share: every
-// outcome, what kind of end it is, and what the window and the companion both say of it
-// (endStatement()). A program's whole message is that statement followed by its own words for
-// what the kind calls for (wholeMessage()).
-
-#include "transferend.h"
+#include "transferends.h"
 
 #include <QTest>
 
 #include <chrono>
 
-Q_DECLARE_METATYPE(TransferEnd)
-
 namespace TransferEnds {
 
-// What an end calls for beside the statement; a row's kind is a sum of these.
-enum Kind {
-    Plain = 0,
-    Keepable = 1, // its complete points can be kept
-    OutOfStep = 2, // completed but perhaps out of step: the advice to check it follows
-    LoggerGoesOn = 4, // the logger may still be sending: the program's advice to send again follows
-    NothingTaken = 8, // the program says that nothing was taken
-    NoRecordNamed = 16, // out of step, shown only by bytes after the last group
-};
+namespace {
 
 const QString OUT_OF_STEP_ADVICE
     = QStringLiteral("受信したデータは、ＱＥＬＶＯの送信とずれている可能性があります。"
                      "データを確かめ、おかしければもう一度受信してください。");
 
-inline TransferEnd ended(TransferEnd::Outcome outcome, int kept = 0, int announced = 5)
+TransferEnd ended(TransferEnd::Outcome outcome, int kept = 0, int announced = 5)
 {
     TransferEnd end;
     end.outcome = outcome;
@@ -40,8 +23,7 @@ inline TransferEnd ended(TransferEnd::Outcome outcome, int kept = 0, int announc
     return end;
 }
 
-inline TransferEnd openFailed(
-    SerialLine::OpenError error, const QString &group, const QString &detail)
+TransferEnd openFailed(SerialLine::OpenError error, const QString &group, const QString &detail)
 {
     TransferEnd end = ended(TransferEnd::Outcome::OpenFailed, 0, -1);
     end.openError = error;
@@ -50,16 +32,9 @@ inline TransferEnd openFailed(
     return end;
 }
 
-// A program's own words for what an end's kind calls for.
-struct ProgramWords
-{
-    QString noRecordNamed; // empty: the program says nothing of it
-    QString sendAgain;
-    QString nothingTaken;
-};
+} // namespace
 
-// A program's whole message for a row: the statement, then its words as the kind calls for them.
-inline QString wholeMessage(const QString &statement, int kind, const ProgramWords &words)
+QString wholeMessage(const QString &statement, int kind, const ProgramWords &words)
 {
     QString message = statement;
     if (kind & NoRecordNamed)
@@ -73,8 +48,7 @@ inline QString wholeMessage(const QString &statement, int kind, const ProgramWor
     return message;
 }
 
-// Columns end (TransferEnd), kind (int) and statement (QString).
-inline void addRows()
+void addRows()
 {
     using Outcome = TransferEnd::Outcome;
     QTest::addColumn<TransferEnd>("end");
