@@ -72,10 +72,55 @@ generate_locales() {
     done
 }
 
-# Builds every program: the window, the companion, the fake logger and the tests.
+# Builds every program: the window, the companion, the fake logger and the tests, with $1 jobs
+# (by default one for each core).
 build() {
     cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build "$build_dir" -j"$(nproc)"
+    cmake --build "$build_dir" -j"${1:-$(nproc)}"
+}
+
+# The Windows programs and their tests, in a tree of their own (build-windows/), beside the main
+# suite: windows_tests build CORES cross-builds the programs, the installer and every test
+# program; windows_tests run CORES runs them under Wine (tests/wine/), against what the main tree
+# built. Their output goes to $windows_log.
+windows_log=$build_dir/windows-tests.log
+windows_tests() {
+    local what=$1 cores=$2
+    source "$here/cmake/windows/build.sh"
+    case $what in
+    build)
+        windows_configure_options=(-DQELVO_LINUX_BUILD_DIR="$build_dir")
+        build_windows "$cores" &&
+            cmake --build "$windows_build_dir" -j"$cores"
+        ;;
+    run)
+        "$here/tools/failed-tests.sh" "$windows_build_dir" \
+            ctest --test-dir "$windows_build_dir" --output-on-failure -j"$cores" --timeout 600
+        ;;
+    esac
+}
+
+# Runs windows_tests in a session of its own in the background, so that a run stopped early ends
+# the whole of it; its process number is left in windows_pid.
+start_windows_tests() {
+    export -f windows_tests
+    export here build_dir
+    setsid bash -c 'set -euo pipefail; windows_tests "$@"' windows "$@" </dev/null >>"$windows_log" 2>&1 &
+    windows_pid=$!
+    trap 'kill -- -"$windows_pid" 2>/dev/null || true' EXIT
+}
+
+# Waits for windows_tests; on a failure shows its output and returns its status.
+finish_windows_tests() {
+    local status=0
+    wait "$windows_pid" || status=$?
+    trap - EXIT
+    if [ "$status" -ne 0 ]; then
+        echo
+        echo "== the Windows programs' $1 failed ($status); its whole output ($windows_log):"
+        sed 's/^/windows| /' "$windows_log"
+    fi
+    return "$status"
 }
 
 case "${1:-}" in
@@ -85,11 +130,36 @@ start)
     exec "$build_dir/app/qelvo"
     ;;
 test)
-    install_missing "${packages[@]}"
+    install_missing "${packages[@]}" "${windows_packages[@]}"
     generate_locales
-    build
-    cd "$build_dir"
-    exec "$here/tools/failed-tests.sh" . ctest --output-on-failure -j"$(nproc)" --timeout 600
+    # The Windows tree builds with a quarter of the cores while the main tree builds with the
+    # rest; then its tests run under Wine with a quarter beside the main suite. A failure of
+    # either fails the run.
+    cores=$(nproc)
+    windows_cores=$(((cores + 3) / 4))
+    rest=$((cores > windows_cores ? cores - windows_cores : 1))
+    mkdir -p "$build_dir"
+    : >"$windows_log"
+    echo "build.sh: the Windows programs build and are tested under Wine beside the main suite;" \
+        "their output is in $windows_log"
+    start_windows_tests build "$windows_cores"
+    build "$rest"
+    windows_status=0
+    finish_windows_tests build || windows_status=$?
+    [ "$windows_status" -ne 0 ] || start_windows_tests run "$windows_cores"
+    status=0
+    (cd "$build_dir" && "$here/tools/failed-tests.sh" . ctest --output-on-failure -j"$rest" \
+        --timeout 600) || status=$?
+    if [ "$windows_status" -eq 0 ]; then
+        finish_windows_tests tests || windows_status=$?
+        if [ "$windows_status" -eq 0 ]; then
+            echo
+            echo "== the Windows programs' tests under Wine passed:"
+            grep -E "tests passed|Total Test time" "$windows_log" | sed 's/^/windows| /'
+        fi
+    fi
+    [ "$status" -ne 0 ] || status=$windows_status
+    exit "$status"
     ;;
 windows)
     install_missing "${windows_packages[@]}"

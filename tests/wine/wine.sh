@@ -1,0 +1,284 @@
+#!/usr/bin/env bash
+# The Windows programs under Wine, as a Windows user meets them, against what the Linux build does
+# with the same input:
+#
+#   wine.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR SOURCE_DIR CASE [OUTPUT_DIR]
+#
+# Each case runs in a Wine prefix of its own, a copy of the tests' prefix (its files linked, its
+# registry copied) in a temporary folder, with a Wine server of its own: its serial ports are
+# mapped to the fake logger's pseudo-terminals in its registry, and its server restarted to take
+# them, without touching any other test. The window's cases run under with-xvfb.sh.
+set -euo pipefail
+
+windows_build=$(cd "$1" && pwd)
+shift
+source "$(dirname "$0")/../e2e/common.sh" "$@"
+
+run="$windows_build/wine/run.sh"
+deploy="$windows_build/deploy"
+linux_track="$build_dir/cli/qelvo-track"
+wineserver=/usr/lib/wine/wineserver
+[ -x "$wineserver" ] || wineserver=wineserver
+
+[ -f "$windows_build/wine/prefix/.qelvo-wine-version" ] || fail "the tests' Wine prefix is missing"
+prefix="$work/prefix"
+cp -al "$windows_build/wine/prefix" "$prefix"
+# The registry is rewritten in place by the server: each case has its own.
+cp --remove-destination "$windows_build/wine/prefix/"*.reg "$prefix/"
+rm -f "$prefix/wineserver"
+export QELVO_TEST_WINEPREFIX=$prefix
+stop_wine() {
+    WINEPREFIX=$prefix TMPDIR=$prefix.tmp "$wineserver" -k >/dev/null 2>&1 || true
+    WINEPREFIX=$prefix TMPDIR=$prefix.tmp "$wineserver" -w >/dev/null 2>&1 || true
+    rm -rf "$prefix.tmp"
+}
+on_exit+=(stop_wine)
+
+w() { "$run" "$@"; }
+# A Windows path for a path on this machine: Wine's drive Z: is the root.
+winpath() { echo "Z:${1//\//\\}"; }
+
+# Maps the prefix's serial ports, "COM1=/dev/pts/3" or "COM1=" for no COM1, and restarts the
+# server so that Wine takes the mapping (a changed one counts only from its next start).
+map_ports() {
+    local map
+    for map; do
+        w reg add 'HKLM\Software\Wine\Ports' /v "${map%%=*}" /d "${map#*=}" /f >/dev/null 2>&1 ||
+            fail "could not map ${map%%=*}"
+    done
+    stop_wine
+    # Started with its output kept, so that what it prints at its end goes to a file.
+    mkdir -p "$prefix.tmp"
+    WINEPREFIX=$prefix TMPDIR=$prefix.tmp "$wineserver" -p5 >"$work/wineserver.log" 2>&1 </dev/null
+}
+
+# The companion: its status in $status, its standard error in $work/err.
+companion() {
+    status=0
+    (cd "$work/home" && w "$deploy/qelvo-track.exe" "$@") 2>"$work/err" || status=$?
+}
+linux_companion() {
+    linux_status=0
+    (cd "$work/home" && "$linux_track" "$@") 2>"$work/linux-err" || linux_status=$?
+}
+
+# What a transfer's end says, with the port named PORT.
+end_words() { tail -n 2 "$1" | sed "s|$2|PORT|g"; }
+
+mkdir -p "$work/home"
+case_name=$3
+
+# --- a transfer received by the companion -----------------------------------------------------
+# From serial port 1 (COM1, the default) and from the port named with --port, saved byte for byte
+# as the Linux companion saves the same transfer.
+companion_receive() {
+    sent_track
+    start_logger --track "$work/sent.trk" --lockstep
+    map_ports "COM1=$device"
+    step "fake logger on $device as COM1; the companion receives from serial port 1"
+    companion receive -o default.trk
+    [ "$status" -eq 0 ] || fail "receive from serial port 1 ended with $status: $(cat "$work/err")"
+    start_logger --track "$work/sent.trk" --lockstep
+    map_ports "COM1=$device"
+    companion receive --port COM1 -o named.trk
+    [ "$status" -eq 0 ] || fail "receive --port COM1 ended with $status: $(cat "$work/err")"
+    start_logger --track "$work/sent.trk" --lockstep
+    linux_companion receive --port "$device" -o linux.trk
+    [ "$linux_status" -eq 0 ] || fail "the Linux companion's receive ended with $linux_status"
+    cmp "$work/home/linux.trk" "$work/home/default.trk" ||
+        fail "the Windows companion saved other bytes than the Linux one"
+    cmp "$work/home/linux.trk" "$work/home/named.trk" ||
+        fail "receive --port COM1 saved other bytes than the Linux companion"
+    cmp "$work/sent.trk" "$work/home/default.trk" || fail "the saved track differs from the one sent"
+    step "saved byte for byte as the Linux companion saves it ($(wc -c <"$work/home/default.trk") bytes)"
+}
+
+# A second port, COM2, where the prefix has no COM1: named with --port it is received from; the
+# default, serial port 1, is told to be missing.
+companion_second_port() {
+    sent_track
+    start_logger --track "$work/sent.trk" --lockstep
+    map_ports "COM1=" "COM2=$device"
+    companion receive -o missing.trk
+    [ "$status" -eq 1 ] || fail "receive with no COM1 ended with $status, expected 1"
+    grep -q "COM1" "$work/err" || fail "the refusal does not name COM1: $(cat "$work/err")"
+    [ ! -e "$work/home/missing.trk" ] || fail "a file was written without a transfer"
+    step "no COM1: $(tail -n1 "$work/err")"
+    companion receive --port COM2 -o second.trk
+    [ "$status" -eq 0 ] || fail "receive --port COM2 ended with $status: $(cat "$work/err")"
+    cmp "$work/sent.trk" "$work/home/second.trk" || fail "the track from COM2 differs from the one sent"
+}
+
+# A stall in the middle of a transfer ends it as on Linux: the same status and the same words, the
+# port's name aside. Wine reports no hang-up of the pseudo-terminal behind a COM port (on Windows a
+# USB adapter pulled out fails the read, which the transfer takes as a hang-up): there the line
+# falls silent, and the transfer ends as stalled, with nothing written, as on Linux.
+companion_ends() {
+    local end
+    for end in stall-after hangup-after; do
+        start_logger --generate 30 --mode 1 --lockstep "--$end" 40
+        map_ports "COM1=$device"
+        companion receive --port COM1 -o "$end.trk"
+        local windows_words
+        windows_words=$(end_words "$work/err" COM1)
+        start_logger --generate 30 --mode 1 --lockstep "--$end" 40
+        linux_companion receive --port "$device" -o "linux-$end.trk"
+        step "$end: status $status, $(tail -n1 "$work/err")"
+        [ "$status" -eq "$linux_status" ] ||
+            fail "$end: the Windows companion ended with $status, the Linux one with $linux_status"
+        [ "$status" -ne 0 ] || fail "$end: the transfer was taken as complete"
+        if [ "$end" = hangup-after ]; then
+            local stalled
+            stalled=$(end_words "$work/stalled-err" COM1 | head -n1)
+            [ "$(head -n1 <<<"$windows_words")" = "$stalled" ] ||
+                fail "a hang-up under Wine did not end as a stall: $windows_words"
+            windows_words=$(tail -n1 <<<"$windows_words")
+            sed -i '$!d' "$work/linux-err"
+        else
+            cp "$work/err" "$work/stalled-err"
+        fi
+        [ "$windows_words" = "$(end_words "$work/linux-err" "$device")" ] ||
+            fail "$end: the Windows companion says \"$windows_words\", the Linux one \"$(end_words "$work/linux-err" "$device")\""
+        [ ! -e "$work/home/$end.trk" ] || fail "$end: a broken transfer was saved"
+    done
+}
+
+# --- what a user meets at a console -----------------------------------------------------------
+# Through a pipe the companion writes UTF-8, the bytes the Linux companion writes; in a console
+# of code page 932 (Japanese Windows) its Japanese shows as it is, and the console keeps its code
+# page. The window program, of the window subsystem, answers --help on the stream it is given and
+# in the console of the command prompt it is started from.
+console() {
+    need_tools script
+    w "$deploy/qelvo-track.exe" --help >"$work/windows-help" || fail "qelvo-track.exe --help failed"
+    "$linux_track" --help >"$work/linux-help"
+    cmp "$work/linux-help" "$work/windows-help" ||
+        fail "qelvo-track.exe --help through a pipe differs from the Linux companion's"
+    w "$deploy/qelvo.exe" --help >"$work/window-help" || fail "qelvo.exe --help failed"
+    "$qelvo" --help >"$work/linux-window-help"
+    # The first line names the program as started; Qt takes -? for help too on Windows.
+    cmp <(tail -n +2 "$work/linux-window-help" | sed 's/^  -h, --help       /  -?, -h, --help   /') \
+        <(tail -n +2 "$work/window-help") ||
+        fail "qelvo.exe --help through a pipe differs from the Linux window's"
+    step "through a pipe: the same UTF-8 bytes as the Linux programs"
+
+    local line
+    line=$(sed -n 2p "$work/linux-help")
+    (cd "$deploy" && script -qec "'$run' cmd /c 'chcp 932 & qelvo-track.exe --help & chcp'" \
+        "$work/console" >/dev/null 2>&1 </dev/null) || fail "the console run failed"
+    grep -aqF "$line" "$work/console" ||
+        fail "the help does not show in Japanese in a console of code page 932"
+    [ "$(grep -ac 'Active code page: 932' "$work/console")" -eq 2 ] ||
+        fail "the console's code page was not 932 before and after the companion"
+    (cd "$deploy" && script -qec "'$run' cmd /c 'start /wait qelvo.exe --help'" \
+        "$work/window-console" >/dev/null 2>&1 </dev/null) || fail "the window's console run failed"
+    grep -aqF "$(sed -n 2p "$work/linux-window-help")" "$work/window-console" ||
+        fail "qelvo.exe --help shows nothing in the console it was started from"
+    step "in a console of code page 932: the help in Japanese, the code page kept"
+}
+
+# --- the page -------------------------------------------------------------------------------------
+# The companion's page of a track as a PDF: the same words as the Linux companion's page, each
+# within a Windows font engine's rounding of where the Linux one puts it, in the same fonts.
+page() {
+    need_tools pdftotext pdffonts
+    local sample="$source_dir/examples/ride-metres.trk"
+    companion page "$(winpath "$sample")" -o windows.pdf
+    [ "$status" -eq 0 ] || fail "qelvo-track.exe page ended with $status: $(cat "$work/err")"
+    linux_companion page "$sample" -o linux.pdf
+    [ "$linux_status" -eq 0 ] || fail "the Linux page ended with $linux_status"
+    local kind
+    for kind in windows linux; do
+        pdftotext -bbox "$work/home/$kind.pdf" - |
+            sed -n 's/.*xMin="\([0-9.]*\)" yMin="\([0-9.]*\)" xMax="[0-9.]*" yMax="[0-9.]*">\(.*\)<\/word>/\3 \1 \2/p' \
+                >"$work/$kind.words"
+        pdffonts "$work/home/$kind.pdf" | tail -n +3 | awk '{ sub(/^[A-Z]+\+/, "", $1); print $1, $2, $3 }' \
+            >"$work/$kind.fonts"
+    done
+    [ -s "$work/linux.words" ] || fail "the Linux page has no words"
+    diff <(cut -d' ' -f1 "$work/linux.words") <(cut -d' ' -f1 "$work/windows.words") >&2 ||
+        fail "the Windows page has other words than the Linux one"
+    diff "$work/linux.fonts" "$work/windows.fonts" >&2 ||
+        fail "the Windows page is in other fonts than the Linux one"
+    # Along a line the Windows font engine rounds advances otherwise; across none.
+    paste -d' ' "$work/linux.words" "$work/windows.words" | awk '
+        { dx = $2 - $5; dy = $3 - $6; if (dx < 0) dx = -dx; if (dy < 0) dy = -dy
+          if (dx > worst_x) worst_x = dx; if (dy > worst_y) worst_y = dy
+          if (dx > 1.0 || dy > 0.01) { print "moved: " $0 > "/dev/stderr"; bad = 1 } }
+        END { printf "-- words within %.2f pt along and %.2f pt across their lines\n", worst_x, worst_y
+              exit bad }' || fail "a word of the Windows page stands elsewhere than on the Linux page"
+    step "$(wc -l <"$work/linux.words") words in $(cut -d' ' -f1 "$work/linux.fonts" | tr '\n' ' ')"
+}
+
+# --- the installer ------------------------------------------------------------------------------
+# Installed silently into the case's prefix, the programs run from where it put them, the window
+# is on the Start menu and in the installed programs; removed silently, nothing of it is left: no
+# file, no shortcut, no registry entry (the uninstaller's copy of itself in the temporary folder
+# goes when Windows next starts, as Wine's restart of the prefix shows).
+installer() {
+    local setup
+    setup=$(ls "$windows_build"/qelvo-*-setup.exe 2>/dev/null | head -n1)
+    [ -n "$setup" ] || fail "no installer was built"
+    local version=${setup##*/qelvo-}
+    version=${version%-setup.exe}
+    (cd "$prefix" && find . -path ./.update-timestamp -prune -o -print | LC_ALL=C sort) >"$work/before"
+    w "$setup" /S || fail "the silent install failed"
+    WINEPREFIX=$prefix TMPDIR=$prefix.tmp "$wineserver" -w
+    local installed="$prefix/drive_c/Program Files/QELVO"
+    (cd "$deploy" && find . -type f | LC_ALL=C sort) >"$work/shipped"
+    (cd "$installed" && find . -type f ! -name uninstall.exe | LC_ALL=C sort) >"$work/installed"
+    diff "$work/shipped" "$work/installed" >&2 || fail "the installer put other files than deploy/ holds"
+    (cd "$deploy" && find . -type f -exec cmp {} "$installed/{}" \;) || fail "an installed file differs"
+    [ -f "$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/ＱＥＬＶＯ.lnk" ] ||
+        fail "no Start menu entry"
+    local key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\QELVO'
+    w reg query "$key" >"$work/key" 2>&1 || fail "no entry in the installed programs"
+    grep -q "DisplayVersion *REG_SZ *$version" "$work/key" || fail "the entry has no DisplayVersion $version"
+    grep -q 'UninstallString *REG_SZ *"C:\\Program Files\\QELVO\\uninstall.exe"' "$work/key" ||
+        fail "the entry has no UninstallString"
+    # reg shows the entry's Japanese in the console's code page: the registry file has it exactly.
+    grep -A12 'Uninstall\\\\QELVO\]' "$prefix/system.reg" >"$work/key.reg"
+    grep -q '"DisplayName"="\\xff31\\xff25\\xff2c\\xff36\\xff2f"' "$work/key.reg" ||
+        fail "the entry's DisplayName is not ＱＥＬＶＯ"
+    grep -q '"Publisher"="\\xff31\\xff25\\xff2c\\xff36\\xff2f developers"' "$work/key.reg" ||
+        fail "the entry's Publisher is not the project's"
+    [ "$(w 'C:\Program Files\QELVO\qelvo-track.exe' --version)" = "qelvo-track $version" ] ||
+        fail "the installed companion does not tell its version"
+    [ "$(w 'C:\Program Files\QELVO\qelvo.exe' --version)" = "qelvo $version" ] ||
+        fail "the installed window program does not tell its version"
+    step "installed $version: $(wc -l <"$work/installed") files, the Start menu entry and the uninstall entry"
+
+    w 'C:\Program Files\QELVO\uninstall.exe' /S || fail "the silent uninstall failed"
+    WINEPREFIX=$prefix TMPDIR=$prefix.tmp "$wineserver" -w
+    w wineboot -r >/dev/null 2>&1 || fail "the prefix did not restart"
+    WINEPREFIX=$prefix TMPDIR=$prefix.tmp "$wineserver" -w
+    (cd "$prefix" && find . -path ./.update-timestamp -prune -o -print | LC_ALL=C sort | grep -vx './wineserver') \
+        >"$work/after"
+    diff "$work/before" "$work/after" >&2 || fail "the uninstall left files behind"
+    if grep -il 'qelvo\|\\xff31\\xff25\\xff2c\\xff36\\xff2f' "$prefix"/*.reg >&2; then
+        fail "the uninstall left registry entries behind"
+    fi
+    step "removed: no file, shortcut or registry entry left"
+}
+
+# --- the window -------------------------------------------------------------------------------
+# qelvo.exe run from the folder it ships in, on the X display under Wine, its window found as the
+# Linux program's is.
+qelvo="$work/qelvo-windows"
+cat >"$qelvo" <<SCRIPT
+#!/bin/sh
+exec '$run' '$deploy/qelvo.exe' "\$@"
+SCRIPT
+chmod +x "$qelvo"
+linux_qelvo="$build_dir/app/qelvo"
+
+case "$case_name" in
+companion-receive) companion_receive ;;
+companion-second-port) companion_second_port ;;
+companion-ends) companion_ends ;;
+console) qelvo=$linux_qelvo console ;;
+page) page ;;
+installer) installer ;;
+*) fail "unknown case $case_name" ;;
+esac
+echo "PASS: $case_name"
