@@ -267,12 +267,144 @@ installer() {
 qelvo="$work/qelvo-windows"
 cat >"$qelvo" <<SCRIPT
 #!/bin/sh
+# Qt's Windows platform, whatever with-xvfb.sh asks of the Linux programs.
+unset QT_QPA_PLATFORM
 exec '$run' '$deploy/qelvo.exe' "\$@"
 SCRIPT
 chmod +x "$qelvo"
 linux_qelvo="$build_dir/app/qelvo"
 
+# The start screen, bare and framed by openbox: the caption Form1 alone, the design's size, and
+# its Japanese captions in IPAPGothic: the title and the start button's caption take the width
+# they take in the Linux window, drawn in the same face (another face of the machine, which Wine
+# could fall back to, sets them wider or narrower).
+window_start() {
+    local manager=${1:-}
+    need_x_display
+    need_tools xdotool xwininfo xprop import convert
+    [ -z "$manager" ] || start_openbox || fail "openbox did not take the screen"
+    local kind
+    for kind in linux windows; do
+        if [ "$kind" = linux ]; then
+            QT_QPA_PLATFORM=xcb start_in "$work/home" "$linux_qelvo"
+        else
+            start_in "$work/home" "$qelvo"
+        fi
+        wait_program_window
+        sleep 1
+        wait_program_window
+        local names
+        names=$(xprop -id "$window" WM_NAME _NET_WM_NAME)
+        [ "$names" = "$(printf 'WM_NAME(STRING) = "Form1"\n_NET_WM_NAME(UTF8_STRING) = "Form1"')" ] ||
+            fail "$kind: the caption is not Form1 alone: $names"
+        local size
+        size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+        step "$kind window at $win_x,$win_y, client area $size"
+        shot "$out_dir/$kind-start-full.png"
+        # The design's 13000 twips are the outer size with the frame: on Linux the client area
+        # on bare X, which draws no frame; under Wine the client area inside the frame that Windows
+        # counts for the caption, drawn or not.
+        if [ "$kind" = linux ] && [ -z "$manager" ]; then
+            [ "$size" = 867x867 ] || fail "$kind: the window is $size, expected 867x867 (13000 twips)"
+        elif [ "${size%x*}" -gt 867 ] || [ "${size#*x}" -ge 867 ] || [ "${size#*x}" -lt 800 ]; then
+            fail "$kind: the client area is $size, expected 867 wide or less and less high in a frame"
+        fi
+        eval "${kind}_size=$size"
+        convert "$out_dir/$kind-start-full.png" -crop "$size+$win_x+$win_y" +repage \
+            "$out_dir/$kind-start.png"
+        kill "$program_pid"
+        wait "$program_pid" 2>/dev/null || true
+        sleep 0.5
+    done
+    # The ink of a caption, as the width and height of what is drawn in its place.
+    local place what linux_ink windows_ink
+    for place in "title 600x45+620+0" "start 57x17+428+780"; do
+        what=${place%% *}
+        linux_ink=$(caption_ink "$out_dir/linux-start.png" "${place#* }")
+        windows_ink=$(caption_ink "$out_dir/windows-start.png" "${place#* }")
+        step "$what: ink ${windows_ink} under Wine, ${linux_ink} on Linux"
+        [ -n "$windows_ink" ] && [ "${windows_ink%% *}" -gt 10 ] || fail "no $what on the Windows window"
+        near "$linux_ink" "$windows_ink" 2 || fail "the $what is not set in the Linux window's face"
+    done
+}
+
+# "WIDTH HEIGHT" of what is drawn darker than a light grey in a region of a picture (inside a
+# button, its caption alone).
+caption_ink() {
+    convert "$1" -crop "$2" +repage -colorspace gray -threshold 70% -negate -trim \
+        -format '%w %h' info: 2>/dev/null
+}
+
+# Whether two "W H" sizes differ by at most $3 pixels each way.
+near() {
+    local a=($1) b=($2)
+    [ $((a[0] - b[0])) -le "$3" ] && [ $((b[0] - a[0])) -le "$3" ] &&
+        [ $((a[1] - b[1])) -le "$3" ] && [ $((b[1] - a[1])) -le "$3" ]
+}
+
+# The logger's path through the window, by mouse: serial port 1 is the prefix's COM1, the track
+# received is saved byte for byte as sent, and the plot of it is drawn.
+window_receive() {
+    need_x_display
+    need_tools xdotool xwininfo import convert
+    [ "${1:-}" != openbox ] || start_openbox || fail "openbox did not take the screen"
+    sent_track
+    start_logger --track "$work/sent.trk" --lockstep
+    map_ports "COM1=$device"
+    step "fake logger on $device as COM1, serial port 1"
+    start_in "$work/home" "$qelvo"
+    wait_program_window
+    sleep 1
+    wait_program_window
+    start_receive
+    wait_for 60 sh -c "! kill -0 $logger_pid" || fail "the transfer did not end"
+    # The receive dialog goes once the window has taken the last group, on its next tick.
+    wait_for 20 sh -c "! xdotool search --onlyvisible --name '^ＱＥＬＶＯ\$'" ||
+        fail "the receive dialog stayed after the transfer"
+    save_and_compare
+    step "received and saved as sent"
+    click_twips 7680 2760 975 615 # グラフ処理
+    sleep 1
+    shot "$out_dir/plot-full.png"
+    check_plot "$out_dir/plot-full.png"
+    click_twips 10200 11640 975 375 # 終了
+    expect_exit "$program_pid"
+}
+
+# Where the prefix's COM1 leads nowhere, the receive button says so and offers the ports there are
+# (Wine still lists a COM1 whose mapping was taken away, and names /dev/ttyS0 COM3): the logger's
+# COM2 is chosen with the mouse, and 受信 receives from it.
+window_port_choice() {
+    need_x_display
+    need_tools xdotool xwininfo import convert
+    sent_track
+    start_logger --track "$work/sent.trk" --lockstep
+    map_ports "COM1=" "COM2=$device"
+    start_in "$work/home" "$qelvo"
+    wait_program_window
+    sleep 1
+    wait_program_window
+    start_receive
+    wait_for 10 xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' || fail "no box of ports came"
+    sleep 1
+    shot "$out_dir/port-choice.png"
+    # The box's second line, then its button 受信, in the window's pixels.
+    xdotool mousemove --sync $((win_x + 179)) $((win_y + 333)) click 1
+    sleep 0.3
+    xdotool mousemove --sync $((win_x + 572)) $((win_y + 540)) click 1
+    wait_for 60 sh -c "! kill -0 $logger_pid" || fail "the transfer from COM2 did not end"
+    wait_for 20 sh -c "! xdotool search --onlyvisible --name '^ＱＥＬＶＯ\$'" ||
+        fail "the receive dialog stayed after the transfer"
+    save_and_compare
+    step "received from COM2, chosen in the box of ports, and saved as sent"
+}
+
 case "$case_name" in
+window-port-choice) window_port_choice ;;
+window-receive) window_receive ;;
+window-receive-openbox) window_receive openbox ;;
+window-start) window_start ;;
+window-start-openbox) window_start openbox ;;
 companion-receive) companion_receive ;;
 companion-second-port) companion_second_port ;;
 companion-ends) companion_ends ;;
