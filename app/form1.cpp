@@ -13,7 +13,6 @@
 #include "screenplot.h"
 #include "serialports.h"
 #include "trackformat.h"
-#include "tracktransfer.h"
 #include "twips.h"
 #include "wrapbutton.h"
 
