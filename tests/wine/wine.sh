@@ -274,6 +274,21 @@ SCRIPT
 chmod +x "$qelvo"
 linux_qelvo="$build_dir/app/qelvo"
 
+# Waits for the Windows program's window Form1, as wait_program_window does for the Linux one.
+# Under Wine the frame is the one Windows counts (its caption and borders, which Wine draws
+# itself): openbox only puts a border of a pixel round it, so the outer size under openbox is
+# 13000 twips and those two pixels.
+wine_window() {
+    local manager=$window_manager
+    window_manager=""
+    wait_program_window
+    window_manager=$manager
+    if [ -n "$manager" ]; then
+        wait_for 30 framed_as "$window" 869x869 ||
+            fail "the window did not fit into the frame under $manager: $(frame_size "$window") outside, expected 867x867 and openbox's border"
+    fi
+}
+
 # The start screen, bare and framed by openbox: the caption Form1 alone, the design's size, and
 # its Japanese captions in IPAPGothic: the title and the start button's caption take the width
 # they take in the Linux window, drawn in the same face (another face of the machine, which Wine
@@ -290,9 +305,12 @@ window_start() {
         else
             start_in "$work/home" "$qelvo"
         fi
-        wait_program_window
+        if [ "$kind" = linux ]; then
+            wait_program_window
+        else
+            wine_window
+        fi
         sleep 1
-        wait_program_window
         local names
         names=$(xprop -id "$window" WM_NAME _NET_WM_NAME)
         [ "$names" = "$(printf 'WM_NAME(STRING) = "Form1"\n_NET_WM_NAME(UTF8_STRING) = "Form1"')" ] ||
@@ -353,9 +371,8 @@ window_receive() {
     map_ports "COM1=$device"
     step "fake logger on $device as COM1, serial port 1"
     start_in "$work/home" "$qelvo"
-    wait_program_window
+    wine_window
     sleep 1
-    wait_program_window
     start_receive
     wait_for 60 sh -c "! kill -0 $logger_pid" || fail "the transfer did not end"
     # The receive dialog goes once the window has taken the last group, on its next tick.
@@ -381,9 +398,8 @@ window_port_choice() {
     start_logger --track "$work/sent.trk" --lockstep
     map_ports "COM1=" "COM2=$device"
     start_in "$work/home" "$qelvo"
-    wait_program_window
+    wine_window
     sleep 1
-    wait_program_window
     start_receive
     wait_for 10 xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' || fail "no box of ports came"
     sleep 1
