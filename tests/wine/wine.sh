@@ -361,7 +361,9 @@ near() {
 }
 
 # The logger's path through the window, by mouse: serial port 1 is the prefix's COM1, the track
-# received is saved byte for byte as sent, and the plot of it is drawn.
+# received is saved byte for byte as sent, and the plot of it is drawn; with print set, the page
+# is printed on the default printer, which Wine takes from CUPS (the tests' cups-pdf queue), and
+# arrives there with ink on it.
 window_receive() {
     need_x_display
     need_tools xdotool xwininfo import convert
@@ -384,6 +386,18 @@ window_receive() {
     sleep 1
     shot "$out_dir/plot-full.png"
     check_plot "$out_dir/plot-full.png"
+    if [ -n "${print:-}" ]; then
+        step "printing to the cups-pdf queue through Windows' print system"
+        click_twips 11400 11640 1215 375 # グラフ印刷
+        wait_for 90 sh -c "ls $QELVO_CUPS_PDF_OUT/*.pdf" || fail "no page arrived in cups-pdf's output"
+        local page
+        page=$(ls -1 "$QELVO_CUPS_PDF_OUT"/*.pdf | head -n1)
+        wait_for 20 sh -c "pdftoppm -r 30 -png '$page' '$work/printed' 2>/dev/null && ls '$work'/printed*.png"
+        local ink
+        ink=$(convert "$work"/printed*.png -colorspace gray -threshold 50% -negate -format "%[fx:int(w*h*mean)]" info: | head -n1)
+        [ "$ink" -gt 100 ] || fail "the printed page is blank"
+        cp "$page" "$out_dir/printed.pdf"
+    fi
     click_twips 10200 11640 975 375 # 終了
     expect_exit "$program_pid"
 }
@@ -418,6 +432,14 @@ window_port_choice() {
 case "$case_name" in
 window-port-choice) window_port_choice ;;
 window-receive) window_receive ;;
+window-print)
+    [ "$(id -u)" -eq 0 ] || fail "the tests' CUPS queue needs root"
+    cups_env=$("$source_dir/tools/cups-pdf-queue.sh" start) || fail "the tests' CUPS queue did not start"
+    eval "$cups_env"
+    stop_cups() { "$source_dir/tools/cups-pdf-queue.sh" stop "$QELVO_CUPS_DIR"; }
+    on_exit+=(stop_cups)
+    print=1 window_receive
+    ;;
 window-receive-openbox) window_receive openbox ;;
 window-start) window_start ;;
 window-start-openbox) window_start openbox ;;
