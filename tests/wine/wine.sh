@@ -94,11 +94,19 @@ companion_receive() {
 }
 
 # A second port, COM2, where the prefix has no COM1: named with --port it is received from; the
-# default, serial port 1, is told to be missing.
+# default, serial port 1, is told to be missing. Wine lets a second program open a COM port, so a
+# port that another program holds cannot be had here; what Windows then answers, access denied,
+# Wine answers for a COM port mapped to a folder, and the companion takes it for a port in use.
 companion_second_port() {
     sent_track
     start_logger --track "$work/sent.trk" --lockstep
-    map_ports "COM1=" "COM2=$device"
+    mkdir -p "$work/folder"
+    map_ports "COM1=" "COM2=$device" "COM5=$work/folder"
+    companion receive --port COM5 -o held.trk
+    [ "$status" -eq 1 ] || fail "receive from a port refused ended with $status, expected 1"
+    grep -q "シリアルポート COM5 を開けません。ほかのプログラムが使っています。" "$work/err" ||
+        fail "access denied to COM5 is not told as a port in use: $(cat "$work/err")"
+    step "access denied: $(tail -n1 "$work/err")"
     companion receive -o missing.trk
     [ "$status" -eq 1 ] || fail "receive with no COM1 ended with $status, expected 1"
     grep -q "COM1" "$work/err" || fail "the refusal does not name COM1: $(cat "$work/err")"
