@@ -151,6 +151,39 @@ companion_ends() {
     done
 }
 
+# --- saves that fail -----------------------------------------------------------------------------
+# A full disk: drive F: of the prefix on a tmpfs of 64 KiB, mounted in the case's own mount
+# namespace and filled; the companion's message is the Linux companion's for the same disk, the
+# name aside, and nothing is left there. A read-only file is refused as write-protected and kept.
+companion_saves() {
+    [ "$(id -u)" -eq 0 ] || fail "a small tmpfs in a private mount namespace needs root"
+    can_mount_privately || fail "this machine allows no private mount namespace"
+    local sample="$source_dir/examples/ride-metres.trk"
+    mkdir -p "$work/full"
+    mount -t tmpfs -o size=64k qelvo-full "$work/full" || fail "no tmpfs could be mounted"
+    dd if=/dev/zero of="$work/full/filler" bs=4096 count=100 2>/dev/null || true
+    ln -sfn "$work/full" "$prefix/dosdevices/f:"
+    companion convert --to trk "$(winpath "$sample")" 'F:\walk.trk'
+    linux_companion convert --to trk "$sample" "$work/full/walk.trk"
+    step "full disk: $(cat "$work/err")"
+    [ "$status" -eq 1 ] && [ "$linux_status" -eq 1 ] ||
+        fail "onto a full disk the companions ended with $status and $linux_status, expected 1"
+    [ "$(sed 's|F:\\walk.trk|NAME|' "$work/err")" = "$(sed "s|$work/full/walk.trk|NAME|" "$work/linux-err")" ] ||
+        fail "onto a full disk the Windows companion says \"$(cat "$work/err")\", the Linux one \"$(cat "$work/linux-err")\""
+    [ "$(ls -A "$work/full")" = filler ] || fail "the failed save left files on the full disk"
+    umount "$work/full"
+
+    printf 'kept\r\n' >"$work/home/protected.trk"
+    chmod a-w "$work/home/protected.trk"
+    companion convert --to trk "$(winpath "$sample")" protected.trk
+    [ "$status" -eq 1 ] || fail "the save over a read-only file ended with $status, expected 1"
+    grep -q "に保存できません。ファイルが書き込み禁止になっています。" "$work/err" ||
+        fail "a read-only file is not told as write-protected: $(cat "$work/err")"
+    [ "$(cat "$work/home/protected.trk")" = "$(printf 'kept\r\n')" ] || fail "the read-only file changed"
+    [ "$(ls -A "$work/home")" = protected.trk ] || fail "the refused save left files behind"
+    step "read-only file: $(cat "$work/err")"
+}
+
 # --- what a user meets at a console -----------------------------------------------------------
 # Through a pipe the companion writes UTF-8, the bytes the Linux companion writes; in a console
 # of code page 932 (Japanese Windows) its Japanese shows as it is, and the console keeps its code
@@ -452,6 +485,7 @@ window-receive-openbox) window_receive openbox ;;
 window-start) window_start ;;
 window-start-openbox) window_start openbox ;;
 companion-receive) companion_receive ;;
+companion-saves) companion_saves ;;
 companion-second-port) companion_second_port ;;
 companion-ends) companion_ends ;;
 console) qelvo=$linux_qelvo console ;;
