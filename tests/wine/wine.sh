@@ -197,10 +197,16 @@ console() {
         fail "qelvo-track.exe --help through a pipe differs from the Linux companion's"
     w "$deploy/qelvo.exe" --help >"$work/window-help" || fail "qelvo.exe --help failed"
     "$qelvo" --help >"$work/linux-window-help"
-    # The first line names the program as started; Qt takes -? for help too on Windows.
-    cmp <(tail -n +2 "$work/linux-window-help" | sed 's/^  -h, --help       /  -?, -h, --help   /') \
-        <(tail -n +2 "$work/window-help") ||
+    # The first line names the program as started; Qt takes -? for help too on Windows; --port
+    # names the system's ports.
+    cmp <(sed '1d; /--port/,$d; s/^  -h, --help       /  -?, -h, --help   /' "$work/linux-window-help") \
+        <(sed '1d; /--port/,$d' "$work/window-help") ||
         fail "qelvo.exe --help through a pipe differs from the Linux window's"
+    grep -q -- '--port <device>  シリアルポート 1（COM1）の代わりに' "$work/window-help" ||
+        fail "qelvo.exe --help does not name COM1 for --port"
+    w "$deploy/qelvo-track.exe" receive --help >"$work/windows-receive-help"
+    grep -q -- '--port 装置     シリアルポート（既定: シリアルポート 1、COM1）' "$work/windows-receive-help" ||
+        fail "qelvo-track.exe receive --help does not name COM1 for --port"
     step "through a pipe: the same UTF-8 bytes as the Linux programs"
 
     local line
