@@ -37,7 +37,8 @@ bool openReadableFile(const QString &path, QFile &file, QString *message)
     if (!file.open(QIODevice::ReadOnly)) {
         if (file.error() == QFileDevice::OpenError && !info.isReadable())
             return fail(QStringLiteral("ファイル「%1」を読む権限がありません。").arg(shownPath));
-        return fail(QStringLiteral("ファイル「%1」を開けません。").arg(shownPath));
+        return fail(
+            QStringLiteral("ファイル「%1」を開けません。").arg(shownPath) + readRefusal(path));
     }
     return true;
 }

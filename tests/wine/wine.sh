@@ -182,6 +182,30 @@ companion_saves() {
     [ "$(cat "$work/home/protected.trk")" = "$(printf 'kept\r\n')" ] || fail "the read-only file changed"
     [ "$(ls -A "$work/home")" = protected.trk ] || fail "the refused save left files behind"
     step "read-only file: $(cat "$work/err")"
+
+    # A file another program holds open without sharing it: neither read nor replaced, and kept.
+    printf 'kept\r\n' >"$work/home/held.trk"
+    coproc HOLDER { cd "$work/home" && exec "$run" "$windows_build/tests/wine/holdfile.exe" held.trk; }
+    pids+=("$HOLDER_PID")
+    local said=""
+    read -r -t 20 said <&"${HOLDER[0]}" || true
+    # A Windows program's standard output ends its lines with CR LF.
+    [ "${said%$'\r'}" = held ] || fail "the holder did not open the file"
+    companion info held.trk
+    [ "$status" -ne 0 ] || fail "a file held by another program was read"
+    grep -q "ほかのプログラムが使用中です" "$work/err" ||
+        fail "a held file is not told as used by another program: $(cat "$work/err")"
+    step "held file, read: $(cat "$work/err")"
+    companion convert --to trk "$(winpath "$sample")" held.trk
+    [ "$status" -eq 1 ] || fail "the save over a held file ended with $status, expected 1"
+    grep -q "に保存できません。元のファイルはほかのプログラムが使用中です。" "$work/err" ||
+        fail "a held file is not told as used by another program: $(cat "$work/err")"
+    step "held file, saved over: $(cat "$work/err")"
+    exec {HOLDER[1]}>&-
+    wait "$HOLDER_PID" || fail "the holder failed"
+    [ "$(cat "$work/home/held.trk")" = "$(printf 'kept\r\n')" ] || fail "the held file changed"
+    [ "$(ls -A "$work/home" | LC_ALL=C sort | tr '\n' ' ')" = "held.trk protected.trk " ] ||
+        fail "the refused saves left files behind: $(ls -A "$work/home")"
 }
 
 # --- what a user meets at a console -----------------------------------------------------------
