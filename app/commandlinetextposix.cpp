@@ -8,3 +8,8 @@ void writeCommandLineText(CommandLineStream stream, const QString &text)
     std::fputs(text.toUtf8().constData(), file);
     std::fflush(file);
 }
+
+std::unique_ptr<QCoreApplication> commandLineApplication(int &argc, char *argv[])
+{
+    return std::make_unique<QCoreApplication>(argc, argv);
+}

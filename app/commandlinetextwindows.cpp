@@ -1,5 +1,11 @@
 #include "commandlinetext.h"
 
+#include "japaneseapplication.h"
+#include "messagebox.h"
+
+#include <QApplication>
+#include <QFont>
+
 #include <windows.h>
 
 namespace {
@@ -23,10 +29,51 @@ HANDLE parentConsole()
     return console;
 }
 
+// The stream the answer goes to, or an unusable handle where there is none.
+HANDLE answerStream(CommandLineStream stream)
+{
+    HANDLE handle = ::GetStdHandle(
+        stream == CommandLineStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (!usable(handle))
+        handle = parentConsole();
+    return handle;
+}
+
+// The program's message box, which takes a widget application: the one there is, or one made for
+// it.
+void showInMessageBox(const QString &text)
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        // In the design's face, not the one Windows' theme gives message boxes.
+        QApplication::setFont(QApplication::font());
+        showMessage(nullptr, text);
+        return;
+    }
+    if (QCoreApplication::instance()) {
+        ::MessageBoxW(
+            nullptr, reinterpret_cast<const wchar_t *>(text.utf16()), L"ＱＥＬＶＯ", MB_OK);
+        return;
+    }
+    int argc = 1;
+    char name[] = "qelvo";
+    char *argv[] = { name, nullptr };
+    QApplication app(argc, argv);
+    makeApplicationJapanese();
+    QApplication::setFont(QApplication::font());
+    showMessage(nullptr, text);
+}
+
 } // namespace
 
+std::unique_ptr<QCoreApplication> commandLineApplication(int &argc, char *argv[])
+{
+    if (!usable(answerStream(CommandLineStream::Output)))
+        return std::make_unique<QApplication>(argc, argv);
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 // A stream the program was given (a pipe, a file, a console it inherited) is used first; then the
-// console of the program that started it; and only where neither is there, a message box. A
+// console of the program that started it; and only where neither is there, the message box. A
 // console takes the text in UTF-16, so that it shows whatever its code page; a pipe and a file
 // get UTF-8, the bytes the Linux program writes.
 void writeCommandLineText(CommandLineStream stream, const QString &text)

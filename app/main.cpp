@@ -4,6 +4,7 @@
 #include "windowsystem.h"
 
 #include <QApplication>
+#include <QFont>
 
 int main(int argc, char *argv[])
 {
@@ -36,6 +37,11 @@ int main(int argc, char *argv[])
     // caption is "Form1" alone. The desktop entry and the message boxes carry the program's name.
     QGuiApplication::setDesktopFileName(program);
     makeApplicationJapanese();
+#ifdef Q_OS_WIN
+    // Windows' theme gives message boxes, menus and tips faces of their own, which the design's
+    // face replaces as it does the application's.
+    QApplication::setFont(QApplication::font());
+#endif
 
     Form1 window(commandLine.value(portOption));
     window.show();

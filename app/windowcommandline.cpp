@@ -171,7 +171,7 @@ void WindowCommandLine::printHelp(int argc, char *argv[], bool listToolkitOption
     // The help's headings come from Qt's translation, which needs an application object; no
     // window system is reached for it.
     int count = argc;
-    QCoreApplication app(count, argv);
+    const std::unique_ptr<QCoreApplication> app = commandLineApplication(count, argv);
     makeApplicationJapanese();
     QCommandLineParser parser;
     setUp(parser, listToolkitOptions);

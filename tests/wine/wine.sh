@@ -500,7 +500,31 @@ window_port_choice() {
     step "received from COM2, chosen in the box of ports, and saved as sent"
 }
 
+# Started with no console and no standard streams, as from the Start menu, qelvo.exe --version
+# answers in the program's message box, titled ＱＥＬＶＯ, and ends with status 0 once it is
+# closed.
+window_version_box() {
+    need_x_display
+    need_tools xdotool import
+    coproc BOXED { cd "$deploy" && "$run" "$windows_build/tests/wine/detached.exe" qelvo.exe --version; }
+    local boxed=$BOXED_PID
+    pids+=("$boxed")
+    wait_for 20 xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' || fail "no message box came"
+    sleep 1
+    shot "$out_dir/version-box.png"
+    kill -0 "$boxed" 2>/dev/null || fail "the program ended without waiting for its message box"
+    local box
+    box=$(xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' | head -n1)
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key --window "$box" Return
+    wait_for 10 sh -c "! kill -0 $boxed" || fail "Return did not close the message box"
+    local status=0
+    wait "$boxed" || status=$?
+    [ "$status" -eq 0 ] || fail "qelvo.exe --version ended with $status"
+}
+
 case "$case_name" in
+window-version-box) window_version_box ;;
 window-port-choice) window_port_choice ;;
 window-receive) window_receive ;;
 window-print)
