@@ -133,6 +133,12 @@ void TestCommandLine::answers_data()
     QTest::newRow("qelvo --port without a device")
         << qelvo << QStringList { "--port" } << Screen::Offscreen << 2 << QString()
         << QStringLiteral("オプション「--port」には値が必要です。");
+    QTest::newRow("qelvo --help tells the file it opens")
+        << qelvo << QStringList { "--help" } << Screen::None << 0
+        << QStringLiteral("[ファイル]") << QString();
+    QTest::newRow("qelvo with two files, a display")
+        << qelvo << QStringList { "a.trk", "b.gpx" } << Screen::Offscreen << 2 << QString()
+        << QStringLiteral("余分な引数「b.gpx」があります（とる引数は 1 個までです）。");
     QTest::newRow("qelvo --help with a value")
         << qelvo << QStringList { "--help=all" } << Screen::None << 2 << QString()
         << QStringLiteral("オプション「--help=all」は値をとりません。");
