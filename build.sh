@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine for the ＱＥＬＶＯ desktop companion, builds every program, and then
 # starts the window (./build.sh start) or runs every test (./build.sh test); ./build.sh windows
-# cross-builds the programs for 64-bit Windows instead (see cmake/windows/).
+# cross-builds the programs for 64-bit Windows instead (see cmake/windows/). The test run also
+# builds the serial line's other path, through the Qt serial port module, in a tree of its own
+# (build/qt-serial-port) and runs the link tests there, beside the main suite.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -72,10 +74,24 @@ generate_locales() {
     done
 }
 
-# Builds every program: the window, the companion, the fake logger and the tests.
+# Builds every program: the window, the companion, the fake logger and the tests, with $1
+# compilers at once (default: one for each core).
 build() {
     cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build "$build_dir" -j"$(nproc)"
+    cmake --build "$build_dir" -j"${1:-$(nproc)}"
+}
+
+# The serial line read through the Qt serial port module, the path of platforms without POSIX
+# terminals: the link layer and its tests built in a tree of their own, where they then run, with
+# $1 cores. Its output goes to $qt_serial_log.
+qt_serial_dir=$build_dir/qt-serial-port
+qt_serial_log=$build_dir/qt-serial-port.log
+qt_serial_port_tests() {
+    local cores=$1
+    cmake -S "$here" -B "$qt_serial_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQELVO_QT_SERIAL_PORT=ON &&
+        cmake --build "$qt_serial_dir" --target link_tests -j"$cores" &&
+        "$here/tools/failed-tests.sh" "$qt_serial_dir" \
+            ctest --test-dir "$qt_serial_dir" -L link --output-on-failure -j"$cores" --timeout 600
 }
 
 case "${1:-}" in
@@ -87,9 +103,37 @@ start)
 test)
     install_missing "${packages[@]}"
     generate_locales
-    build
-    cd "$build_dir"
-    exec "$here/tools/failed-tests.sh" . ctest --output-on-failure -j"$(nproc)" --timeout 600
+    # The second tree builds and tests in the background with a quarter of the cores, while the
+    # main tree builds with the rest and then runs its suite; a failure of either fails the run.
+    cores=$(nproc)
+    qt_serial_cores=$(((cores + 3) / 4))
+    mkdir -p "$build_dir"
+    echo "build.sh: the Qt serial port tree builds and tests in $qt_serial_dir beside the main" \
+        "suite; its output is in $qt_serial_log"
+    # In a session of its own, so that a run stopped early ends the whole tree's build with it.
+    export -f qt_serial_port_tests
+    export here qt_serial_dir
+    setsid bash -c 'qt_serial_port_tests "$1"' qt-serial-port "$qt_serial_cores" \
+        </dev/null >"$qt_serial_log" 2>&1 &
+    qt_serial_pid=$!
+    trap 'kill -- -"$qt_serial_pid" 2>/dev/null || true' EXIT
+    build $((cores > qt_serial_cores ? cores - qt_serial_cores : 1))
+    status=0
+    (cd "$build_dir" && "$here/tools/failed-tests.sh" . ctest --output-on-failure -j"$cores" \
+        --timeout 600) || status=$?
+    qt_serial_status=0
+    wait "$qt_serial_pid" || qt_serial_status=$?
+    trap - EXIT
+    echo
+    if [ "$qt_serial_status" -eq 0 ]; then
+        echo "== the link tests through the Qt serial port module ($qt_serial_dir) passed:"
+        grep -E "tests passed|Total Test time" "$qt_serial_log" | sed 's/^/qt-serial-port| /'
+    else
+        echo "== the Qt serial port tree failed ($qt_serial_status); its whole output ($qt_serial_log):"
+        sed 's/^/qt-serial-port| /' "$qt_serial_log"
+        [ "$status" -ne 0 ] || status=$qt_serial_status
+    fi
+    exit "$status"
     ;;
 windows)
     install_missing "${windows_packages[@]}"

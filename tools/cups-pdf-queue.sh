@@ -12,7 +12,9 @@
 # Needs root (cupsd, and cups-pdf runs as root). The system's own CUPS setup is left alone:
 # the daemon keeps its configuration, spool and logs under <dir>, and cups-pdf reads its fixed
 # configuration path inside a private mount namespace where our file is bound over it. Every
-# wait is bounded; on any failure the script cleans up, says why on stderr and exits non-zero.
+# wait is for what it waits on (the daemon's socket, its answer) and bounded by a generous
+# deadline, so that a busy machine only makes the start slower (QELVO_CUPS_START_TIMEOUT seconds,
+# default 120); on any failure the script cleans up, says why on stderr and exits non-zero.
 #
 # A CUPS client takes its default printer from PRINTER or LPDEST, from ~/.cups/lpoptions and from
 # lpoptions in its server root (/etc/cups), and its server also from client.conf there: a user's
@@ -22,7 +24,7 @@
 set -eu
 
 QUEUE=qelvo-pdf
-START_TIMEOUT=${QELVO_CUPS_START_TIMEOUT:-15}
+START_TIMEOUT=${QELVO_CUPS_START_TIMEOUT:-120}
 
 fail() {
     echo "cups-pdf-queue: $*" >&2
@@ -128,12 +130,16 @@ CONF
     echo $! >"$dir/cupsd.pid"
 
     eval "$(print_env "$dir")"
-    i=0
-    until lpstat -r 2>/dev/null | grep -q "is running"; do
+    # The daemon listens once its socket is there, and answers once it has read its settings.
+    deadline=$(($(date +%s) + START_TIMEOUT))
+    until [ -S "$dir/run/cups.sock" ] && timeout 30 lpstat -r 2>/dev/null | grep -q "is running"; do
         kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null ||
             fail "cupsd did not start: $(tail -n 5 "$dir/log/cupsd.out" "$dir/log/error_log" 2>/dev/null | tr '\n' ' ')"
-        i=$((i + 1))
-        [ $i -le $((START_TIMEOUT * 10)) ] || fail "cupsd did not answer within $START_TIMEOUT s"
+        if [ "$(date +%s)" -ge "$deadline" ]; then
+            socket="it made no socket"
+            [ ! -S "$dir/run/cups.sock" ] || socket="its socket is there"
+            fail "cupsd did not answer within $START_TIMEOUT s ($socket): $(tail -n 5 "$dir/log/error_log" 2>/dev/null | tr '\n' ' ')"
+        fi
         sleep 0.1
     done
     timeout "$START_TIMEOUT" lpadmin -p "$QUEUE" -E -v cups-pdf:/ -P "$ppd" -o PageSize=A4 \

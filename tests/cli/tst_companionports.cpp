@@ -136,9 +136,11 @@ void TestCompanionPorts::receiveFromEveryPort()
         const bool logger = devices[i] == QLatin1String("logger");
         if (logger)
             taken = QStringLiteral("/dev/") + name;
+        // The logger sends as fast as the line takes it: the companion's end of listening is
+        // proven here, the pace of the wire beside the other devices in tst_autoport.
         const QString device = logger
             ? m_devices->plug(name, FakeLoggerRun::program(),
-                { "--pause", "0", "--start-delay", "1500", "--track", SAMPLE })
+                { "--lockstep", "--start-delay", "1500", "--track", SAMPLE })
             : m_devices->plug(name, FakeLoggerRun::fakeDevice(),
                 devices[i] == QLatin1String("silent") ? QStringList { "--silent" } : QStringList());
         QVERIFY(!device.isEmpty());

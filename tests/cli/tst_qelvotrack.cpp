@@ -35,6 +35,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -885,22 +886,29 @@ void TestQelvoTrack::signalDuringTheSaveKeepsTheTrack()
     QVERIFY(!device.isEmpty());
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("received.trk"));
-    // The save is held at the sync of its new contents, before the file gets its name.
+    // The save is held at the sync of its new contents, before the file gets its name: the first
+    // fsync, the new file's; the folder's after the rename goes through as it comes.
     QProcess p;
     startCompanion(p, { "receive", "--port", device, "-o", out },
         { .through = straceCommand({ "-f", "-o", "/dev/null", "-e", "trace=fsync", "-e",
-              "inject=fsync:delay_enter=2s" }) });
+              "inject=fsync:delay_enter=2s:when=1" }) });
     QVERIFY(p.waitForStarted());
     p.setReadChannel(QProcess::StandardError);
     QByteArray said;
     while (!said.contains("受信完了") && p.waitForReadyRead(10000))
         said += p.readAllStandardError();
     QVERIFY2(said.contains("受信完了"), said.constData());
-    QTest::qWait(300);
     QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(p.processId()));
     QVERIFY(children.open(QIODevice::ReadOnly));
     const qint64 companion = children.readAll().trimmed().toLongLong();
     QVERIFY(companion > 0);
+    // Held there once the system call it is in is fsync.
+    const auto inFsync = [companion] {
+        QFile call(QStringLiteral("/proc/%1/syscall").arg(companion));
+        return call.open(QIODevice::ReadOnly)
+            && call.readAll().startsWith(QByteArray::number(SYS_fsync) + ' ');
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(inFsync(), 20000);
     QVERIFY(!QFile::exists(out));
     QCOMPARE(::kill(pid_t(companion), signal), 0);
 

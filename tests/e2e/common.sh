@@ -10,11 +10,17 @@
 #   logical one), window_manager (set once one manages the display);
 #   skip, fail (with a screenshot of the X screen), step, wait_for, need_tools, need_x_display,
 #   need_locale, can_mount_privately;
-#   start_in, expect_exit, private_devices, in_program_namespace, wait_program_window,
-#   start_openbox;
-#   px, click_twips, key, shot, pixel, ink_in, check_plot;
-#   program_windows, window_roles, has_window, expect_windows, expect_message_alone;
+#   start_in, expect_exit, private_devices, in_program_namespace, frame_size,
+#   wait_program_window, start_openbox;
+#   px, pointer_to, click_twips, key, shot, shot_until, pixel, ink_in, ink, seen, unseen,
+#   expect_seen, expect_gone, plot_drawn, check_plot, and the places of the controls they look at;
+#   program_windows, window_roles, has_window, has_keyboard, expect_windows, expect_message_alone;
 #   sent_track, start_logger, to_receive_button, start_receive, save_and_compare.
+#
+# A test waits for what it waits on: a window shown, gone or given the keyboard, ink at a place on
+# the screen, a file written, a process ended. The deadlines are generous, for a busy machine; one
+# that passes fails the test with what was waited for. Clicks and keys need no pause between them:
+# the program takes its input in the order it was sent.
 set -euo pipefail
 
 build_dir=$(cd "$1" && pwd)
@@ -63,7 +69,7 @@ can_mount_privately() {
     unshare --mount --propagation private sh -c 'mount -t tmpfs qelvo-probe /run/lock' 2>/dev/null
 }
 
-# Waits up to $1 seconds for the command after it to succeed.
+# Waits up to $1 seconds for the command after it to succeed; its status is the command's last.
 wait_for() {
     local limit=$1; shift
     local end=$((SECONDS + limit))
@@ -89,7 +95,7 @@ start_in() {
 }
 
 expect_exit() {
-    wait_for 10 sh -c "! kill -0 ${1:-$program_pid}" || fail "the program did not end"
+    wait_for 30 sh -c "! kill -0 ${1:-$program_pid}" || fail "the program did not end"
 }
 
 # Runs a command where the program is: in its mount namespace, and also at its root and in its
@@ -115,23 +121,32 @@ private_devices() {
 COMMANDS
 }
 
+# The outer size of a client window with the frame its window manager put around it: the size of
+# its ancestor just below the root window, border included.
+frame_size() {
+    local id=$1 parent
+    while parent=$(xwininfo -children -id "$id" | grep 'Parent window id:') &&
+        ! grep -q '(the root window)' <<<"$parent"; do
+        id=$(sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$parent")
+    done
+    xwininfo -id "$id" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } /Border width:/ { b = $3 }
+        END { print w + 2 * b "x" h + 2 * b }'
+}
+framed_as() { [ "$(frame_size "$1")" = "$2" ]; }
+
 # Waits for the program's window Form1 and sets window, win_x and win_y. A window manager places
-# and frames the window after it is shown, and the program then fits itself into the frame: this
-# waits until the client area rests.
+# and frames the window after it is shown, and the program then fits itself into the frame, 13000
+# twips (867 px) square outside: with one, this waits until the frame has that size.
 wait_program_window() {
-    wait_for 20 sh -c "xdotool search --onlyvisible --pid $program_pid --name '^Form1\$'" \
+    wait_for 30 sh -c "xdotool search --onlyvisible --pid $program_pid --name '^Form1\$'" \
         || fail "no window titled Form1 appeared"
     window=$(xdotool search --onlyvisible --pid "$program_pid" --name '^Form1$' | head -n1)
-    local place="" last=""
-    for _ in $(seq 30); do
-        sleep 0.2
-        place=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $4 }
-            /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
-            END { print x, y, w, h }')
-        [ "$place" = "$last" ] && break
-        last=$place
-    done
-    read -r win_x win_y _ <<<"$place"
+    if [ -n "$window_manager" ]; then
+        wait_for 30 framed_as "$window" 867x867 \
+            || fail "the window did not fit into the frame of $window_manager: $(frame_size "$window") outside, expected 867x867"
+    fi
+    read -r win_x win_y <<<"$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $4 }
+        /Absolute upper-left Y/ { y = $4 } END { print x, y }')"
 }
 
 # Starts openbox on the display, with settings and caches in folders of this run's own rather than
@@ -143,33 +158,52 @@ start_openbox() {
         XDG_DATA_HOME="$work/wm/.local/share" openbox --sm-disable >"$work/wm/log" 2>&1 &
     pids+=($!)
     window_manager=openbox
-    wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+    wait_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 }
 
 # Twips to screen pixels, as the program converts them (15 twips to a logical pixel, rounded),
 # times the scale factor of a high-density run.
 px() { echo $(((($1 + 7) / 15) * scale)); }
 
+# Moves the pointer to the screen pixel ($1, $2) and waits until it is there. xdotool's --sync waits
+# for the pointer to move, which it never does when it is there already.
+pointer_to() {
+    local at
+    at=$(xdotool getmouselocation | sed -n 's/^x:\([0-9]*\) y:\([0-9]*\) .*/\1 \2/p')
+    [ "$at" = "$1 $2" ] || xdotool mousemove --sync "$1" "$2"
+}
+
 # Clicks (button $7, default the left one) at the centre of a control given in twips (left, top,
 # width, height) relative to the window's client area, optionally inside a container at
 # (cleft, ctop).
 click_twips() {
     local left=$1 top=$2 width=$3 height=$4 cleft=${5:-0} ctop=${6:-0}
-    xdotool mousemove --sync $((win_x + $(px $((cleft + left + width / 2))))) \
-        $((win_y + $(px $((ctop + top + height / 2))))) click "${7:-1}"
-    sleep 0.3
+    pointer_to $((win_x + $(px $((cleft + left + width / 2))))) \
+        $((win_y + $(px $((ctop + top + height / 2)))))
+    xdotool click "${7:-1}"
 }
 
 # Keys are pressed with the pointer away from the program's windows, as they must reach the window
 # that has the keyboard wherever the pointer is: with no window manager and no window focused, X
 # gives them to the window under the pointer instead.
 key() {
-    xdotool mousemove --sync 1270 1015
+    pointer_to 1270 1015
     xdotool key --delay 50 "$@"
-    sleep 0.4
 }
 
 shot() { import -window root "$1"; }
+
+# Takes screenshots into the file $1 until the command after the deadline $2 (seconds) succeeds
+# on the latest; the command reads the file itself.
+shot_until() {
+    local file=$1 limit=$2
+    shift 2
+    local end=$((SECONDS + limit))
+    until shot "$file" && "$@" >/dev/null 2>&1; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.1
+    done
+}
 
 # Hex colour of one pixel of a screenshot, at window-relative pixel coordinates.
 pixel() {
@@ -184,8 +218,40 @@ ink_in() {
         -format "%[fx:int(w*h*(1-mean)+0.5)]" info:
 }
 
+# Pixels unlike the window's background (or the colour $5, RRGGBB) in a rectangle given in twips,
+# on a screenshot taken now.
+ink() {
+    local file=$work/ink.png background=${5:-}
+    shot "$file"
+    [ -n "$background" ] \
+        || background=$(convert "$file" -format "%[hex:p{$((win_x + 20)),$((win_y + 700))}]" info: | cut -c1-6)
+    convert "$file" -crop "$(px "$3")x$(px "$4")+$((win_x + $(px "$1")))+$((win_y + $(px "$2")))" +repage \
+        -fill black -fuzz 8% +opaque "#$background" -fill white -opaque "#$background" \
+        -format "%[fx:int(w*h*(1-mean)+0.5)]" info:
+}
+seen() { [ "$(ink "$@")" -gt 30 ]; }
+unseen() { ! seen "$@"; }
+# Waits until a control given in twips ($1-$4) is drawn, or gone; $5 names it.
+expect_seen() { wait_for 20 seen "$1" "$2" "$3" "$4" || fail "$5 is not seen"; }
+expect_gone() { wait_for 20 unseen "$1" "$2" "$3" "$4" || fail "$5 is still seen"; }
+
+# The controls and panels the tests look for, in twips: left, top, width, height.
+START="6360 11640 975 375"           # 開始
+FRAME2="1680 7440 5535 1215"         # the process choice
+FRAME3="5400 3720 3735 3735"         # the open panel
+FRAME1="2880 3720 3855 3735"         # the save panel
+GRAPH_DISP="7680 2760 975 615"       # グラフ処理
+RECEIVE_BUTTON="2760 2760 2535 735"  # the receive button
+
 # On a screenshot of the plot ($1): the red cross crosses the surface's centre; the first point's
-# black dot lies on it.
+# black dot lies on it. plot_drawn tells whether it is so, check_plot fails the test if not.
+plot_drawn() {
+    local centre dot
+    centre=$(px $((650 + 5200)))
+    [ "$(pixel "$1" $((centre + 40)) "$centre")" = "FF0000" ] || return 1
+    dot=$(pixel "$1" "$centre" "$centre")
+    [ "$dot" = "000000" ] || [ "$dot" = "00FFFF" ]
+}
 check_plot() {
     local centre dot
     centre=$(px $((650 + 5200)))
@@ -215,18 +281,32 @@ window_roles() { program_windows | awk '{ printf "%s%s", sep, ($2 == "" ? "-" : 
 
 windows_are() { [ "$(window_roles)" = "$1" ]; }
 has_window() { window_roles | grep -qw "$1"; }
+no_window() { ! has_window "$1"; }
 
-# The windows come and go as the window system gets round to it: they are given a few seconds.
+# Whether the program's window with the role $1 ("-" for Form1) has the keyboard focus.
+has_keyboard() {
+    local focus
+    focus=$(xdotool getwindowfocus 2>/dev/null) || return 1
+    [ "$(program_windows | awk -v focus="$focus" '$1 == focus { print ($2 == "" ? "-" : $2) }')" = "$1" ]
+}
+# Waits until the window with the role $1 has the keyboard: the window system has shown it and
+# given it the focus, and the windows rest as they are to be checked; $2 names it.
+expect_keyboard() {
+    wait_for 30 has_keyboard "$1" \
+        || fail "$2 did not get the keyboard (the program's windows, bottom first: \"$(window_roles)\")"
+}
+
+# The windows come and go as the window system gets round to it: they are given their time.
 expect_windows() {
-    wait_for 5 windows_are "$1" \
+    wait_for 20 windows_are "$1" \
         || fail "$2: the program's windows, bottom first, are \"$(window_roles)\", expected \"$1\""
 }
 
 # A message ($1 tells for what) is the topmost of the program's windows, no other comes with it or
 # after it, and it takes Return by itself.
 expect_message_alone() {
-    wait_for 10 has_window qelvoMessage || fail "no message came for $1"
-    sleep 1.5
+    wait_for 30 has_window qelvoMessage || fail "no message came for $1"
+    expect_keyboard qelvoMessage "the message for $1"
     expect_windows "- qelvoMessage" "with the message for $1"
     key Return
     expect_windows "-" "after Return on the message for $1"
@@ -250,25 +330,31 @@ start_logger() {
     # Bash forgets the coprocess's number once it has ended.
     logger_pid=$LOGGER_PID
     pids+=("$logger_pid")
-    read -r -t 10 device <&"${LOGGER[0]}" || fail "the fake logger named no device"
+    read -r -t 30 device <&"${LOGGER[0]}" || fail "the fake logger named no device"
 }
 
 # From the start screen to the panel with the receive button.
 to_receive_button() {
-    click_twips 6360 11640 975 375          # 開始
+    expect_seen $START "開始"
+    click_twips $START
+    expect_seen $FRAME2 "the process choice"
     click_twips 3960 480 1215 375 1680 7440 # 決定 with the first option
+    expect_seen $RECEIVE_BUTTON "the receive button"
 }
 
 start_receive() {
     to_receive_button
-    click_twips 2760 2760 2535 735 # the receive button
+    click_twips $RECEIVE_BUTTON
 }
 
 # Waits for the logger to have sent everything, saves the track as received.trk in $work/home and
 # compares it with the one sent.
 save_and_compare() {
     wait_for 60 sh -c "! kill -0 $logger_pid" || fail "the transfer did not end"
-    sleep 1
+    # The program has taken the end of the transfer once the waiting window is gone and the save
+    # panel is drawn; a message about the transfer would be up by then.
+    wait_for 30 no_window receiveProgress || fail "the waiting window stayed after the transfer"
+    expect_seen $FRAME1 "the save panel after the transfer"
     # Every message and question of the program is titled ＱＥＬＶＯ.
     if xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' >/dev/null 2>&1; then
         fail "a message came up after the transfer"
@@ -277,6 +363,6 @@ save_and_compare() {
     xdotool key --delay 20 ctrl+a
     xdotool type --delay 20 "received.trk"
     click_twips 120 240 615 495 2880 3720   # 決定
-    wait_for 10 test -f "$work/home/received.trk" || fail "the track was not saved"
+    wait_for 30 test -f "$work/home/received.trk" || fail "the track was not saved"
     cmp "$work/sent.trk" "$work/home/received.trk" || fail "the saved track differs from the one sent"
 }

@@ -20,27 +20,29 @@ find_window() {
     [ -n "$window" ]
 }
 wait_window() {
-    wait_for 20 find_window "$1" || fail "no window titled $1 appeared"
+    wait_for 30 find_window "$1" || fail "no window titled $1 appeared"
     # The client area's place on the screen; xdotool's is off by the title bar in a frame.
     eval "$(xwininfo -id "$window" | awk -F: '/Absolute upper-left X/ { print "win_x=" $2 + 0 }
         /Absolute upper-left Y/ { print "win_y=" $2 + 0 }')"
 }
 
 # Gives the keyboard focus to the window titled $1 (bare X has no window manager to do it)
-# and presses a key there.
+# and, once it has it, presses a key there.
 press_in() {
-    sleep 0.3
-    find_window "$1" || fail "no window titled $1"
+    wait_for 30 find_window "$1" || fail "no window titled $1"
     xdotool windowfocus --sync "$window" 2>/dev/null || true
+    wait_for 30 has_focus "$window" || fail "the window titled $1 did not get the keyboard"
     xdotool key --delay 50 "$2"
-    sleep 0.3
 }
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
 start_cups() {
     [ "$(id -u)" -eq 0 ] || skip "printing through CUPS needs root to start a private CUPS daemon"
     [ -x "$source_dir/tools/cups-pdf-queue.sh" ] || skip "tools/cups-pdf-queue.sh is missing"
+    # The script waits for the daemon as long as a busy machine needs; should it never answer,
+    # the case fails with the script's reason above.
     cups_env=$("$source_dir/tools/cups-pdf-queue.sh" start) \
-        || skip "CUPS with the cups-pdf printer could not be started"
+        || fail "CUPS with the cups-pdf printer could not be started"
     eval "$cups_env"
     cups_dir=$QELVO_CUPS_DIR
     CUPS_PDF_OUT=$QELVO_CUPS_PDF_OUT
@@ -55,15 +57,11 @@ start_screen() {
     [ -z "$manager" ] || start_window_manager "$manager"
     start_in "$work" "$qelvo"
     wait_window Form1
-    sleep 0.5
     if [ -n "$manager" ]; then
-        # The frame comes after the window is shown; give the program a moment to fit into it.
+        # The frame comes after the window is shown, and then the program fits into it.
         local outer=""
-        for _ in $(seq 50); do
-            outer=$(frame_size "$window")
-            [ "$outer" = "867x867" ] && break
-            sleep 0.1
-        done
+        wait_for 30 framed_as "$window" 867x867 || true
+        outer=$(frame_size "$window")
         step "framed by $manager: ${outer} outside"
         [ "$outer" = "867x867" ] || fail "framed outer size $outer px, expected 867x867 (13000 twips)"
         wait_window Form1
@@ -86,7 +84,8 @@ start_screen() {
     fi
     local client="${WIDTH}x$HEIGHT"
 
-    shot "$out_dir/start-screen-full.png"
+    # The window's first picture, taken once its title and "開始" are drawn.
+    shot_until "$out_dir/start-screen-full.png" 30 start_screen_drawn "$out_dir/start-screen-full.png" || true
     convert "$out_dir/start-screen-full.png" -crop "$client+$win_x+$win_y" +repage "$out_dir/start-screen.png"
     local background
     background=$(pixel "$out_dir/start-screen-full.png" 300 400)
@@ -105,7 +104,8 @@ start_screen() {
 
     step "process choice"
     click_twips 6360 11640 975 375 # 開始
-    shot "$out_dir/process-choice-full.png"
+    shot_until "$out_dir/process-choice-full.png" 30 \
+        process_choice_drawn "$out_dir/process-choice-full.png" "$background" || true
     convert "$out_dir/process-choice-full.png" -crop "$client+$win_x+$win_y" +repage "$out_dir/process-choice.png"
     [ "$(ink_in "$out_dir/process-choice-full.png" 112 496 369 81 "$background")" -gt 200 ] \
         || fail "no process-choice panel"
@@ -113,6 +113,18 @@ start_screen() {
         || fail "the start button is still seen"
     click_twips 10200 11640 975 375 # 終了
     expect_exit "$program_pid"
+}
+
+# Whether a screenshot ($1) shows the start screen's title and "開始", and one ($1) the process
+# choice in the place of "開始", on the window's background ($2).
+start_screen_drawn() {
+    local background
+    background=$(pixel "$1" 300 400)
+    [ "$(ink_in "$1" 704 8 111 29 "$background")" -gt 50 ] &&
+        [ "$(ink_in "$1" 424 776 65 25 "$background")" -gt 50 ]
+}
+process_choice_drawn() {
+    [ "$(ink_in "$1" 112 496 369 81 "$2")" -gt 200 ] && [ "$(ink_in "$1" 424 776 65 25 "$2")" -eq 0 ]
 }
 
 # Starts a window manager on the display and waits until it manages the screen.
@@ -123,37 +135,23 @@ start_window_manager() {
     esac
 }
 
-# The outer size of a client window with the frame its window manager put around it: the size of
-# its ancestor just below the root window, border included.
-frame_size() {
-    local id=$1 parent
-    while parent=$(xwininfo -children -id "$id" | grep 'Parent window id:') &&
-        ! grep -q '(the root window)' <<<"$parent"; do
-        id=$(sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$parent")
-    done
-    xwininfo -id "$id" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } /Border width:/ { b = $3 }
-        END { print w + 2 * b "x" h + 2 * b }'
-}
-
 # --- the window under a window manager that frames it ------------------------------------------
 framed_window() {
     command -v twm >/dev/null || skip "twm is not installed"
     command -v xwininfo >/dev/null || skip "xwininfo is not installed"
     echo RandomPlacement >"$work/twmrc"
-    twm -f "$work/twmrc" >/dev/null 2>&1 &
+    twm -f "$work/twmrc" >"$work/twm.log" 2>&1 &
     pids+=($!)
-    sleep 1
+    # twm takes the screen before it makes its own windows, the first children of the root here.
+    wait_for 30 root_has_children || fail "twm did not take the screen: $(cat "$work/twm.log")"
     start_in "$work" "$qelvo"
     wait_window Form1
-    # The frame comes after the window is shown; give the program a moment to fit into it.
+    # The frame comes after the window is shown, and then the program fits into it.
     local frame="" outer=""
-    for _ in $(seq 50); do
-        frame=$(xwininfo -children -id "$window" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
-        outer=$(xwininfo -id "$frame" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } /Border width:/ { b = $3 }
-            END { print w + 2 * b "x" h + 2 * b }')
-        [ "$outer" = "867x867" ] && break
-        sleep 0.1
-    done
+    wait_for 30 framed_as "$window" 867x867 || true
+    frame=$(xwininfo -children -id "$window" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+    outer=$(xwininfo -id "$frame" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } /Border width:/ { b = $3 }
+        END { print w + 2 * b "x" h + 2 * b }')
     step "frame $frame outside ${outer}"
     [ "$outer" = "867x867" ] || fail "framed outer size $outer px, expected 867x867 (13000 twips)"
     eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -161,16 +159,28 @@ framed_window() {
     kill "$program_pid"
 }
 
+root_has_children() { xwininfo -root -children | awk '$1 ~ /^0x/ { found = 1 } END { exit !found }'; }
+
 # From the start screen: opens the first file of the open panel's list and draws it.
 open_first_file_and_plot() {
-    click_twips 6360 11640 975 375          # 開始
+    expect_seen $START "開始"
+    click_twips $START
+    expect_seen $FRAME2 "the process choice"
     click_twips 240 720 3495 375 1680 7440  # 保存データファイルからデータを読み出す
     click_twips 3960 480 1215 375 1680 7440 # 決定
-    xdotool mousemove --sync $((win_x + $(px $((5400 + 1800 + 300))))) $((win_y + $(px $((3720 + 720))) + 9 * scale)) click 1
-    sleep 0.3
+    expect_seen $FRAME3 "the open panel"
+    pointer_to $((win_x + $(px $((5400 + 1800 + 300))))) $((win_y + $(px $((3720 + 720))) + 9 * scale))
+    xdotool click 1
     click_twips 120 240 615 495 5400 3720   # 決定
-    click_twips 7680 2760 975 615           # グラフ処理
-    sleep 0.5
+    expect_seen $GRAPH_DISP "グラフ処理"
+    click_twips $GRAPH_DISP
+    shot_until "$work/plotted.png" 30 cross_drawn "$work/plotted.png" || fail "no plot after グラフ処理"
+}
+# Whether a screenshot ($1) shows the plot's red cross through the surface's centre.
+cross_drawn() {
+    local centre
+    centre=$(px $((650 + 5200)))
+    [ "$(pixel "$1" $((centre + 40)) "$centre")" = "FF0000" ]
 }
 
 # --- the file path: open a sample, plot, print -----------------------------------------------
@@ -246,14 +256,15 @@ sharp_edge() {
 # the picture of the whole track ($1, a screenshot of it).
 zoom_and_go_back() {
     local surface="693x693+$((win_x + 43))+$((win_y + 43))"
-    convert "$1" -crop "$surface" +repage "$work/whole.png"
-    xdotool mousemove --sync $((win_x + 43 + 500)) $((win_y + 43 + 200)) click 4 click 4
-    sleep 0.5
-    shot "$work/zoomed-full.png"
-    convert "$work/zoomed-full.png" -crop "$surface" +repage "$work/zoomed.png"
     # Inside the frame box, where no text field lies, only the track can have changed.
     local inside="552x552+71+71" changed
+    convert "$1" -crop "$surface" +repage "$work/whole.png"
     convert "$work/whole.png" -crop "$inside" +repage "$work/whole-inside.png"
+    pointer_to $((win_x + 43 + 500)) $((win_y + 43 + 200))
+    xdotool click 4 click 4
+    rm -f "$work/last-inside.png"
+    shot_until "$work/zoomed-full.png" 30 moved_and_rests "$work/zoomed-full.png" "$work/whole-inside.png" || true
+    convert "$work/zoomed-full.png" -crop "$surface" +repage "$work/zoomed.png"
     convert "$work/zoomed.png" -crop "$inside" +repage "$work/zoomed-inside.png"
     changed=$(compare -metric AE "$work/whole-inside.png" "$work/zoomed-inside.png" null: 2>&1 || true)
     step "pixels of the track changed by two notches of the wheel: $changed"
@@ -261,22 +272,44 @@ zoom_and_go_back() {
     [ "$(pixel "$work/zoomed-full.png" $((43 + 347 + 40)) $((43 + 347)))" = "FF0000" ] \
         || fail "the cross is gone after zooming"
     # A drag with the left button moves the track with the pointer.
-    xdotool mousemove --sync $((win_x + 43 + 300)) $((win_y + 43 + 300)) mousedown 1 \
+    pointer_to $((win_x + 43 + 300)) $((win_y + 43 + 300))
+    xdotool mousedown 1 \
         mousemove --sync $((win_x + 43 + 340)) $((win_y + 43 + 330)) \
         mousemove --sync $((win_x + 43 + 380)) $((win_y + 43 + 360)) mouseup 1
-    sleep 0.5
-    shot "$work/dragged-full.png"
+    rm -f "$work/last-inside.png"
+    shot_until "$work/dragged-full.png" 30 moved_and_rests "$work/dragged-full.png" "$work/zoomed-inside.png" || true
     convert "$work/dragged-full.png" -crop "$surface" +repage -crop "$inside" +repage "$work/dragged-inside.png"
     changed=$(compare -metric AE "$work/zoomed-inside.png" "$work/dragged-inside.png" null: 2>&1 || true)
     step "pixels of the track changed by the drag: $changed"
     [ "${changed%% *}" -gt 100 ] 2>/dev/null || fail "the drag did not move the plot"
     click_twips 3480 600 1095 375 1080 11160 # 取消
-    sleep 0.5
-    shot "$work/back-full.png"
+    shot_until "$work/back-full.png" 30 surface_as "$work/back-full.png" "$work/whole.png" || true
     convert "$work/back-full.png" -crop "$surface" +repage "$work/back.png"
     changed=$(compare -metric AE "$work/whole.png" "$work/back.png" null: 2>&1 || true)
     step "pixels unlike the whole track after 取消: $changed"
     [ "${changed%% *}" = "0" ] || fail "取消 did not bring back the plot of the whole track"
+}
+
+# Whether the track inside the frame box on a screenshot ($1) is unlike the picture $2 by more than
+# 100 pixels and rests, the same as on the screenshot before; for zoom_and_go_back, whose surface
+# and inside it reads.
+moved_and_rests() {
+    local now=$work/now-inside.png rests=0 same moved
+    convert "$1" -crop "$surface" +repage -crop "$inside" +repage "$now"
+    if [ -f "$work/last-inside.png" ]; then
+        same=$(compare -metric AE "$now" "$work/last-inside.png" null: 2>&1 || true)
+        [ "${same%% *}" != 0 ] || rests=1
+    fi
+    cp "$now" "$work/last-inside.png"
+    moved=$(compare -metric AE "$2" "$now" null: 2>&1 || true)
+    [ "$rests" = 1 ] && [ "${moved%% *}" -gt 100 ] 2>/dev/null
+}
+# Whether the plot's surface on a screenshot ($1) is the picture $2, pixel for pixel.
+surface_as() {
+    local same
+    convert "$1" -crop "$surface" +repage "$work/now-surface.png"
+    same=$(compare -metric AE "$2" "$work/now-surface.png" null: 2>&1 || true)
+    [ "${same%% *}" = 0 ]
 }
 
 print_page() {
@@ -287,7 +320,8 @@ print_page() {
     wait_for 60 sh -c "ls $CUPS_PDF_OUT/*.pdf" || fail "no page arrived in cups-pdf's output"
     local page
     page=$(ls -1 "$CUPS_PDF_OUT"/*.pdf | head -n1)
-    wait_for 20 sh -c "pdftoppm -r 30 -png '$page' '$work/printed' 2>/dev/null && ls '$work'/printed*.png"
+    wait_for 30 sh -c "pdftoppm -r 30 -png '$page' '$work/printed' 2>/dev/null && ls '$work'/printed*.png" \
+        || fail "the printed page $page cannot be read"
     local ink
     ink=$(convert "$work"/printed*.png -colorspace gray -threshold 50% -negate -format "%[fx:int(w*h*mean)]" info: | head -n1)
     [ "$ink" -gt 100 ] || fail "the printed page is blank"
@@ -320,12 +354,12 @@ save_page_as_pdf() {
     click_twips 3720 120 5295 375 # the note
     xdotool type --delay 20 "e2e note"
     click_twips 11400 11640 1215 375 # グラフ印刷
-    wait_for 10 find_window "ＱＥＬＶＯ" || fail "no question about the missing printer"
+    wait_for 30 find_window "ＱＥＬＶＯ" || fail "no question about the missing printer"
     press_in "ＱＥＬＶＯ" Return # はい
-    wait_for 10 find_window "グラフをPDFファイルに保存" || fail "no file dialog for the PDF"
+    wait_for 30 find_window "グラフをPDFファイルに保存" || fail "no file dialog for the PDF"
     press_in "グラフをPDFファイルに保存" Return # the suggested name, beside the track file
     local pdf="$work/${1%.*}.pdf"
-    wait_for 20 test -s "$pdf" || fail "no PDF file was written"
+    wait_for 30 test -s "$pdf" || fail "no PDF file was written"
     cp "$pdf" "$out_dir/page.pdf"
     pdftotext -bbox "$pdf" "$work/page.html"
     expect_word "$work/page.html" "ＱＥＬＶＯ" 30 20
@@ -363,9 +397,9 @@ logger_path() {
     start_in "$work/home" "$qelvo" --port "$device"
     wait_window Form1
     receive_and_save
-    click_twips 7680 2760 975 615           # グラフ処理
-    sleep 0.5
-    shot "$out_dir/logger-plot-full.png"
+    expect_seen $GRAPH_DISP "グラフ処理"
+    click_twips $GRAPH_DISP
+    shot_until "$out_dir/logger-plot-full.png" 30 plot_drawn "$out_dir/logger-plot-full.png" || true
     check_plot "$out_dir/logger-plot-full.png"
     print_page received
     click_twips 10200 11640 975 375 # 終了

@@ -3,10 +3,11 @@
 # with-xvfb.sh), with real key presses and clicks: bare, as Xvfb is, or under a window manager
 # that this script starts itself.
 #
-#   keys.sh BUILD_DIR SOURCE_DIR bare|openbox [OUTPUT_DIR]
+#   keys.sh BUILD_DIR SOURCE_DIR bare|openbox [OUTPUT_DIR [CASE...]]
 #
-# Each case starts the program afresh and checks, by pixels and by what the window system holds,
-# what follows:
+# runs the cases named (all of them when none is: those in "cases" below, each a test of its own
+# in tests/e2e/CMakeLists.txt). Each case starts the program afresh and checks, by pixels and by
+# what the window system holds, what follows:
 #
 #   key or click                   control                       what must follow
 #   Return                         開始, focused at the start     the process choice
@@ -38,9 +39,9 @@ need_x_display
 
 case "$mode" in
 bare) ;;
-openbox) start_openbox || skip "openbox did not start" ;;
+openbox) start_openbox || fail "openbox did not take the screen: $(cat "$work/wm/log")" ;;
 *)
-    echo "usage: keys.sh BUILD_DIR SOURCE_DIR bare|openbox [OUTPUT_DIR]" >&2
+    echo "usage: keys.sh BUILD_DIR SOURCE_DIR bare|openbox [OUTPUT_DIR [CASE...]]" >&2
     exit 2
     ;;
 esac
@@ -58,40 +59,21 @@ stop_program() {
 # Clicks at a pixel offset from the top-left of a control given in twips.
 click_in() {
     local left=$1 top=$2 dx=$3 dy=$4 repeat=${5:-1}
-    xdotool mousemove --sync $((win_x + $(px "$left") + dx)) $((win_y + $(px "$top") + dy)) \
-        click --repeat "$repeat" --delay 80 1
-    sleep 0.3
+    pointer_to $((win_x + $(px "$left") + dx)) $((win_y + $(px "$top") + dy))
+    xdotool click --repeat "$repeat" --delay 80 1
 }
-
-# Pixels unlike the window's background in a rectangle given in twips.
-ink() {
-    local file=$work/ink.png background
-    shot "$file"
-    background=$(convert "$file" -format "%[hex:p{$((win_x + 20)),$((win_y + 700))}]" info: | cut -c1-6)
-    convert "$file" -crop "$(px "$3")x$(px "$4")+$((win_x + $(px "$1")))+$((win_y + $(px "$2")))" +repage \
-        -fill black -fuzz 8% +opaque "#$background" -fill white -opaque "#$background" \
-        -format "%[fx:int(w*h*(1-mean)+0.5)]" info:
-}
-seen() { [ "$(ink "$@")" -gt 30 ]; }
-unseen() { ! seen "$@"; }
-expect_seen() { wait_for 5 seen "$1" "$2" "$3" "$4" || fail "$5 is not seen"; }
-expect_gone() { wait_for 5 unseen "$1" "$2" "$3" "$4" || fail "$5 is still seen"; }
-
-START="6360 11640 975 375"
-FRAME2="1680 7440 5535 1215"
-FRAME3="5400 3720 3735 3735"
-FRAME1="2880 3720 3855 3735"
-GRAPH_DISP="7680 2760 975 615"
 
 # The window gets the keyboard as a click on it would give it (with no window manager nothing
 # else gives it).
 focus_window() {
     xdotool windowfocus --sync "$window" 2>/dev/null || true
-    sleep 0.3
+    expect_keyboard "-" "the window Form1"
 }
 
 to_open_panel_by_mouse() {
+    expect_seen $START "開始"
     click_twips $START
+    expect_seen $FRAME2 "the process choice"
     click_twips 240 720 3495 375 1680 7440  # 保存データファイルからデータを読み出す
     click_twips 3960 480 1215 375 1680 7440 # 決定
     expect_seen $FRAME3 "the open panel"
@@ -100,11 +82,23 @@ to_open_panel_by_mouse() {
 # The first row of File2 (the list's top, inside its frame).
 FILE2_LEFT=$((5400 + 1800))
 FILE2_TOP=$((3720 + 720))
+# Inside the first row, away from the list's frame: a name there is ink on the list's white.
+FILE2_ROW="$((FILE2_LEFT + 60)) $((FILE2_TOP + 15)) 1665 225"
+name_in_file2() { seen $FILE2_ROW FFFFFF; }
+no_name_in_file2() { ! name_in_file2; }
 
 expect_opened() {
     expect_seen $GRAPH_DISP "グラフ処理 after $1"
     expect_gone $FRAME3 "the open panel after $1"
     expect_windows "-" "after $1"
+}
+
+# Whether the plot on the screenshot after-full.png differs from before.png by more than 100 pixels
+# (in $changed).
+plot_changed() {
+    convert "$work/after-full.png" -crop "$1" +repage "$work/after.png"
+    changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
+    [ "${changed%% *}" -gt 100 ] 2>/dev/null
 }
 
 # --- the cases ------------------------------------------------------------------------------
@@ -121,31 +115,26 @@ case_buttons_and_lists() {
     click_twips 240 720 3495 375 1680 7440 # 保存データファイルからデータを読み出す
     key Tab Return
     expect_seen $FRAME3 "the open panel after Return on 決定"
-    # The last row of Dir2 is the one folder below; Return enters it.
+    # The last row of Dir2 is the one folder below; Return enters it, and File2 then lists its file.
+    wait_for 20 no_name_in_file2 || fail "File2 lists a file before the folder below is entered"
     click_in $((5400 + 120)) $((3720 + 840)) 20 8
     key End Return
+    wait_for 20 name_in_file2 || fail "File2 lists no file after Return in Dir2"
     expect_windows "-" "after Return in Dir2"
     click_in $FILE2_LEFT $FILE2_TOP 20 9
     key Return
     expect_opened "Return on the chosen file in the folder entered"
 
     click_twips $GRAPH_DISP
-    sleep 0.5
     local surface="693x693+$((win_x + 43))+$((win_y + 43))"
-    shot "$work/whole.png"
+    shot_until "$work/whole.png" 20 plot_drawn "$work/whole.png" || fail "no plot after グラフ処理"
     convert "$work/whole.png" -crop "$surface" +repage "$work/before.png"
     click_twips 840 720 1095 270 1080 11160 # the width field
     key ctrl+a
     xdotool type --delay 30 "50"
     key Return
-    local changed
-    for _ in $(seq 10); do
-        shot "$work/after-full.png"
-        convert "$work/after-full.png" -crop "$surface" +repage "$work/after.png"
-        changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
-        [ "${changed%% *}" -gt 100 ] 2>/dev/null && break
-        sleep 0.5
-    done
+    changed=""
+    shot_until "$work/after-full.png" 20 plot_changed "$surface" || true
     step "pixels of the plot changed by Return in the width field: $changed"
     [ "${changed%% *}" -gt 100 ] 2>/dev/null || fail "Return in the width field did not redraw the plot"
     expect_windows "-" "after Return in the width field"
@@ -180,14 +169,14 @@ case_save_name_box() {
     start_logger --lockstep --generate 20 --mode 1
     start_program "$work/s" "$qelvo" --port "$device"
     start_receive
-    wait_for 30 sh -c "! kill -0 $logger_pid" || fail "the transfer did not end"
+    wait_for 60 sh -c "! kill -0 $logger_pid" || fail "the transfer did not end"
     expect_seen $FRAME1 "the save panel"
     expect_windows "-" "after the transfer"
     click_twips 1800 240 1935 375 2880 3720 # Text1
     key ctrl+a
     xdotool type --delay 30 "keyed.trk"
     key Return
-    wait_for 5 test -s "$work/s/keyed.trk" || fail "Return in the name box saved nothing"
+    wait_for 30 test -s "$work/s/keyed.trk" || fail "Return in the name box saved nothing"
     expect_seen $GRAPH_DISP "グラフ処理 after Return in the name box"
     stop_program
 }
@@ -199,14 +188,14 @@ case_escape() {
     start_logger --lockstep --generate 20 --stall-after 0
     start_program "$work/e" "$qelvo" --port "$device"
     start_receive
-    wait_for 10 has_window receiveProgress || fail "no waiting window came"
-    sleep 0.5
+    wait_for 30 has_window receiveProgress || fail "no waiting window came"
+    expect_keyboard receiveProgress "the waiting window"
     expect_windows "- receiveProgress" "while waiting"
     key Escape
-    wait_for 5 has_window qelvoMessage || fail "Escape did not end the wait with its message"
-    sleep 1
+    wait_for 30 has_window qelvoMessage || fail "Escape did not end the wait with its message"
+    expect_keyboard qelvoMessage "the message after Escape"
     expect_windows "- qelvoMessage" "after Escape"
-    wait_for 10 sh -c "! kill -0 $logger_pid" || fail "the port was not closed after Escape"
+    wait_for 30 sh -c "! kill -0 $logger_pid" || fail "the port was not closed after Escape"
     key Return
     expect_windows "-" "after Return on the message"
     stop_program
@@ -235,7 +224,7 @@ case_held_port() {
         mount -t tmpfs qelvo-lock /run/lock || exit 1
         '$companion' receive --port '$device' -o '$work/h/other.trk' 2>'$work/h/companion.log' &
         echo \$! >'$work/h/companion.pid'
-        until grep -q . '$work/h/companion.log'; do sleep 0.1; done
+        for i in \$(seq 600); do grep -q . '$work/h/companion.log' && break; sleep 0.1; done
         exec '$qelvo' --port '$device'"
     pids+=("$(cat "$work/h/companion.pid")")
     grep -q "待っています" "$work/h/companion.log" || fail "the companion does not hold the port"
@@ -248,10 +237,15 @@ case_held_port() {
 # skipped.
 skipped=()
 cases="buttons_and_lists double_click text3 save_name_box escape missing_port held_port"
-for case_name in ${QELVO_KEYS_CASES:-$cases}; do
+chosen=("${@:5}")
+[ ${#chosen[@]} -gt 0 ] || read -r -a chosen <<<"${QELVO_KEYS_CASES:-$cases}"
+for case_name in "${chosen[@]}"; do
+    [ "$(type -t "case_$case_name")" = function ] || fail "no such case (the cases: $cases)"
+done
+for case_name in "${chosen[@]}"; do
     step "$mode: $case_name"
     "case_$case_name"
 done
 case_name=all
 [ ${#skipped[@]} -eq 0 ] || skip "the other cases passed; ${skipped[*]}"
-echo "PASS: keys ($mode)"
+echo "PASS: keys ($mode: ${chosen[*]})"

@@ -34,7 +34,6 @@ start_program() {
     start_in "$work/home" unshare --mount --propagation private sh -c "$(private_devices)
         exec '$qelvo' $*"
     wait_program_window
-    sleep 0.5
 }
 
 # Starts a tool on a fresh pseudo-terminal and binds it over /dev/$1 where the program is.
@@ -45,7 +44,7 @@ plug() {
     "$@" >"$fifo" &
     pids+=($!)
     local device
-    read -r -t 10 device <"$fifo" || fail "$1 named no device for $name"
+    read -r -t 30 device <"$fifo" || fail "$1 named no device for $name"
     in_program_namespace sh -c "touch /dev/$name && mount --bind '$device' /dev/$name" \
         || fail "could not bind $device over /dev/$name"
     last_pid=${pids[-1]}
@@ -57,18 +56,19 @@ case_choice() {
     plug ttyUSB1 "$fakelogger" --track "$work/sent.trk" --pause 0
     logger_pid=$last_pid
     plug ttyUSB3 "$fakedevice" --silent
-    # nsenter itself, not a function's subshell, so that ending it ends the holder.
+    # nsenter itself, not a function's subshell, so that ending it ends the holder. The shell opens
+    # the device before it becomes sleep.
     nsenter --target "$program_pid" --mount --root --wd sh -c 'exec sleep 600 </dev/ttyUSB3' &
-    pids+=($!)
-    sleep 0.5
+    local holder=$!
+    pids+=("$holder")
+    wait_for 30 grep -qx sleep "/proc/$holder/comm" || fail "nothing came to hold /dev/ttyUSB3"
     start_receive
-    wait_for 10 has_window portChoice || fail "no box of ports came"
-    sleep 1
+    wait_for 30 has_window portChoice || fail "no box of ports came"
+    expect_keyboard portChoice "the box of ports"
     expect_windows "- portChoice" "with the box of ports"
     import -window root "$out_dir/port-choice.png"
     key Return
-    sleep 0.5
-    if has_window portChoice; then fail "the box of ports stayed after Return"; fi
+    wait_for 30 no_window portChoice || fail "the box of ports stayed after Return"
     save_and_compare
 }
 
@@ -86,7 +86,7 @@ case_auto() {
     plug ttyUSB2 "$fakelogger" --track "$work/sent.trk" --pause 0 --start-delay 2000
     logger_pid=$last_pid
     start_receive
-    wait_for 10 has_window receiveProgress || fail "no waiting window came"
+    wait_for 30 has_window receiveProgress || fail "no waiting window came"
     import -window root "$out_dir/auto-waiting.png"
     save_and_compare
 }

@@ -48,20 +48,14 @@ locate_window() {
 start_program() {
     start_in "$work/home" "$qelvo"
     a11y wait Form1 || fail "no window Form1 appeared"
-    sleep 0.5
 }
 
 # The start screen: the window's outer size, frame included, is 13000 twips square; the title and
 # "開始" are its only ink. Leaves the background colour of the window in $background.
 start_screen_checks() {
-    # The frame comes with the window's first picture; give the program a moment to fit into it.
-    local size=""
-    for _ in $(seq 25); do
-        shot "$out_dir/wayland-start-screen-full.png"
-        size=$(convert "$out_dir/wayland-start-screen-full.png" -fuzz 2% -trim -format '%wx%h' info:)
-        [ "$size" = "867x867" ] && break
-        sleep 0.2
-    done
+    # The frame comes with the window's first picture, and then the program fits into it.
+    size=""
+    shot_until "$out_dir/wayland-start-screen-full.png" 30 outer_size_is 867x867 || true
     [ "$size" = "867x867" ] || fail "outer size $size px, expected 867x867 (13000 twips)"
     locate_window "$out_dir/wayland-start-screen-full.png"
     [ "$win_x" -ge "$outer_x" ] && [ "$win_y" -ge "$outer_y" ] \
@@ -80,6 +74,17 @@ start_screen_checks() {
     [ "$others" -eq 0 ] || fail "$others pixels of other controls on the start screen"
 }
 
+# Whether the window, frame and all, on the latest screenshot of the start screen is $1 (in $size).
+outer_size_is() {
+    size=$(convert "$out_dir/wayland-start-screen-full.png" -fuzz 2% -trim -format '%wx%h' info:)
+    [ "$size" = "$1" ]
+}
+# Whether a screenshot ($1) shows the process choice in the place of "開始".
+process_choice_drawn() {
+    [ "$(ink_in "$1" 112 496 369 81 "$background")" -gt 200 ] &&
+        [ "$(ink_in "$1" 424 776 65 25 "$background")" -eq 0 ]
+}
+
 start_screen() {
     mkdir -p "$work/home"
     start_program
@@ -87,8 +92,8 @@ start_screen() {
     step "process choice"
     a11y press 開始
     a11y wait 処理選択
-    sleep 0.5
-    shot "$out_dir/wayland-process-choice-full.png"
+    shot_until "$out_dir/wayland-process-choice-full.png" 30 \
+        process_choice_drawn "$out_dir/wayland-process-choice-full.png" || true
     [ "$(ink_in "$out_dir/wayland-process-choice-full.png" 112 496 369 81 "$background")" -gt 200 ] \
         || fail "no process-choice panel"
     [ "$(ink_in "$out_dir/wayland-process-choice-full.png" 424 776 65 25 "$background")" -eq 0 ] \
@@ -110,8 +115,7 @@ plot() {
     a11y press walk-degrees.trk
     a11y press 決定 --in ファイルからデータの読み出し
     a11y press グラフ処理
-    sleep 1
-    shot "$out_dir/wayland-plot-full.png"
+    shot_until "$out_dir/wayland-plot-full.png" 30 plot_drawn "$out_dir/wayland-plot-full.png" || true
     convert "$out_dir/wayland-plot-full.png" \
         -crop "${client_width}x$client_height+$win_x+$win_y" +repage "$out_dir/wayland-plot.png"
     check_plot "$out_dir/wayland-plot-full.png"

@@ -58,20 +58,21 @@ weston --config="$runtime/weston.ini" --backend=headless-backend.so --use-pixman
     --socket=qelvo-e2e --width="${screen%x*}" --height="${screen#*x}" \
     --log="$runtime/weston.log" >/dev/null 2>&1 &
 weston_pid=$!
-for _ in $(seq 100); do
-    [ -S "$runtime/qelvo-e2e" ] && break
-    kill -0 "$weston_pid" 2>/dev/null || break
+# It takes clients once its socket is there; a busy machine may take a while.
+deadline=$((SECONDS + 60))
+until [ -S "$runtime/qelvo-e2e" ]; do
+    if ! kill -0 "$weston_pid" 2>/dev/null || [ $SECONDS -ge $deadline ]; then
+        tail -n 20 "$runtime/weston.log" >&2
+        echo "weston made no socket $runtime/qelvo-e2e (within 60 s)" >&2
+        exit 1
+    fi
     sleep 0.05
 done
-[ -S "$runtime/qelvo-e2e" ] || {
-    tail -n 20 "$runtime/weston.log" >&2
-    echo "weston did not start" >&2
-    exit 1
-}
 
-# A desktop session has the accessibility bus running before any program starts.
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-    >/dev/null || skip "the accessibility bus did not start"
+# A desktop session has the accessibility bus running before any program starts. The session bus
+# starts it when asked, and answers once it runs: an answer that never comes fails the run.
+dbus-send --session --print-reply --reply-timeout=120000 --dest=org.a11y.Bus /org/a11y/bus \
+    org.a11y.Bus.GetAddress >/dev/null || { echo "the accessibility bus did not start" >&2; exit 1; }
 
 export WAYLAND_DISPLAY=qelvo-e2e
 unset DISPLAY

@@ -16,6 +16,7 @@
 
 #include <memory>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 using Outcome = TrackTransfer::Outcome;
@@ -226,9 +227,13 @@ void TestAutoPort::noPortToListenOn()
         message.contains(QStringLiteral("シリアルポート /dev/ttyUSB1 を開けません。ほかのプログラム"
                                         "が使っています")),
         qPrintable(message));
-    // Refused before it was opened: the logger is still waiting for a receiver.
+    // Refused before it was opened: the logger is still waiting for a receiver. Opened and set up
+    // for the wire, the port would have had the logger send and end within a few milliseconds.
     QTest::qWait(300);
-    QCOMPARE(m_devices->firstTool().finish(), false);
+    const qint64 logger = m_devices->firstTool().pid();
+    QVERIFY2(logger > 0 && ::kill(pid_t(logger), 0) == 0,
+        "the logger ended: the port held by another program was opened");
+    QVERIFY(m_devices->firstTool().errors().isEmpty());
     holder.kill();
     holder.waitForFinished(5000);
 }
@@ -249,8 +254,10 @@ void TestAutoPort::portsThatHangUp()
     const TrackRecord held;
     TrackTransfer transfer(QStringLiteral("auto"), held);
     QVERIFY(transfer.start());
-    QTest::qWait(800);
+    // The first port hangs up at once and is closed; the transfer listens on the other.
+    QTRY_VERIFY_WITH_TIMEOUT(!openHere(QStringLiteral("/dev/ttyUSB0")), 10000);
     QCOMPARE(transfer.outcome(), Outcome::Running);
+    QVERIFY(openHere(QStringLiteral("/dev/ttyUSB1")));
     QVERIFY(runToEnd(transfer, 10000));
     QCOMPARE(transfer.outcome(), Outcome::HungUp);
     QVERIFY2(endStatement(transfer.end())

@@ -71,15 +71,16 @@ echo "copied after $((SECONDS - started)) s"
 
 # An X server on this machine; the tree sees its socket.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
-# A machine busy with the other tests may take a while to start it.
-for _ in $(seq 200); do
-    [ -s "$work/display" ] && break
+# A machine busy with the other tests may take a while to start it: it names its display once it
+# takes clients.
+deadline=$((SECONDS + 60))
+until [ -s "$work/display" ] || [ $SECONDS -ge $deadline ] || ! kill -0 "$xvfb_pid" 2>/dev/null; do
     sleep 0.1
 done
-[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; exit 1; }
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb named no display" >&2; exit 1; }
 display=:$(head -n 1 "$work/display")
 
 # And a Wayland compositor, headless, whose runtime folder the tree sees.
@@ -90,11 +91,11 @@ XDG_RUNTIME_DIR=$wayland weston --config="$wayland/weston.ini" --backend=headles
     --use-pixman --debug --socket=qelvo --width=1280 --height=1024 --log="$wayland/weston.log" \
     >/dev/null 2>&1 &
 weston_pid=$!
-for _ in $(seq 50); do
-    [ -S "$wayland/qelvo" ] && break
+deadline=$((SECONDS + 60))
+until [ -S "$wayland/qelvo" ] || [ $SECONDS -ge $deadline ] || ! kill -0 "$weston_pid" 2>/dev/null; do
     sleep 0.1
 done
-[ -S "$wayland/qelvo" ] || { cat "$wayland/weston.log" >&2; exit 1; }
+[ -S "$wayland/qelvo" ] || { cat "$wayland/weston.log" >&2; echo "weston made no socket" >&2; exit 1; }
 
 # Everything inside runs in a private mount namespace, so the mounts end with it.
 unshare --mount --propagation private bash -euo pipefail -s "$root" "$cache/archives" "$display" \
@@ -138,7 +139,8 @@ done
 in_tree env DISPLAY="$display" qelvo >"$root/tmp/qelvo.log" 2>&1 &
 window_pid=$!
 found=
-for _ in $(seq 100); do
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do
     if DISPLAY=$display xdotool search --name '^Form1$' >/dev/null 2>&1; then
         found=1
         break
@@ -162,7 +164,8 @@ in_tree env XDG_RUNTIME_DIR=/run/qelvo-wayland WAYLAND_DISPLAY=qelvo QT_QPA_PLAT
 window_pid=$!
 found=
 mkdir "$root/tmp/shots"
-for _ in $(seq 50); do
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do
     sleep 0.2
     kill -0 "$window_pid" 2>/dev/null || break
     rm -f "$root"/tmp/shots/*.png

@@ -25,6 +25,8 @@ constexpr char QUEUE_NAME[] = "qelvo-pdf";
 struct CupsQueue
 {
     QString skipReason;
+    // Why a queue that could run here did not start: the tests fail with it.
+    QString failure;
     QString dir;
     QString outDir;
 };
@@ -43,10 +45,11 @@ CupsQueue startQueue()
     }
     // Should this process die before it stops the daemon, the script stops it.
     qputenv("QELVO_CUPS_OWNER_PID", QByteArray::number(qint64(getpid())));
-    const QByteArray command = "timeout 60 sh '" + queueScript().toLocal8Bit() + "' start 2>&1";
+    // The script waits for the daemon up to its own deadline, and says why it gave up.
+    const QByteArray command = "timeout 300 sh '" + queueScript().toLocal8Bit() + "' start 2>&1";
     FILE *pipe = popen(command.constData(), "r");
     if (!pipe) {
-        queue.skipReason = QStringLiteral("cannot run the queue script");
+        queue.failure = QStringLiteral("cannot run the queue script");
         return queue;
     }
     QByteArray output;
@@ -73,7 +76,7 @@ CupsQueue startQueue()
             queue.outDir = QString::fromLocal8Bit(value);
     }
     if (status != 0 || queue.outDir.isEmpty() || !unset.contains("PRINTER")) {
-        queue.skipReason = QStringLiteral("CUPS with cups-pdf could not be started: ")
+        queue.failure = QStringLiteral("CUPS with cups-pdf could not be started: ")
             + QString::fromLocal8Bit(output).trimmed();
         return queue;
     }
@@ -142,6 +145,7 @@ void TestReportCups::initTestCase()
 {
     if (!m_queue.skipReason.isEmpty())
         QSKIP(qPrintable(m_queue.skipReason));
+    QVERIFY2(m_queue.failure.isEmpty(), qPrintable(m_queue.failure));
     QCOMPARE(QPrinterInfo::defaultPrinter().printerName(), QLatin1String(QUEUE_NAME));
 }
 

@@ -9,11 +9,18 @@
 #
 #   with-user-printer.sh BUILD_DIR COMMAND [ARGUMENTS...]
 #
-# Needs root. Exit status 77 means skipped (the reason is printed).
+# Needs root. Exit status 77 means skipped (the reason is printed): where there is no root, no
+# tool of CUPS or no private mount namespace. A print server that is slow to start on a busy
+# machine is waited for (QELVO_CUPS_START_TIMEOUT seconds, default 120) and, should it never
+# answer, fails the run with the reason.
 set -euo pipefail
 skip() {
     echo "SKIP: $*"
     exit 77
+}
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
 }
 here=$(cd "$(dirname "$0")" && pwd)
 queue_script=$here/../../tools/cups-pdf-queue.sh
@@ -53,14 +60,21 @@ try_mount -t overlay qelvo-build -o "lowerdir=$build_dir,upperdir=$scratch/upper
 
 # The machine's server, on the default socket, with its own queue as its default.
 unset CUPS_SERVER CUPS_SERVERROOT PRINTER LPDEST
-started=$(QELVO_CUPS_OWNER_PID=$$ "$queue_script" start) || skip "the machine's print server could not be started"
+started=$(QELVO_CUPS_OWNER_PID=$$ "$queue_script" start) || fail "the machine's print server could not be started"
 machine_dir=$(sed -n "s/^QELVO_CUPS_DIR='\(.*\)'$/\1/p" <<<"$started")
-[ -n "$machine_dir" ] || { echo "the queue script named no folder: $started" >&2; exit 1; }
+[ -n "$machine_dir" ] || fail "the queue script named no folder: $started"
 try_mount --bind "$machine_dir/run" /run/cups
+# The server answers on the default socket now, as a client without settings of its own finds it.
+deadline=$((SECONDS + ${QELVO_CUPS_START_TIMEOUT:-120}))
+until [ -S /run/cups/cups.sock ] && timeout 30 lpstat -r 2>/dev/null | grep -q "is running"; do
+    [ $SECONDS -lt $deadline ] \
+        || fail "the machine's print server does not answer on /run/cups/cups.sock: $(lpstat -r 2>&1)"
+    sleep 0.1
+done
 ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 {
     lpadmin -p machine-pdf -E -v cups-pdf:/ -P "$ppd" && lpadmin -d machine-pdf && lpadmin -x qelvo-pdf
-} >"$scratch/lpadmin.log" 2>&1 || { cat "$scratch/lpadmin.log" >&2; exit 1; }
+} >"$scratch/lpadmin.log" 2>&1 || fail "lpadmin could not set up the machine's queue: $(cat "$scratch/lpadmin.log")"
 
 # The user's default, wherever the user's settings keep it.
 export HOME=$scratch/home
@@ -72,6 +86,6 @@ export PRINTER=machine-pdf LPDEST=machine-pdf
 
 default=$(lpstat -d)
 [ "$default" = "system default destination: machine-pdf" ] \
-    || { echo "the machine's default printer is not in place: $default" >&2; exit 1; }
+    || fail "the machine's default printer is not in place: $default"
 echo "-- $default, on the machine's server at /run/cups/cups.sock and in the user's settings"
 "$@"
