@@ -498,13 +498,14 @@ bool Form1::openGivenFile(const QString &path)
 
 void Form1::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (acceptsGivenFile() && !droppedFile(event->mimeData()).isEmpty())
+    m_draggedFile = droppedFile(event->mimeData());
+    if (acceptsGivenFile() && !m_draggedFile.isEmpty())
         event->acceptProposedAction();
 }
 
 void Form1::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (acceptsGivenFile() && !droppedFile(event->mimeData()).isEmpty())
+    if (acceptsGivenFile() && !m_draggedFile.isEmpty())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -512,7 +513,12 @@ void Form1::dragMoveEvent(QDragMoveEvent *event)
 
 void Form1::dropEvent(QDropEvent *event)
 {
-    const QString path = droppedFile(event->mimeData());
+    // Between two programs on X the data can come empty at the drop after it came whole while the
+    // file was dragged over the window: the file it named then is the one dropped.
+    QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        path = m_draggedFile;
+    m_draggedFile.clear();
     if (path.isEmpty() || !acceptsGivenFile())
         return;
     event->acceptProposedAction();

@@ -162,6 +162,8 @@ private:
     ControlsSnapshot m_start;
     QString m_panelsStartFolder;
     QString m_fileToOpen;
+    // The file a drag over the window carries, as it said on entering.
+    QString m_draggedFile;
     bool m_shown = false;
     // The client size last set for the outer size; once the user has resized the window the
     // outer size is theirs.
