@@ -2,6 +2,7 @@
 // the window's own size, a second track without a restart, a file given to the program or dropped
 // onto it, the name box ready for typing, and names too long for their boxes.
 
+#include "cutnames.h"
 #include "dirlist.h"
 #include "fakeloggerrun.h"
 #include "filecontents.h"
@@ -216,6 +217,7 @@ private slots:
     void drops();
     void nameBoxReadyForTyping();
     void cutNamesShownWhole();
+    void driveCutShownWhole();
 
 private:
     void reach(Form1 &window, const QString &step);
@@ -635,6 +637,60 @@ void TestDesk::cutNamesShownWhole()
     QCOMPARE(text3->toolTip(), QString());
     QCOMPARE(shownOf(text3), QStringLiteral("three.trk"));
     QCOMPARE(user.messages(), QStringList());
+}
+
+// A drive too long for the drive list is drawn up to "…" after a whole character and shows whole
+// in its tooltip; one that fits has none.
+void TestDesk::driveCutShownWhole()
+{
+    QWidget window;
+    DriveList drives(&window);
+    drives.setGeometry(twipsRect(120, 3240, 1575, 300));
+    const QString drive = QStringLiteral("/media/user/鴨川サイクリングの記録");
+    drives.addItems({ QStringLiteral("/"), drive });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto tip = [&drives] {
+        QToolTip::hideText();
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+            return u"(a tooltip stays)"_qs;
+        const QPoint at = drives.rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, drives.mapToGlobal(at));
+        QApplication::sendEvent(&drives, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(tip(), QString());
+    const QImage root = rendered(&drives);
+    drives.setCurrentIndex(1);
+    QCOMPARE(tip(), drive);
+    // What is drawn is the name's last whole characters that fit with "…" behind them: the
+    // picture of a plain list holding just that text, whole, where one holding the whole name
+    // shows it cut at the list's edge.
+    QComboBox plain(&window);
+    plain.setGeometry(drives.geometry());
+    plain.show();
+    QStyleOptionComboBox option;
+    option.initFrom(&plain);
+    const int room
+        = plain.style()
+              ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &plain)
+              .width()
+        - 2;
+    plain.addItem(drive);
+    QVERIFY(!alike(rendered(&plain), rendered(&drives)));
+    QString seen;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, drive);
+    for (qsizetype end = graphemes.toNextBoundary(); end > 0 && end < drive.size();
+         end = graphemes.toNextBoundary()) {
+        const QString candidate = drive.left(end) + u"…"_qs;
+        if (plain.fontMetrics().horizontalAdvance(candidate) > room)
+            break;
+        plain.setItemText(0, candidate);
+        if (alike(rendered(&plain), rendered(&drives)))
+            seen = candidate;
+    }
+    QVERIFY2(!seen.isEmpty(), "the drive list shows no whole characters and \"…\"");
+    QVERIFY(rendered(&drives) != root);
 }
 
 QTEST_MAIN(TestDesk)
