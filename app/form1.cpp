@@ -16,7 +16,6 @@
 #include "serialports.h"
 #include "trackformat.h"
 #include "trackopening.h"
-#include "tracktransfer.h"
 #include "twips.h"
 #include "windowfit.h"
 #include "wrapbutton.h"

@@ -108,7 +108,7 @@ std::optional<int> WindowCommandLine::read(int argc, char *argv[])
     setUp(*m_parser, false);
     if (!m_parser->parse(arguments)) {
         print(stderr,
-            QStringLiteral("%1: %2\n「%1 --help」で使い方を表示します。\n")
+            QStringLiteral("%1: %2\n使い方は「%1 --help」で表示します。\n")
                 .arg(m_program, wrongOption(*m_parser, arguments)));
         return 2;
     }
@@ -191,9 +191,14 @@ QString WindowCommandLine::wrongOption(
 void WindowCommandLine::printHelp(int argc, char *argv[], bool listToolkitOptions) const
 {
     // The help's headings come from Qt's translation, which needs an application object; no
-    // window system is reached for it.
+    // window system is reached for it. Its usage line names the program, not the path it was
+    // started by.
+    QByteArray name = m_program.toLocal8Bit();
+    std::vector<char *> arguments(argv, argv + argc);
+    arguments[0] = name.data();
+    arguments.push_back(nullptr);
     int count = argc;
-    QCoreApplication app(count, argv);
+    QCoreApplication app(count, arguments.data());
     makeApplicationJapanese();
     QCommandLineParser parser;
     setUp(parser, listToolkitOptions);

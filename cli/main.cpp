@@ -1,12 +1,13 @@
 #include "commands.h"
 #include "commandtable.h"
+#include "inputoutput.h"
 #include "japaneseapplication.h"
 #include "standardoutput.h"
+#include "visibletext.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -51,14 +52,15 @@ int main(int argc, char *argv[])
         return endOutput(command->run(arguments));
     if (name == QLatin1String("--help") || name == QLatin1String("-h"))
         return endOutput(printOutput(programHelp()));
-    if (name == QLatin1String("--version"))
-        return endOutput(
-            printOutput(QStringLiteral("qelvo-track %1\n").arg(QStringLiteral(QELVO_VERSION))));
-    const QString reason = name.isEmpty()
-        ? QStringLiteral("コマンドを指定してください。")
-        : QStringLiteral("「%1」というコマンドはありません。").arg(name);
-    std::fputs(
-        QStringLiteral("qelvo-track: %1\n%2").arg(reason, programHelp()).toUtf8().constData(),
-        stderr);
-    return EXIT_USAGE;
+    if (name == QLatin1String("--version") || name == QLatin1String("-v"))
+        return endOutput(printOutput(versionText()));
+    if (name.isEmpty())
+        return usageError(QString(), QStringLiteral("コマンドを指定してください。"));
+    if (name.startsWith(QLatin1Char('-')) && name != STANDARD_STREAM)
+        return usageError(QString(),
+            QStringLiteral("「%1」というオプションはありません（オプションはコマンドのあとに"
+                           "書きます）。")
+                .arg(visibleText(name)));
+    return usageError(
+        QString(), QStringLiteral("「%1」というコマンドはありません。").arg(visibleText(name)));
 }

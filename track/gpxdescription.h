@@ -23,6 +23,11 @@ struct GpxFileDescription
         OnSome, // only some of the kept points have a time
     };
 
+    // The program's own values of the track read (see gpxextension.h): none in the file, read as
+    // the record, or there but not used, the points read by their positions instead, because
+    // they no longer agree with them.
+    enum class OwnValues { None, Used, NotUsed };
+
     Source source = Source::Waypoints;
     int chosen = 0; // the track or route read, from 1 among those with points; 0 for waypoints
 
@@ -50,6 +55,13 @@ struct GpxFileDescription
 
     Times times = Times::None;
     int pointsWithTime = 0; // of the kept points
+    // When every point read has a time: from the first to the last, and the time between the
+    // segments of the track read (from the last point of each to the first of the next).
+    bool everyPointTimed = false;
+    qint64 firstTime = 0; // milliseconds since 1970 UTC
+    qint64 lastTime = 0;
+    double spanSeconds = 0.0;
+    double pauseSeconds = 0.0;
     int interval = 0; // the sampling interval the times give (Regular, Irregular), else 0
     double medianSeconds = 0.0; // between successive kept points of a segment
     double shortestSeconds = 0.0;
@@ -63,6 +75,10 @@ struct GpxFileDescription
     QStringList otherElements;
     bool roundedForGpx = false; // single precision, shortest decimals
     bool roundedForTrackFile = false; // 7 significant digits
+
+    OwnValues ownValues = OwnValues::None;
+    QString ownValuesReason; // why they were not used, a sentence
+    qint64 fixWaypoints = 0; // of the waypoints, the origin and end fixes of own values used
 
     int tracks() const { return int(trackSegments.size()); }
     int segmentsInFile() const

@@ -88,7 +88,14 @@ QString gpxReadNoticeOf(const QString &subject, const GpxFileDescription &file, 
                                     "個）を読みました。ほかのルートは読んでいません。")
                          .arg(file.routes)
                          .arg(file.pointsRead));
-    if (const QString interval = intervalLine(file); !interval.isEmpty())
+    if (file.ownValues == GpxFileDescription::OwnValues::NotUsed)
+        lines.append(QStringLiteral("トラックには ＱＥＬＶＯ が書いた値（拡張 qelvo:track）があり"
+                                    "ますが、点と合わないので使わず、ほかの GPX と同じく点の位置"
+                                    "から読みました。%1")
+                         .arg(file.ownValuesReason));
+    // Own values used give the interval as written, whatever the times say.
+    if (const QString interval = intervalLine(file);
+        !interval.isEmpty() && file.ownValues != GpxFileDescription::OwnValues::Used)
         lines.append(interval);
     if (file.pointsRead > file.pointsKept)
         lines.append(QStringLiteral("点は%1個ありました。等間隔に間引いて%2個を読み込みました。")
@@ -131,8 +138,9 @@ QString gpxDroppedNotice(const GpxFileDescription &file, TrackFormat output)
     const int otherRoutes = file.routes - (file.source == Source::Route ? 1 : 0);
     if (otherRoutes > 0)
         dropped.append(QStringLiteral("ルート %1 本").arg(otherRoutes));
-    if (file.source != Source::Waypoints && file.waypoints > 0)
-        dropped.append(QStringLiteral("ウェイポイント %1 個").arg(file.waypoints));
+    if (const qint64 waypoints = file.waypoints - file.fixWaypoints;
+        file.source != Source::Waypoints && waypoints > 0)
+        dropped.append(QStringLiteral("ウェイポイント %1 個").arg(waypoints));
     if (dropped.isEmpty())
         return {};
     return QStringLiteral("GPX の次のものは変換先に残りません：%1。")

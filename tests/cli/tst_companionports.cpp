@@ -4,6 +4,7 @@
 
 #include "endstatement.h"
 #include "filecontents.h"
+#include "jsonpeers.h"
 #include "pluggeddevices.h"
 #include "programrun.h"
 
@@ -85,6 +86,25 @@ void TestCompanionPorts::portsListed()
                        "/dev/ttyS0\t空き\t-\t内蔵シリアルポート\t-\n")
             .arg(link)
             .arg(holder.processId()));
+
+    // The same ports for a script, field by field.
+    const Run json = runCompanion({ "ports", "--json" });
+    QCOMPARE(json.status, 0);
+    QCOMPARE(json.err, QString());
+    const QString problems = jsonProblems(json.out);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    QCOMPARE(
+        jq(QStringLiteral(".[] | [.device, .held, .byId, .kind, .manufacturer, .product, "
+                          ".serialNumber, .usbId, .description, (.holders | map(\"\\(.program) "
+                          "\\(.pid)\") | join(\",\")), .lock] | map(tostring) | join(\"|\")"),
+            json.out),
+        QStringLiteral("/dev/ttyUSB0|false|%1|usbAdapter|FTDI|FT232R USB UART|A6008isP|0403:6001|"
+                       "FTDI FT232R USB UART（シリアル番号 A6008isP、USB 0403:6001）||null\n"
+                       "/dev/ttyUSB1|true|null|usbAdapter|null|null|null|null|USB シリアル変換器|"
+                       "sleep %2|null\n"
+                       "/dev/ttyS0|false|null|builtIn|null|null|null|null|内蔵シリアルポート||null")
+            .arg(link)
+            .arg(holder.processId()));
 }
 
 void TestCompanionPorts::noPortListed()
@@ -93,6 +113,11 @@ void TestCompanionPorts::noPortListed()
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, QByteArray());
     QCOMPARE(r.err, QStringLiteral("qelvo-track: %1\n").arg(noSerialPortMessage()));
+    // For a script, an empty array; the advice still on standard error.
+    const Run json = runCompanion({ "ports", "--json" });
+    QCOMPARE(json.status, 0);
+    QCOMPARE(jq(QStringLiteral("length"), json.out), QStringLiteral("0"));
+    QCOMPARE(json.err, r.err);
 }
 
 void TestCompanionPorts::portsRefusesArguments_data()

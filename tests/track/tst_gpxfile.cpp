@@ -1,8 +1,10 @@
 #include "filecontents.h"
 #include "filledtrack.h"
 #include "geodesy.h"
+#include "gpxextension.h"
 #include "gpxmessages.h"
 #include "gpxreader.h"
+#include "gpxschema.h"
 #include "gpxwriter.h"
 #include "namedpipe.h"
 #include "trackcompare.h"
@@ -246,7 +248,8 @@ void TestGpxFile::readByGpsbabel()
     QString error, warning;
     const QString path = dir.filePath(QStringLiteral("out.gpx"));
     QVERIFY2(writeTrackFile(path, *track, &error, &warning, TrackFormat::Gpx), qPrintable(error));
-    QVERIFY(!run(QStringLiteral("xmllint"), { QStringLiteral("--noout"), path }).isNull());
+    const QString invalid = gpxSchemaProblems(path);
+    QVERIFY2(invalid.isEmpty(), qPrintable(invalid));
 
     const QList<QList<double>> rows = gpsbabelRows(path);
     QCOMPARE(rows.size(), qsizetype(track->pointCount));
@@ -291,7 +294,30 @@ void TestGpxFile::gpx11Structure()
     QCOMPARE(xpath(path, QStringLiteral("string(/*/*[2]/*[1])")), QStringLiteral("38.5"));
     // desc comes before trkseg within trk, and the conversion is told there.
     QCOMPARE(xpath(path, QStringLiteral("name(/*/*[4]/*[1])")), QStringLiteral("desc"));
-    QCOMPARE(xpath(path, QStringLiteral("name(/*/*[4]/*[2])")), QStringLiteral("trkseg"));
+    QCOMPARE(xpath(path, QStringLiteral("name(/*/*[4]/*[2])")), QStringLiteral("extensions"));
+    QCOMPARE(xpath(path, QStringLiteral("name(/*/*[4]/*[3])")), QStringLiteral("trkseg"));
+    // The record's own values: the track's in the track's extensions, each point's metres in its.
+    const QString own = QStringLiteral("/*/*[4]/*[2]/*[namespace-uri()='%1' and local-name()='%2']")
+                            .arg(QELVO_GPX_NAMESPACE, QelvoGpx::TRACK);
+    QCOMPARE(xpath(path, QStringLiteral("count(/*/*[4]/*[2]/*)")), QStringLiteral("1"));
+    QCOMPARE(xpath(path,
+                 QStringLiteral("concat(%1/@pointCount, ' ', %1/@sampleInterval, ' ', "
+                                "%1/@coordMode, ' ', %1/@auxCode)")
+                     .arg(own)),
+        QStringLiteral("400 2 1 1"));
+    QCOMPARE(xpath(path,
+                 QStringLiteral("concat(%1/*[local-name()='originFix']/@x, ' ', "
+                                "%1/*[local-name()='endFix']/@z)")
+                     .arg(own)),
+        QStringLiteral("135.7681 45.1"));
+    QVERIFY(xpath(path, QStringLiteral("string(%1/@positions)").arg(own)).startsWith("sha1:"));
+    QCOMPARE(xpath(path,
+                 QStringLiteral("concat(//*[local-name()='trkpt'][1]/*[2]/*/@x, ' ', "
+                                "//*[local-name()='trkpt'][1]/*[2]/*/@y)")),
+        QStringLiteral("2.8 8.9"));
+    QCOMPARE(xpath(path,
+                 QStringLiteral("count(//*[local-name()='trkpt']/*[local-name()='extensions'])")),
+        QStringLiteral("400"));
     QVERIFY(xpath(path, QStringLiteral("string(/*/*[4]/*[1])"))
                 .contains(QLatin1String("LocalCartesian")));
     const QString metadata = xpath(path, QStringLiteral("string(/*/*[1]/*[1])"));
@@ -1047,10 +1073,8 @@ void TestGpxFile::formatByNameAndContent()
         *held = *before;
         QVERIFY2(readTrackFile(path, *held, &error, &opened), qPrintable(error));
         QCOMPARE(opened.format, TrackFormat::Gpx);
-        QCOMPARE(held->coordMode, qint16(0));
-        QCOMPARE(held->auxCode, qint16(0));
-        QCOMPARE(held->sampleInterval, track->sampleInterval);
-        QCOMPARE(held->pointCount, track->pointCount);
+        // The program's own GPX gives back the record it was written from.
+        QCOMPARE(trackDifference(*held, *track), QString());
         QCOMPARE(opened.notice, QString());
     }
     const QString asTrackFile = writeFileIn(dir.path(), QStringLiteral("saved-as.gpx"), trackBytes);
