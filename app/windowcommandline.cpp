@@ -73,6 +73,12 @@ void WindowCommandLine::addOption(const QCommandLineOption &option)
     m_options.append(option);
 }
 
+void WindowCommandLine::addPositionalArgument(
+    const QString &name, const QString &description, const QString &syntax)
+{
+    m_positional.append({ name, description, syntax });
+}
+
 void WindowCommandLine::setUp(QCommandLineParser &parser, bool listToolkitOptions) const
 {
     // Qt's own options are written with one dash ("-platform xcb") as well as two.
@@ -82,6 +88,8 @@ void WindowCommandLine::setUp(QCommandLineParser &parser, bool listToolkitOption
     if (!m_version.isEmpty())
         parser.addVersionOption();
     parser.addOptions(m_options);
+    for (const Positional &p : m_positional)
+        parser.addPositionalArgument(p.name, p.description, p.syntax);
     for (const ToolkitOption &t : TOOLKIT_OPTIONS) {
         QCommandLineOption option(QString::fromLatin1(t.name), QString::fromUtf8(t.description),
             t.valueName ? QString::fromLatin1(t.valueName) : QString());
@@ -111,6 +119,15 @@ std::optional<int> WindowCommandLine::read(int argc, char *argv[])
     if (!m_version.isEmpty() && m_parser->isSet(QStringLiteral("version"))) {
         print(stdout, QStringLiteral("%1 %2\n").arg(m_program, m_version));
         return 0;
+    }
+    if (const QStringList given = m_parser->positionalArguments();
+        given.size() > m_positional.size()) {
+        print(stderr,
+            QStringLiteral("%1: 余分な引数「%2」があります（とる引数は %3 個までです）。\n"
+                           "「%1 --help」で使い方を表示します。\n")
+                .arg(m_program, given[m_positional.size()])
+                .arg(m_positional.size()));
+        return 2;
     }
     const qsizetype end = arguments.indexOf(QStringLiteral("--"));
     for (int i = 0; i < argc; ++i) {
@@ -196,4 +213,9 @@ QString WindowCommandLine::value(const QCommandLineOption &option) const
 bool WindowCommandLine::isSet(const QCommandLineOption &option) const
 {
     return m_parser && m_parser->isSet(option);
+}
+
+QStringList WindowCommandLine::positionalArguments() const
+{
+    return m_parser ? m_parser->positionalArguments() : QStringList();
 }

@@ -217,6 +217,8 @@ private slots:
     void intervalFromTimes();
     void tracksAndSegments_data();
     void tracksAndSegments();
+    void tracksToChooseFrom_data();
+    void tracksToChooseFrom();
     void whatIsDropped_data();
     void whatIsDropped();
     void badFiles_data();
@@ -727,6 +729,11 @@ void TestGpxFile::tracksAndSegments()
     QCOMPARE(notice,
         told.isEmpty() ? QString()
                        : QStringLiteral("ファイル「t.gpx」を GPX として読みました。\n") + told);
+    // For a reader who chose the track among the file's and sees its segments apart, the tracks
+    // go untold.
+    const bool ofTracks = told.startsWith(QStringLiteral("点のあるトラック"));
+    QCOMPARE(gpxReadNoticeOf(QStringLiteral("ファイル「t.gpx」"), file, false),
+        ofTracks ? QString() : notice);
 
     // The length is that of the segments, without the jumps between them.
     double segments = 0.0;
@@ -745,6 +752,56 @@ void TestGpxFile::tracksAndSegments()
     QCOMPARE(length, segments);
     if (!segmentStarts.isEmpty())
         QVERIFY(summarizeTrack(*held).lengthMetres > length + 100000);
+}
+
+void TestGpxFile::tracksToChooseFrom_data()
+{
+    QTest::addColumn<QByteArray>("gpx");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<qint64>>("points");
+    QTest::addColumn<QList<int>>("segments");
+    QTest::addColumn<QStringList>("firstTimes"); // ISO, UTC; empty where none
+
+    QTest::newRow("a named track, an empty one left out, an unnamed one")
+        << MIXED << QStringList { "A", "" } << QList<qint64> { 5, 4 } << QList<int> { 2, 1 }
+        << QStringList { "", "" };
+    const QByteArray timed = GPX_HEAD
+        + "<trk><name>  朝の\n 散歩 </name><trkseg><trkpt lat=\"35\" lon=\"135\"/>"
+          "<trkpt lat=\"35.1\" lon=\"135\"><time>2024-05-01T09:00:05Z</time></trkpt>"
+          "<trkpt lat=\"35.2\" lon=\"135\"><time>2024-05-01T09:00:10Z</time></trkpt>"
+          "</trkseg></trk>\n<trk><name>帰り</name>"
+        + segmentGpx(36, 2)
+        + "<trkseg><trkpt lat=\"37\" lon=\"135\"><time>2024-05-01T18:30:00+09:00</time>"
+          "</trkpt></trkseg></trk></gpx>\n";
+    QTest::newRow("names and first times")
+        << timed << QStringList { u"朝の 散歩"_qs, u"帰り"_qs } << QList<qint64> { 3, 3 }
+        << QList<int> { 1, 2 } << QStringList { "2024-05-01T09:00:05Z", "2024-05-01T09:30:00Z" };
+}
+
+// What the file tells of each of its tracks, to choose one by: the same whichever is read.
+void TestGpxFile::tracksToChooseFrom()
+{
+    QFETCH(QByteArray, gpx);
+    QFETCH(QStringList, names);
+    QFETCH(QList<qint64>, points);
+    QFETCH(QList<int>, segments);
+    QFETCH(QStringList, firstTimes);
+    for (int wanted = 1; wanted <= names.size(); ++wanted) {
+        auto track = std::make_unique<TrackRecord>();
+        QString reason;
+        GpxFileDescription file;
+        QVERIFY2(readGpxBytes(gpx, *track, &reason, &file, wanted), qPrintable(reason));
+        QCOMPARE(file.trackFacts.size(), std::size_t(names.size()));
+        for (int i = 0; i < names.size(); ++i) {
+            const GpxFileDescription::TrackFacts &facts = file.trackFacts[std::size_t(i)];
+            QCOMPARE(facts.name, names[i]);
+            QCOMPARE(facts.points, points[i]);
+            QCOMPARE(file.trackSegments[std::size_t(i)], segments[i]);
+            QCOMPARE(facts.firstTime.isValid() ? facts.firstTime.toUTC().toString(Qt::ISODate)
+                                               : QString(),
+                firstTimes[i]);
+        }
+    }
 }
 
 void TestGpxFile::whatIsDropped_data()
