@@ -64,7 +64,7 @@ private:
 
 int chooseFromList(QWidget *parent, const ChoiceBoxNames &names, const QString &text,
     const QList<QListWidgetItem *> &items, const QString &acceptCaption,
-    std::chrono::milliseconds returnAfter)
+    std::optional<std::chrono::milliseconds> returnAfter)
 {
     QDialog box(parent);
     box.setObjectName(QLatin1String(names.box));
@@ -103,9 +103,9 @@ int chooseFromList(QWidget *parent, const ChoiceBoxNames &names, const QString &
     follow();
     accept->setDefault(true);
     clickOnEnter(list, accept, chosen);
-    if (returnAfter > std::chrono::milliseconds::zero()) {
+    if (returnAfter) {
         // After clickOnEnter: the filter installed last sees the key first.
-        auto *guard = new ReturnGuard(&box, returnAfter);
+        auto *guard = new ReturnGuard(&box, *returnAfter);
         for (QWidget *control : { static_cast<QWidget *>(list), static_cast<QWidget *>(accept),
                  static_cast<QWidget *>(cancel) })
             guard->guard(control);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 class QListWidgetItem;
 class QWidget;
@@ -23,10 +24,10 @@ struct ChoiceBoxNames
 // chosen. The first item that can is chosen at the start; Enter or a double-click accepts the item
 // chosen, Escape cancels. Modal: returns the row of the item accepted, -1 when the user cancelled.
 //
-// With returnAfter above zero, Return is taken only once the box has been shown for that long (the
+// With returnAfter given, Return is taken only once the box has been shown for that long (the
 // box's property "takesReturn" turns true then), and a repeated Return never: a box that comes up
 // after a Return would otherwise take a double tap or the key's repeat for an answer the user
 // never gave. The arrow keys, Escape and the mouse work at once.
 int chooseFromList(QWidget *parent, const ChoiceBoxNames &names, const QString &text,
     const QList<QListWidgetItem *> &items, const QString &acceptCaption,
-    std::chrono::milliseconds returnAfter = std::chrono::milliseconds::zero());
+    std::optional<std::chrono::milliseconds> returnAfter = std::nullopt);
