@@ -1,5 +1,6 @@
 #include "windowcommandline.h"
 
+#include "filenames.h"
 #include "japaneseapplication.h"
 
 #include <QCoreApplication>
@@ -101,9 +102,16 @@ void WindowCommandLine::setUp(QCommandLineParser &parser, bool listToolkitOption
 
 std::optional<int> WindowCommandLine::read(int argc, char *argv[])
 {
+    // On POSIX systems a file given by a name that is not UTF-8 (written on an older PC) is its
+    // bytes (filenames.h); Windows hands argv over in the system's code page.
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
+    for (int i = 0; i < argc; ++i) {
+#ifdef Q_OS_WIN
         arguments.append(QString::fromLocal8Bit(argv[i]));
+#else
+        arguments.append(fileNameFromBytes(QByteArray(argv[i])));
+#endif
+    }
     m_parser = std::make_unique<QCommandLineParser>();
     setUp(*m_parser, false);
     if (!m_parser->parse(arguments)) {
