@@ -285,6 +285,8 @@ void receiveWithProgress(TrackTransfer &transfer)
         toStderr(QStringLiteral(
             "シリアルポート %1 で受信を待っています。ＱＥＬＶＯ で送信を始めてください。\n")
                      .arg(transfer.portName()));
+        if (const QString skipped = skippedPortsText(transfer.skippedPorts()); !skipped.isEmpty())
+            toStderr(skipped + QLatin1Char('\n'));
         transfer.runTicks([&catcher] { return catcher.interrupted(); });
     }
     progress.endLine();
@@ -418,6 +420,10 @@ int runConvert(const QStringList &arguments)
         TrackFormat format = TrackFormat::TrackFile;
         if (!outputFormat(out, to, gpxProducer(producer), &format, &error))
             return usageError(command, error);
+        if (const QString refusal
+            = singleOutputRefusal(in, out, to, parsed.isSet(QStringLiteral("--force")), arguments);
+            !refusal.isEmpty())
+            return usageError(command, refusal);
         QStringList consumer = fromStandardInput(command, parsed, out);
         if (to)
             consumer << TO_OPTION << parsed.value(TO_OPTION);
@@ -435,11 +441,8 @@ int runConvert(const QStringList &arguments)
         return usageError(command,
             QStringLiteral(
                 "-d で書くときは、標準入力「-」は読めません（出力の名前がありません）。"));
-    const QFileInfo place(folder);
-    if (!place.isDir()) {
-        printError((place.exists() ? QStringLiteral("「%1」はフォルダーではありません。")
-                                   : QStringLiteral("フォルダー「%1」がありません。"))
-                       .arg(visiblePath(folder)));
+    if (const QString refusal = outputFolderRefusal(folder); !refusal.isEmpty()) {
+        printError(refusal);
         return EXIT_FAILED;
     }
     bool failed = false;
@@ -448,9 +451,13 @@ int runConvert(const QStringList &arguments)
         if (!c.refusal.isEmpty()) {
             printError(c.refusal);
             failed = true;
-        } else if (!convertOne(choice, c.input, c.output, *to, true,
-                       fromStandardInput(command, parsed, c.output)
-                           << TO_OPTION << parsed.value(TO_OPTION))) {
+            continue;
+        }
+        if (!c.notice.isEmpty())
+            printError(c.notice);
+        if (!convertOne(choice, c.input, c.output, *to, true,
+                fromStandardInput(command, parsed, c.output)
+                    << TO_OPTION << parsed.value(TO_OPTION))) {
             failed = true;
         }
     }
@@ -545,6 +552,7 @@ int runPage(const QStringList &arguments)
     texts.fileName = isStandardStream(in) ? QString() : QFileInfo(in).fileName();
     texts.note = parsed.value(QStringLiteral("--note"));
     texts.now = QDateTime::currentDateTime();
+    texts.segmentStarts = opened.gpx.segmentStarts;
     // The page prints the scale the window's plot shows after "グラフ処理": its automatic view's
     // width.
     texts.scaleText = automaticScaleText(*track);

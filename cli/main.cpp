@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "commandtable.h"
+#include "filenames.h"
 #include "inputoutput.h"
 #include "japaneseapplication.h"
 #include "standardoutput.h"
@@ -24,6 +25,22 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
     defaultHandler(type, context, message);
 }
 
+// The arguments after the program's name. On POSIX systems each is the bytes given, so that a file
+// name that is not UTF-8 reaches its file (filenames.h); Windows gives them in UTF-16.
+QStringList commandLineArguments(int argc, char *argv[])
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return QCoreApplication::arguments().mid(1);
+#else
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(fileNameFromBytes(QByteArray(argv[i])));
+    return arguments;
+#endif
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -46,7 +63,7 @@ int main(int argc, char *argv[])
     // The page is the window's page: the same fonts, whatever the locale.
     makeApplicationJapanese();
 
-    QStringList arguments = QCoreApplication::arguments().mid(1);
+    QStringList arguments = commandLineArguments(argc, argv);
     const QString name = arguments.isEmpty() ? QString() : arguments.takeFirst();
     if (command)
         return endOutput(command->run(arguments));

@@ -34,7 +34,8 @@ struct ReadPoint
     double exactLatitude;
     double exactLongitude;
     double exactAltitude;
-    qint64 time; // milliseconds since 1970 UTC, or NO_TIME
+    qint64 time; // milliseconds since 1970 UTC, or NO_TIME, or UNREADABLE_TIME
+    QString unreadableTime; // the text of a time that does not read
     bool hasElevation;
     // A metric point's values as the logger sent them, from the program's own extension.
     bool hasOwn;
@@ -65,6 +66,8 @@ struct ReadSource
     std::vector<std::size_t> segmentStarts; // indices into points of segments after the first
     int segments = 0;
     quint64 lastSegment = 0; // the serial of the segment of the last point
+    QString name;
+    qint64 firstTime = NO_TIME;
     bool names = false;
     bool extensions = false;
     QStringList otherElements;
@@ -109,15 +112,31 @@ NumberResult parseSingle(QStringView text, float *value, double *exact)
     return NumberResult::Ok;
 }
 
-// An xsd:dateTime; one without a zone is UTC, as GPX's times are. NO_TIME where it reads as none.
+constexpr qint64 UNREADABLE_TIME = NO_TIME + 1;
+
+bool hasTime(const ReadPoint &point)
+{
+    return point.time != NO_TIME && point.time != UNREADABLE_TIME;
+}
+
+// An xsd:dateTime; one without a zone is UTC, as GPX's times are. A leap second (23:59:60) is
+// read as the second after 23:59:59, the next day's 00:00:00: the two steps around it then take
+// two seconds, as they did. UNREADABLE_TIME where it reads as no time.
 qint64 parseTime(const QString &text)
 {
-    QDateTime time = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+    static const QRegularExpression leap(QStringLiteral("^(.*T\\d\\d:\\d\\d:)60((?:\\.\\d+)?.*)$"));
+    QString written = text.trimmed();
+    qint64 added = 0;
+    if (const QRegularExpressionMatch m = leap.match(written); m.hasMatch()) {
+        written = m.captured(1) + QStringLiteral("59") + m.captured(2);
+        added = 1000;
+    }
+    QDateTime time = QDateTime::fromString(written, Qt::ISODateWithMs);
     if (!time.isValid())
-        return NO_TIME;
+        return UNREADABLE_TIME;
     if (time.timeSpec() == Qt::LocalTime)
         time.setTimeSpec(Qt::UTC);
-    return time.toMSecsSinceEpoch();
+    return time.toMSecsSinceEpoch() + added;
 }
 
 QString shown(QStringView text)
@@ -171,6 +190,7 @@ private:
     bool m_keepCurrent = false;
     quint64 m_segmentSerial = 0; // counts every segment started
     std::vector<int> m_trackSegments; // of each track with points so far
+    std::vector<GpxFileDescription::TrackFacts> m_trackFacts; // likewise
     int m_routes = 0; // with points so far
     int m_sampleInterval = 0;
 };
@@ -261,6 +281,10 @@ bool GpxReader::readStart(QStringList &open)
         return readExtensions(&m_current, nullptr);
     } else if (inSource && name == QLatin1String("trkseg")) {
         ++m_segmentSerial;
+    } else if (inSource && open.size() == 1 && name == QLatin1String("name")) {
+        m_current.noteElement(name);
+        m_current.name = m_xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+        return m_xml.hasError() ? xmlFailure() : true;
     } else if (inSource
         && (open.size() == 1 || (open.size() == 2 && parent == QLatin1String("trkseg")))) {
         m_current.noteElement(name);
@@ -277,9 +301,13 @@ void GpxReader::readEnd(QStringList &open)
     // A track of the program's own with no point (a track file's count 0, -1 or -2) still counts.
     if (!open.isEmpty() || (m_current.count == 0 && !m_current.own.present))
         return;
-    if (name == QLatin1String("trk"))
+    if (name == QLatin1String("trk")) {
         m_trackSegments.push_back(m_current.segments);
-    else if (name == QLatin1String("rte"))
+        m_trackFacts.push_back({ m_current.name, m_current.count,
+            m_current.firstTime == NO_TIME
+                ? QDateTime()
+                : QDateTime::fromMSecsSinceEpoch(m_current.firstTime, Qt::UTC) });
+    } else if (name == QLatin1String("rte"))
         ++m_routes;
     else
         return;
@@ -338,6 +366,8 @@ bool GpxReader::readPoint(const QString &element, ReadSource *source)
         source->lastSegment = m_segmentSerial;
     }
     ++source->count;
+    if (source->firstTime == NO_TIME)
+        source->firstTime = point.time;
     if (keep)
         source->points.push_back(point);
     return true;
@@ -380,6 +410,8 @@ bool GpxReader::readPointContent(const QString &element, ReadPoint *point, ReadS
                 if (m_xml.hasError())
                     return xmlFailure();
                 point->time = parseTime(text);
+                if (point->time == UNREADABLE_TIME)
+                    point->unreadableTime = text;
                 continue;
             }
             if (depth == 0)
@@ -516,6 +548,7 @@ void GpxReader::readDescription()
 bool GpxReader::choose(const ReadSource **source, GpxFileDescription *file, QString *reason) const
 {
     file->trackSegments = m_trackSegments;
+    file->trackFacts = m_trackFacts;
     file->routes = m_routes;
     file->waypoints = m_waypoints.count;
     const int tracks = int(m_trackSegments.size());
@@ -555,10 +588,14 @@ void describeTimes(const std::vector<const ReadPoint *> &kept, const std::vector
     GpxFileDescription *file)
 {
     using Times = GpxFileDescription::Times;
-    file->pointsWithTime = int(std::count_if(
-        kept.begin(), kept.end(), [](const ReadPoint *p) { return p->time != NO_TIME; }));
+    for (const ReadPoint *p : kept) {
+        if (p->time == UNREADABLE_TIME && file->unreadableTimes++ == 0)
+            file->firstUnreadableTime = shown(p->unreadableTime);
+    }
+    file->pointsWithTime = int(
+        std::count_if(kept.begin(), kept.end(), [](const ReadPoint *p) { return hasTime(*p); }));
     if (file->pointsWithTime == 0) {
-        file->times = Times::None;
+        file->times = file->unreadableTimes > 0 ? Times::Unreadable : Times::None;
         return;
     }
     if (file->pointsWithTime < int(kept.size())) {
@@ -582,8 +619,10 @@ void describeTimes(const std::vector<const ReadPoint *> &kept, const std::vector
     file->medianSeconds = medianMs / 1000.0;
     file->shortestSeconds = double(steps.front()) / 1000.0;
     file->longestSeconds = double(steps.back()) / 1000.0;
+    // The logger samples every 1 to 255 whole seconds: a median under a second (sub-second
+    // logging) is none of them, and rounding it up to 1 s would stretch the track's duration.
     const double rounded = std::round(file->medianSeconds);
-    if (rounded < 1.0 || rounded > 255.0) {
+    if (file->medianSeconds < 1.0 || rounded > 255.0) {
         file->times = Times::OutOfRange;
         return;
     }
@@ -723,8 +762,7 @@ bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
     }
     describeTimes(keptPoints, segment, &file);
     file.everyPointTimed = n > 0
-        && std::all_of(
-            points.begin(), points.end(), [](const ReadPoint &p) { return p.time != NO_TIME; });
+        && std::all_of(points.begin(), points.end(), [](const ReadPoint &p) { return hasTime(p); });
     if (file.everyPointTimed) {
         file.firstTime = points.front().time;
         file.lastTime = points.back().time;

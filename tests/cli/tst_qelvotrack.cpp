@@ -128,9 +128,11 @@ private slots:
     void infoAsJson();
     void pageIsTheWindowsPage_data();
     void pageIsTheWindowsPage();
+    void pageDrawsSegmentsApart();
     void receiveToStandardOutput();
     void receiveToGpx_data();
     void receiveToGpx();
+    void bytesSentOnceTheLineIsSetUpAreKept();
     void unsavableReceiveGoesToStandardOutput();
     void failedReceiveWritesNothing();
     void failedReceiveKeepsPartialOnlyWhenAsked_data();
@@ -621,6 +623,36 @@ void TestQelvoTrack::pageIsTheWindowsPage()
     QCOMPARE(pdfFonts(pdf), QStringList { DESIGN_UI_FAMILY });
 }
 
+// A GPX track of two segments is drawn on the page as the window prints it: no line across the
+// gap, one line fewer than the same points in one segment.
+void TestQelvoTrack::pageDrawsSegmentsApart()
+{
+    const auto gpx = [](bool split) {
+        QByteArray points[2];
+        for (int i = 0; i < 6; ++i)
+            points[i / 3] += QByteArray("<trkpt lat=\"35.0") + QByteArray::number(i)
+                + "\" lon=\"135.0" + QByteArray::number(i * i) + "\"/>";
+        const QByteArray between = split ? "</trkseg><trkseg>" : "";
+        return "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\" "
+               "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>"
+            + points[0] + between + points[1] + "</trkseg></trk></gpx>";
+    };
+    QTemporaryDir dir;
+    const auto lines = [&](bool split) {
+        const QString in
+            = dir.filePath(split ? QStringLiteral("two.gpx") : QStringLiteral("one.gpx"));
+        writeFile(in, gpx(split));
+        const QString out = in + QStringLiteral(".svg");
+        const Run r = runCompanion({ "page", in, "-o", out });
+        if (r.status != 0)
+            return -1;
+        return int(contents(out).count("<line "));
+    };
+    const int joined = lines(false);
+    QVERIFY(joined > 5);
+    QCOMPARE(lines(true), joined - 1);
+}
+
 void TestQelvoTrack::receiveToStandardOutput()
 {
     FakeLoggerRun logger;
@@ -681,6 +713,30 @@ void TestQelvoTrack::receiveToGpx()
     }
     QCOMPARE(r.out, QByteArray());
     QCOMPARE(contents(dir.filePath(file)), expected);
+}
+
+// The logger may send the moment the line is set up. Every call on the terminal is held for a
+// while once it returns, so that bytes arrive between the settings and whatever the receiver does
+// next: none of them may be dropped as if they came before the receive.
+void TestQelvoTrack::bytesSentOnceTheLineIsSetUpAreKept()
+{
+    if (const QString problem = straceProblem(); !problem.isEmpty())
+        QSKIP(qPrintable(problem));
+    FakeLoggerRun logger;
+    const QString device = logger.start({ "--pause", "0", "--generate", "12" });
+    QVERIFY(!device.isEmpty());
+    const Run r = runCompanion({ "receive", "--port", device },
+        { .through = straceCommand({ "-f", "-o", "/dev/null", "-e", "trace=ioctl", "-e",
+              "inject=ioctl:delay_exit=300ms" }) });
+    QVERIFY(logger.finish());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    TrackRecord received;
+    QBuffer buffer;
+    buffer.setData(r.out);
+    buffer.open(QIODevice::ReadOnly);
+    QString reason;
+    QVERIFY2(readTrack(buffer, received, &reason), qPrintable(reason));
+    QCOMPARE(received.pointCount, 12);
 }
 
 // The transfer cannot be had again: a track that its file cannot take is not lost.

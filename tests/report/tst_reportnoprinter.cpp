@@ -70,6 +70,7 @@ private slots:
     void declined_data();
     void declined();
 #ifdef Q_OS_UNIX
+    void silentServerIsNamed();
     void unwritablePdfReported();
 #endif
     void pdfDialogInJapanese_data();
@@ -146,6 +147,28 @@ void TestReportNoPrinter::declined()
 }
 
 #ifdef Q_OS_UNIX
+// The print server does not answer (here its socket is not there): the question says that, not
+// that no printer is set up, and still offers the PDF.
+void TestReportNoPrinter::silentServerIsNamed()
+{
+    auto track = sampleTrack();
+    QWidget window;
+    ModalUser user;
+    QString question;
+    user.expect(QLatin1String(REPORT_PDF_QUESTION_NAME), [&](QWidget *box) {
+        question = static_cast<QMessageBox *>(box)->text();
+        clickButton(QStringLiteral("いいえ"))(box);
+    });
+
+    printReport(&window, *track, sampleTexts());
+
+    QVERIFY(user.allAnswered());
+    QCOMPARE(question,
+        QStringLiteral("印刷サーバー「%1」が応答しないので、プリンタを使えません。\n"
+                       "グラフをPDFファイルに保存しますか？")
+            .arg(QString::fromLocal8Bit(qgetenv("CUPS_SERVER"))));
+}
+
 void TestReportNoPrinter::unwritablePdfReported()
 {
     // Nobody, root included, creates files in /proc.
