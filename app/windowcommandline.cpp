@@ -1,12 +1,12 @@
 #include "windowcommandline.h"
 
+#include "commandlinetext.h"
 #include "filenames.h"
 #include "japaneseapplication.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -44,12 +44,6 @@ const ToolkitOption TOOLKIT_OPTIONS[] = {
     { "nograb", nullptr, "マウスとキーボードを占有しない（デバッガで使う）。" },
     { "dograb", nullptr, "デバッガの中でもマウスとキーボードを占有する。" },
 };
-
-void print(std::FILE *stream, const QString &text)
-{
-    std::fputs(text.toUtf8().constData(), stream);
-    std::fflush(stream);
-}
 
 // The name of an option as written ("--port=x", "-platform") without its dashes and value.
 QString optionName(const QString &argument)
@@ -115,7 +109,7 @@ std::optional<int> WindowCommandLine::read(int argc, char *argv[])
     m_parser = std::make_unique<QCommandLineParser>();
     setUp(*m_parser, false);
     if (!m_parser->parse(arguments)) {
-        print(stderr,
+        writeCommandLineText(CommandLineStream::Error,
             QStringLiteral("%1: %2\n使い方は「%1 --help」で表示します。\n")
                 .arg(m_program, wrongOption(*m_parser, arguments)));
         return 2;
@@ -125,12 +119,13 @@ std::optional<int> WindowCommandLine::read(int argc, char *argv[])
         return 0;
     }
     if (!m_version.isEmpty() && m_parser->isSet(QStringLiteral("version"))) {
-        print(stdout, QStringLiteral("%1 %2\n").arg(m_program, m_version));
+        writeCommandLineText(
+            CommandLineStream::Output, QStringLiteral("%1 %2\n").arg(m_program, m_version));
         return 0;
     }
     if (const QStringList given = m_parser->positionalArguments();
         given.size() > m_positional.size()) {
-        print(stderr,
+        writeCommandLineText(CommandLineStream::Error,
             QStringLiteral("%1: 余分な引数「%2」があります（とる引数は %3 個までです）。\n"
                            "「%1 --help」で使い方を表示します。\n")
                 .arg(m_program, given[m_positional.size()])
@@ -206,11 +201,11 @@ void WindowCommandLine::printHelp(int argc, char *argv[], bool listToolkitOption
     arguments[0] = name.data();
     arguments.push_back(nullptr);
     int count = argc;
-    QCoreApplication app(count, arguments.data());
+    const std::unique_ptr<QCoreApplication> app = commandLineApplication(count, arguments.data());
     makeApplicationJapanese();
     QCommandLineParser parser;
     setUp(parser, listToolkitOptions);
-    print(stdout, parser.helpText());
+    writeCommandLineText(CommandLineStream::Output, parser.helpText());
 }
 
 QString WindowCommandLine::value(const QCommandLineOption &option) const

@@ -62,6 +62,7 @@ private slots:
     void cleanup();
     void openReadsTheChosenFileNotTheTypedName();
     void refusedFileKeepsTrackAndPanel();
+#ifdef Q_OS_UNIX
     void saveUntouchedUsesTheInitialName();
     void failedSaveKeepsPanelForAnotherTry();
     void fullDiskKeepsOldFileAndPanel();
@@ -71,6 +72,7 @@ private slots:
     void saveFormatFollowsTheName();
     void typedNameLeadsWhereItSays_data();
     void typedNameLeadsWhereItSays();
+#endif
     void openGpxNames_data();
     void openGpxNames();
 
@@ -171,6 +173,7 @@ void TestSaveOpen::refusedFileKeepsTrackAndPanel()
     QVERIFY(seen(window, "graph_disp"));
 }
 
+#ifdef Q_OS_UNIX
 void TestSaveOpen::saveUntouchedUsesTheInitialName()
 {
     const QString device = m_logger->start({ "--lockstep", "--generate", "4", "--mode", "1" });
@@ -187,7 +190,9 @@ void TestSaveOpen::saveUntouchedUsesTheInitialName()
     QVERIFY(!seen(window, "frame1"));
     QVERIFY(seen(window, "graph_disp"));
 }
+#endif
 
+#ifdef Q_OS_UNIX
 void TestSaveOpen::failedSaveKeepsPanelForAnotherTry()
 {
     const QString device = m_logger->start({ "--lockstep", "--generate", "6", "--mode", "0" });
@@ -217,7 +222,9 @@ void TestSaveOpen::failedSaveKeepsPanelForAnotherTry()
     QCOMPARE(text(window, "Text3"), QStringLiteral("walk.trk"));
     QVERIFY(seen(window, "graph_disp"));
 }
+#endif
 
+#ifdef Q_OS_UNIX
 void TestSaveOpen::fullDiskKeepsOldFileAndPanel()
 {
     const QString full = m_dir.filePath(QStringLiteral("full"));
@@ -254,7 +261,9 @@ void TestSaveOpen::fullDiskKeepsOldFileAndPanel()
     QCOMPARE(kept.readAll(), old);
     QCOMPARE(QDir(full).entryList(QDir::Files | QDir::Hidden), before);
 }
+#endif
 
+#ifdef Q_OS_UNIX
 void TestSaveOpen::oneSentPointSavedAndOpenedAgain()
 {
     // In coordinate mode 1 the logger counts the origin and the end: one number sent leaves -1.
@@ -285,7 +294,9 @@ void TestSaveOpen::oneSentPointSavedAndOpenedAgain()
     QCOMPARE(opened.endFix.y, received.endFix.y);
     QVERIFY(seen(reader, "graph_disp"));
 }
+#endif
 
+#ifdef Q_OS_UNIX
 void TestSaveOpen::droppedBytesAreReportedAfterCompletion()
 {
     // Three stray bytes right after the first record shift every later one: out of step.
@@ -311,7 +322,9 @@ void TestSaveOpen::droppedBytesAreReportedAfterCompletion()
     QCOMPARE(seenDuringMessage, QStringList({ "recieve_end", "frame1", "rs_start disabled" }));
     QCOMPARE(window.track().pointCount, 3);
 }
+#endif
 
+#ifdef Q_OS_UNIX
 void TestSaveOpen::saveFormatFollowsTheName_data()
 {
     QTest::addColumn<QString>("name");
@@ -323,7 +336,9 @@ void TestSaveOpen::saveFormatFollowsTheName_data()
     QTest::newRow("gpx within the name") << QStringLiteral("walk.gpx.bak") << false << false;
     QTest::newRow("track file over another") << QStringLiteral("walk.trk") << false << true;
 }
+#endif
 
+#ifdef Q_OS_UNIX
 void TestSaveOpen::saveFormatFollowsTheName()
 {
     QFETCH(QString, name);
@@ -349,7 +364,9 @@ void TestSaveOpen::saveFormatFollowsTheName()
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), expected);
 }
+#endif
 
+#ifdef Q_OS_UNIX
 void TestSaveOpen::typedNameLeadsWhereItSays_data()
 {
     // Where the file lands: "panel/", "home/" and "elsewhere/" stand for the panel's folder, the
@@ -371,7 +388,9 @@ void TestSaveOpen::typedNameLeadsWhereItSays_data()
     QTest::newRow("name beginning with ~") << "~a.trk"
                                            << "panel/~a.trk";
 }
+#endif
 
+#ifdef Q_OS_UNIX
 void TestSaveOpen::typedNameLeadsWhereItSays()
 {
     QFETCH(QString, typed);
@@ -422,6 +441,7 @@ void TestSaveOpen::typedNameLeadsWhereItSays()
     QCOMPARE(text(window, "Text3"), typed);
     QVERIFY(seen(window, "graph_disp"));
 }
+#endif
 
 void TestSaveOpen::openGpxNames_data()
 {

@@ -406,6 +406,7 @@ void TestWorkflow::screens_data()
     QTest::newRow("plot on the file path")
         << QStringList { "start", "option2", "Command3", "open", "graph_disp" }
         << QStringList { "Label1", "end1", "Picture1", "Frame4", "Command6", "Text13" } << true;
+#ifdef Q_OS_UNIX
     QTest::newRow("save after a transfer")
         << QStringList { "start", "Command3", "rs_start" }
         << QStringList { "Label1", "end1", "Text2", "rs_start", "recieve_end", "frame1" } << false;
@@ -417,6 +418,7 @@ void TestWorkflow::screens_data()
         << QStringList { "start", "Command3", "rs_start", "save", "graph_disp" }
         << QStringList { "Label1", "end1", "Text2", "Picture1", "Frame4", "Command6", "Text13" }
         << false;
+#endif
 }
 
 void TestWorkflow::screens()
@@ -524,10 +526,12 @@ void TestWorkflow::noActionControlsChangeNothing_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("control");
 
+#ifdef Q_OS_UNIX
     QTest::newRow("save cancel") << QStringList { "start", "Command3", "rs_start" }
                                  << QStringLiteral("Command2");
     QTest::newRow("transfer complete")
         << QStringList { "start", "Command3", "rs_start" } << QStringLiteral("recieve_end");
+#endif
     const QStringList plot { "start", "option2", "Command3", "open", "graph_disp" };
     QTest::newRow("settings decide") << plot << QStringLiteral("Command7");
     QTest::newRow("settings cancel") << plot << QStringLiteral("Command8");

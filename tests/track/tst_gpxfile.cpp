@@ -6,11 +6,14 @@
 #include "gpxreader.h"
 #include "gpxschema.h"
 #include "gpxwriter.h"
-#include "namedpipe.h"
 #include "trackcompare.h"
 #include "trackfile.h"
 #include "trackformat.h"
 #include "tracksummary.h"
+
+#ifdef Q_OS_UNIX
+#include "namedpipe.h"
+#endif
 
 #include <QBuffer>
 #include <QDateTime>
@@ -205,13 +208,17 @@ class TestGpxFile : public QObject
     Q_OBJECT
 
 private slots:
+#ifdef Q_OS_UNIX
     void readByGpsbabel_data();
     void readByGpsbabel();
     void gpx11Structure();
+#endif
     void degreeTrackReadsBackBitForBit();
+#ifdef Q_OS_UNIX
     void metricConversionMatchesPyproj();
     void readsGpsbabelFiles_data();
     void readsGpsbabelFiles();
+#endif
     void thinsLongTrack();
     void intervalFromTimes_data();
     void intervalFromTimes();
@@ -232,13 +239,16 @@ private slots:
     void openRefusesWhatIsNoFile();
 };
 
+#ifdef Q_OS_UNIX
 void TestGpxFile::readByGpsbabel_data()
 {
     QTest::addColumn<QString>("sample");
     QTest::newRow("degrees") << QStringLiteral("walk-degrees.trk");
     QTest::newRow("metres") << QStringLiteral("ride-metres.trk");
 }
+#endif
 
+#ifdef Q_OS_UNIX
 void TestGpxFile::readByGpsbabel()
 {
     QFETCH(QString, sample);
@@ -270,7 +280,9 @@ void TestGpxFile::readByGpsbabel()
         QVERIFY2(std::fabs(rows[i][2] - track->pointZ[i + 1]) <= 0.05 + 1e-6, qPrintable(where));
     }
 }
+#endif
 
+#ifdef Q_OS_UNIX
 void TestGpxFile::gpx11Structure()
 {
     const auto track = sampleTrack(QStringLiteral("ride-metres.trk"));
@@ -327,6 +339,7 @@ void TestGpxFile::gpx11Structure()
         qPrintable(metadata));
     QCOMPARE(xpath(path, QStringLiteral("count(//*[local-name()='time'])")), QStringLiteral("0"));
 }
+#endif
 
 void TestGpxFile::degreeTrackReadsBackBitForBit()
 {
@@ -378,6 +391,7 @@ void TestGpxFile::degreeTrackReadsBackBitForBit()
     QVERIFY2(trackDifference(*held, *empty).isEmpty(), qPrintable(trackDifference(*held, *empty)));
 }
 
+#ifdef Q_OS_UNIX
 void TestGpxFile::metricConversionMatchesPyproj()
 {
     if (run(SYSTEM_PYTHON, { QStringLiteral("-c"), QStringLiteral("import pyproj") }).isNull())
@@ -444,7 +458,9 @@ for line in lines[1:]:
         }
     }
 }
+#endif
 
+#ifdef Q_OS_UNIX
 void TestGpxFile::readsGpsbabelFiles_data()
 {
     QTest::addColumn<QString>("transform");
@@ -456,7 +472,9 @@ void TestGpxFile::readsGpsbabelFiles_data()
         QTest::addRow("track and waypoints %s", version) << QStringLiteral("trk=wpt") << version;
     }
 }
+#endif
 
+#ifdef Q_OS_UNIX
 void TestGpxFile::readsGpsbabelFiles()
 {
     QFETCH(QString, transform);
@@ -499,6 +517,7 @@ void TestGpxFile::readsGpsbabelFiles()
     QVERIFY2(
         trackDifference(*held, *expected).isEmpty(), qPrintable(trackDifference(*held, *expected)));
 }
+#endif
 
 void TestGpxFile::thinsLongTrack()
 {
@@ -519,7 +538,8 @@ void TestGpxFile::thinsLongTrack()
     QVERIFY2(readTrackFile(path, *held, &error, &opened, 1, TrackFormat::Gpx), qPrintable(error));
     QCOMPARE(held->pointCount, MAX_POINT_INDEX);
     QVERIFY2(opened.notice.contains(QLatin1String("7001"))
-            && opened.notice.contains(QLatin1String("3000")) && opened.notice.contains(path),
+            && opened.notice.contains(QLatin1String("3000"))
+            && opened.notice.contains(QDir::toNativeSeparators(path)),
         qPrintable(opened.notice));
     // The points were a second apart; the kept ones are 2 or 3 seconds apart, mostly 2.
     QCOMPARE(held->sampleInterval, qint16(2));
@@ -938,7 +958,8 @@ void TestGpxFile::badFiles()
     OpenedTrack opened;
     opened.notice = QStringLiteral("stale");
     QVERIFY(!readTrackFile(path, *held, &error, &opened, 1, TrackFormat::Gpx));
-    QVERIFY2(error.contains(QStringLiteral("ファイル「%1」").arg(path)), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("ファイル「%1」").arg(QDir::toNativeSeparators(path))),
+        qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("%1行目").arg(line)), qPrintable(error));
     QVERIFY2(error.contains(reason), qPrintable(error));
     QVERIFY(opened.notice.isEmpty());
@@ -1055,7 +1076,8 @@ void TestGpxFile::refusesTracksGpxCannotHold()
     QVERIFY(writeFile(path, "old"));
     QString error, warning;
     QVERIFY(!writeTrackFile(path, *track, &error, &warning, TrackFormat::Gpx));
-    QVERIFY2(error.contains(path) && error.contains(reason), qPrintable(error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)) && error.contains(reason),
+        qPrintable(error));
     QFile kept(path);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("old"));
@@ -1145,8 +1167,10 @@ void TestGpxFile::openRefusesWhatIsNoFile_data()
 {
     QTest::addColumn<QString>("name"); // in a fresh directory holding "fifo.gpx" and "sub.gpx/"
     QTest::addColumn<QString>("fragment");
+#ifdef Q_OS_UNIX
     QTest::newRow("pipe") << QStringLiteral("fifo.gpx")
                           << QStringLiteral("は通常のファイルではない");
+#endif
     QTest::newRow("missing") << QStringLiteral("none.gpx") << QStringLiteral("がありません");
     QTest::newRow("folder") << QStringLiteral("sub.gpx") << QStringLiteral("はフォルダです");
 }
@@ -1157,15 +1181,21 @@ void TestGpxFile::openRefusesWhatIsNoFile()
     QFETCH(QString, fragment);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub.gpx")));
-    QCOMPARE(makeNamedPipe(dir.filePath(QStringLiteral("fifo.gpx"))), QString());
     const QString path = dir.filePath(name);
     auto held = std::make_unique<TrackRecord>(filledTrack());
     const auto before = std::make_unique<TrackRecord>(filledTrack());
     QString error;
+#ifdef Q_OS_UNIX
+    QCOMPARE(makeNamedPipe(dir.filePath(QStringLiteral("fifo.gpx"))), QString());
     // Opening a pipe nobody writes to would wait for ever: the alarm ends such a wait as a failure.
     const bool opened = runWithAlarm(10, [&] { return readTrackFile(path, *held, &error); });
+#else
+    const bool opened = readTrackFile(path, *held, &error);
+#endif
     QVERIFY(!opened);
-    QVERIFY2(error.contains(QStringLiteral("「%1」%2").arg(path, fragment)), qPrintable(error));
+    QVERIFY2(
+        error.contains(QStringLiteral("「%1」%2").arg(QDir::toNativeSeparators(path), fragment)),
+        qPrintable(error));
     QVERIFY(trackDifference(*held, *before).isEmpty());
 }
 
