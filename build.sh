@@ -94,6 +94,50 @@ qt_serial_port_tests() {
             ctest --test-dir "$qt_serial_dir" -L link --output-on-failure -j"$cores" --timeout 600
 }
 
+# The Windows programs and their tests, in a tree of their own (build-windows/), beside the main
+# suite: windows_tests build CORES cross-builds the programs, the installer and every test
+# program; windows_tests run CORES runs them under Wine (tests/wine/), against what the main tree
+# built. Their output goes to $windows_log.
+windows_log=$build_dir/windows-tests.log
+windows_tests() {
+    local what=$1 cores=$2
+    source "$here/cmake/windows/build.sh"
+    case $what in
+    build)
+        windows_configure_options=(-DQELVO_LINUX_BUILD_DIR="$build_dir")
+        build_windows "$cores" &&
+            cmake --build "$windows_build_dir" -j"$cores"
+        ;;
+    run)
+        "$here/tools/failed-tests.sh" "$windows_build_dir" \
+            ctest --test-dir "$windows_build_dir" --output-on-failure -j"$cores" --timeout 600
+        ;;
+    esac
+}
+
+# Runs windows_tests in a session of its own in the background, so that a run stopped early ends
+# the whole of it; its process number is left in windows_pid.
+start_windows_tests() {
+    export -f windows_tests
+    export here build_dir
+    setsid bash -c 'set -euo pipefail; windows_tests "$@"' windows "$@" </dev/null >>"$windows_log" 2>&1 &
+    windows_pid=$!
+    trap 'kill -- -"$windows_pid" 2>/dev/null || true; stop_qt_serial' EXIT
+}
+
+# Waits for windows_tests; on a failure shows its output and returns its status.
+finish_windows_tests() {
+    local status=0
+    wait "$windows_pid" || status=$?
+    trap 'stop_qt_serial' EXIT
+    if [ "$status" -ne 0 ]; then
+        echo
+        echo "== the Windows programs' $1 failed ($status); its whole output ($windows_log):"
+        sed 's/^/windows| /' "$windows_log"
+    fi
+    return "$status"
+}
+
 case "${1:-}" in
 start)
     install_missing "${packages[@]}"
@@ -101,12 +145,17 @@ start)
     exec "$build_dir/app/qelvo"
     ;;
 test)
-    install_missing "${packages[@]}"
+    install_missing "${packages[@]}" "${windows_packages[@]}"
     generate_locales
-    # The second tree builds and tests in the background with a quarter of the cores, while the
-    # main tree builds with the rest and then runs its suite; a failure of either fails the run.
+    # Two trees build and test in the background with a quarter of the cores each, while the
+    # main tree builds with the rest and then runs its suite: the Qt serial port tree, and the
+    # Windows tree, whose tests run under Wine once the main tree (whose programs they compare
+    # with) is built. A failure of any fails the run.
     cores=$(nproc)
     qt_serial_cores=$(((cores + 3) / 4))
+    windows_cores=$(((cores + 3) / 4))
+    main_cores=$((cores - qt_serial_cores - windows_cores))
+    [ "$main_cores" -ge 1 ] || main_cores=1
     mkdir -p "$build_dir"
     echo "build.sh: the Qt serial port tree builds and tests in $qt_serial_dir beside the main" \
         "suite; its output is in $qt_serial_log"
@@ -116,14 +165,21 @@ test)
     setsid bash -c 'qt_serial_port_tests "$1"' qt-serial-port "$qt_serial_cores" \
         </dev/null >"$qt_serial_log" 2>&1 &
     qt_serial_pid=$!
-    trap 'kill -- -"$qt_serial_pid" 2>/dev/null || true' EXIT
-    build $((cores > qt_serial_cores ? cores - qt_serial_cores : 1))
+    stop_qt_serial() { kill -- -"$qt_serial_pid" 2>/dev/null || true; }
+    trap stop_qt_serial EXIT
+    : >"$windows_log"
+    echo "build.sh: the Windows programs build in ${QELVO_WINDOWS_BUILD_DIR:-$here/build-windows}" \
+        "and are tested under Wine beside the main suite; their output is in $windows_log"
+    start_windows_tests build "$windows_cores"
+    build "$main_cores"
+    windows_status=0
+    finish_windows_tests build || windows_status=$?
+    [ "$windows_status" -ne 0 ] || start_windows_tests run "$windows_cores"
     status=0
     (cd "$build_dir" && "$here/tools/failed-tests.sh" . ctest --output-on-failure -j"$cores" \
         --timeout 600) || status=$?
     qt_serial_status=0
     wait "$qt_serial_pid" || qt_serial_status=$?
-    trap - EXIT
     echo
     if [ "$qt_serial_status" -eq 0 ]; then
         echo "== the link tests through the Qt serial port module ($qt_serial_dir) passed:"
@@ -133,6 +189,16 @@ test)
         sed 's/^/qt-serial-port| /' "$qt_serial_log"
         [ "$status" -ne 0 ] || status=$qt_serial_status
     fi
+    if [ "$windows_status" -eq 0 ]; then
+        finish_windows_tests tests || windows_status=$?
+        if [ "$windows_status" -eq 0 ]; then
+            echo
+            echo "== the Windows programs' tests under Wine passed:"
+            grep -E "tests passed|Total Test time" "$windows_log" | sed 's/^/windows| /'
+        fi
+    fi
+    trap - EXIT
+    [ "$status" -ne 0 ] || status=$windows_status
     exit "$status"
     ;;
 windows)

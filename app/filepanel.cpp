@@ -70,8 +70,7 @@ FilePanel::FilePanel(Kind kind, QComboBox *drives, DirList *directories, QListWi
     connect(m_files, &QListWidget::itemSelectionChanged, this, copyName);
     connect(m_files, &QListWidget::itemClicked, this, copyName);
 
-    if (m_directories->setDirectory(QDir::currentPath()))
-        followDirectory(m_directories->directory());
+    moveTo(QDir::currentPath());
 }
 
 QStringList FilePanel::driveList(const QStringList &mountPoints)
@@ -108,6 +107,31 @@ void FilePanel::refresh()
     const QString kept = chosenFileName();
     m_directories->refresh();
     fillFiles(kept);
+}
+
+bool FilePanel::moveTo(const QString &directory)
+{
+    if (!m_directories->setDirectory(directory))
+        return false;
+    followDirectory(m_directories->directory());
+    return true;
+}
+
+void FilePanel::chooseFile(const QString &name)
+{
+    const QList<QListWidgetItem *> found = m_files->findItems(name, Qt::MatchExactly);
+    if (!found.isEmpty()) {
+        m_files->setCurrentItem(found.first());
+        found.first()->setSelected(true);
+    }
+    m_nameBox->setText(name);
+}
+
+void FilePanel::reset(const QString &directory)
+{
+    fillDrives();
+    m_lastDirectoryOfDrive.clear();
+    moveTo(directory);
 }
 
 QString FilePanel::driveErrorMessage(Kind kind, int error)

@@ -4,6 +4,7 @@
 #include "windowsystem.h"
 
 #include <QApplication>
+#include <QFont>
 
 int main(int argc, char *argv[])
 {
@@ -12,12 +13,23 @@ int main(int argc, char *argv[])
         QStringLiteral("ＱＥＬＶＯ のデータを受信し、保存し、表示し、印刷します。"),
         QStringLiteral(QELVO_VERSION));
     const QCommandLineOption portOption(QStringLiteral("port"),
+#ifdef Q_OS_WIN
+        QStringLiteral("シリアルポート 1（COM1）の代わりに、このポートから受信する（例: COM3。"
+                       "USB 変換器の番号はデバイス マネージャーの「ポート (COM と LPT)」にある）。"
+                       "auto なら、すべてのシリアルポートで待ち、ＱＥＬＶＯ が送り始めたポートから"
+                       "受信する（ポートを開くとモデム制御線が上がる）。"),
+#else
         QStringLiteral("シリアルポート 1 の代わりに、この装置から受信する（例: /dev/ttyUSB1、"
                        "/dev/serial/by-id の名前、試験用送信器の /dev/pts/3）。auto なら、"
                        "すべてのシリアルポートで待ち、ＱＥＬＶＯ が送り始めたポートから受信する"
                        "（ポートを開くとモデム制御線が上がる）。"),
+#endif
         QStringLiteral("device"));
     commandLine.addOption(portOption);
+    commandLine.addPositionalArgument(QStringLiteral("ファイル"),
+        QStringLiteral("この航跡ファイルまたは GPX ファイルを開き、「グラフ処理」の前まで進む"
+                       "（両方のパネルはそのフォルダを開く）。"),
+        QStringLiteral("[ファイル]"));
     if (const std::optional<int> status = commandLine.read(argc, argv))
         return *status;
 
@@ -29,8 +41,13 @@ int main(int argc, char *argv[])
     // caption is "Form1" alone. The desktop entry and the message boxes carry the program's name.
     QGuiApplication::setDesktopFileName(program);
     makeApplicationJapanese();
+#ifdef Q_OS_WIN
+    // Windows' theme gives message boxes, menus and tips faces of their own, which the design's
+    // face replaces as it does the application's.
+    QApplication::setFont(QApplication::font());
+#endif
 
-    Form1 window(commandLine.value(portOption));
+    Form1 window(commandLine.value(portOption), commandLine.positionalArguments().value(0));
     window.show();
     return app->exec();
 }

@@ -552,6 +552,7 @@ int runPage(const QStringList &arguments)
     texts.fileName = isStandardStream(in) ? QString() : QFileInfo(in).fileName();
     texts.note = parsed.value(QStringLiteral("--note"));
     texts.now = QDateTime::currentDateTime();
+    texts.segmentStarts = opened.gpx.segmentStarts;
     // The page prints the scale the window's plot shows after "グラフ処理": its automatic view's
     // width.
     texts.scaleText = automaticScaleText(*track);

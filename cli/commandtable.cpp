@@ -45,6 +45,22 @@ QString foreignEndings()
     return endings.join(QLatin1Char(' '));
 }
 
+// The lines of receive's help on --port: the system's names of serial ports.
+QString portOptionHelp()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral(
+        "  --port 装置     シリアルポート（既定: シリアルポート 1、COM1）。ports が表示する\n"
+        "                  ポートの名前（USB 変換器なら COM3 など）。auto なら、すべての\n"
+        "                  ポートで待つ\n");
+#else
+    return QStringLiteral(
+        "  --port 装置     シリアルポートの装置（既定: /dev/ttyUSB0、/dev/ttyACM0、\n"
+        "                  /dev/ttyS0 のうち最初にあるもの）。ports が表示する装置か\n"
+        "                  /dev/serial/by-id の名前。auto なら、すべてのポートで待つ\n");
+#endif
+}
+
 QString receiveHelp()
 {
     return QStringLiteral(
@@ -53,9 +69,7 @@ QString receiveHelp()
         "表示します（端末でなければ一行ずつ）。Ctrl+C で中止します（SIGTERM と、端末が\n"
         "閉じられたときの SIGHUP も同じです）。\n"
         "\n"
-        "  --port 装置     シリアルポートの装置（既定: /dev/ttyUSB0、/dev/ttyACM0、\n"
-        "                  /dev/ttyS0 のうち最初にあるもの）。ports が表示する装置か\n"
-        "                  /dev/serial/by-id の名前。auto なら、すべてのポートで待つ\n"
+        "%2"
         "  -o 出力         航跡をこのファイルに書く（「-」なら標準出力）。\n"
         "                  省略すると標準出力に書く\n"
         "  --to 形式       書く形式: gpx か trk。省略すると -o の名前で決まる（.gpx で\n"
@@ -81,7 +95,7 @@ QString receiveHelp()
         "（ほかのポートはすぐ閉じます）。ポートを開くとモデム制御線（DTR、RTS）が\n"
         "上がり、つながった機器によってはリセットされたり乱れたりするので、既定では\n"
         "ありません。auto という名前の装置は、./auto か完全なパスで指定します。\n")
-        .arg(foreignEndings());
+        .arg(foreignEndings(), portOptionHelp());
 }
 
 QString portsHelp()
@@ -92,8 +106,12 @@ QString portsHelp()
                           "説明（USB 変換器ならメーカー、製品、シリアル番号）、\n"
                           "使っているプログラム（ないときは -）の順です。\n"
                           "装置を開かないので、ポートのモデム制御線は変わりません。\n"
+#ifdef Q_OS_WIN
+                          "receive の --port には、ポートの名前（COM3 など）を使えます。\n"
+#else
                           "receive の --port には、装置の名前も\n"
                           "/dev/serial/by-id の名前も使えます。\n"
+#endif
                           "ポートが一つもないときは、何も表示せず、\n"
                           "USB 変換器の見つけ方を標準エラーに書きます（終了状態 0）。\n"
                           "\n"

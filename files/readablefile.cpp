@@ -41,7 +41,8 @@ bool openReadableFile(const QString &path, QFile &file, QString *message)
     if (!openForReading(path, file, &error)) {
         if (error == EACCES || !facts.readable)
             return fail(QStringLiteral("ファイル「%1」を読む権限がありません。").arg(shownPath));
-        return fail(QStringLiteral("ファイル「%1」を開けません。").arg(shownPath));
+        return fail(
+            QStringLiteral("ファイル「%1」を開けません。").arg(shownPath) + readRefusal(path));
     }
     return true;
 }

@@ -258,6 +258,11 @@ bool isLinkLoop(const QString &path)
     return ::stat(nativePath(path).constData(), &status) != 0 && errno == ELOOP;
 }
 
+QString readRefusal(const QString &)
+{
+    return {};
+}
+
 bool mayWriteInto(const QString &directory, int *error)
 {
     if (::access(nativePath(directory).constData(), W_OK) == 0)

@@ -202,6 +202,19 @@ bool NewFile::replace(const std::wstring &targetName)
     return true;
 }
 
+// Whether another program has the file open without letting others delete or rename it.
+bool heldByAnotherProgram(const std::wstring &name)
+{
+    const HANDLE handle = ::CreateFileW(name.c_str(), DELETE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(handle);
+        return false;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 // What a new file takes over from the one it replaces; the read-only attribute is not among
 // them, since a read-only file is refused before the save.
 constexpr DWORD KEPT_ATTRIBUTES
@@ -243,8 +256,17 @@ bool saveNewContents(
         return fail(writeFailureReason(target, lastError()));
     if (!file.close())
         return fail(writeFailureReason(target, lastError()));
-    if (!file.replace(targetName))
-        return fail(replaceFailureReason(target, lastError()));
+    if (!file.replace(targetName)) {
+        const DWORD error = ::GetLastError();
+        // Windows refuses to replace a file that another program holds open without sharing it
+        // as it refuses a folder this user may not write to: the file's own open tells which.
+        if ((error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
+            && heldByAnotherProgram(targetName))
+            return fail(
+                QStringLiteral("元のファイルはほかのプログラムが使用中です。そのプログラムで"
+                               "ファイルを閉じてから、もう一度保存してください。"));
+        return fail(replaceFailureReason(target, errnoOfWindowsError(error)));
+    }
     return true;
 }
 
@@ -260,6 +282,18 @@ bool isLinkLoop(const QString &path)
         return false;
     }
     return ::GetLastError() == ERROR_CANT_RESOLVE_FILENAME;
+}
+
+// Opened as QFile opens a file for reading, so that the system refuses it for the same reason.
+QString readRefusal(const QString &path)
+{
+    const HANDLE handle = ::CreateFileW(nativePath(path).c_str(), GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(handle);
+        return {};
+    }
+    return windowsErrorText(::GetLastError()) + QStringLiteral("。");
 }
 
 // A drive that is read-only as a whole, else the folder's own permissions for this user, as the

@@ -24,3 +24,9 @@ bool mayWriteInto(const QString &directory, int *error = nullptr);
 // Whether the symbolic links met on the way to path lead round in a loop, so that no file can be
 // reached by that name.
 bool isLinkLoop(const QString &path);
+
+// Why the system refuses to open the file at path for reading, as a sentence, where its half
+// tells more than the caller's general words: on Windows a file that another program holds open
+// without sharing it, or any other refusal, in the system's reason; on POSIX systems nothing
+// (the caller tells a missing permission itself).
+QString readRefusal(const QString &path);

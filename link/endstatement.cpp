@@ -205,6 +205,12 @@ QString outOfStepAdvice()
 
 QString noSerialPortMessage()
 {
+#ifdef Q_OS_WIN
+    return QStringLiteral(
+        "シリアルポートが一つもありません。ＱＥＬＶＯのケーブルの USB 変換器をつなぐと、COM3 "
+        "などの COM ポートとして現れます。つないでから、デバイス マネージャーの「ポート (COM と "
+        "LPT)」か「qelvo-track ports」でその番号を確かめてください。");
+#endif
     return QStringLiteral(
         "シリアルポートが一つもありません（/dev/ttyUSB*、/dev/ttyACM*、UART のある /dev/ttyS*）。"
         "ＱＥＬＶＯのケーブルの USB 変換器をつなぐと、/dev/ttyUSB0（FTDI などの変換器）か "

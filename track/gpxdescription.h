@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,16 @@ struct GpxFileDescription
     // The whole file: for each track that has points, its segments that have points; the routes
     // that have points; the waypoints.
     std::vector<int> trackSegments;
+    // What tells the file's tracks apart, beside their segments: of each track that has points, in
+    // the order of trackSegments, its name (empty where it has none), its points and the time of
+    // its first point that has one (invalid where none has).
+    struct TrackFacts
+    {
+        QString name;
+        qint64 points = 0;
+        QDateTime firstTime;
+    };
+    std::vector<TrackFacts> trackFacts;
     int routes = 0;
     qint64 waypoints = 0;
 

@@ -94,10 +94,10 @@ QString noSuchTrackReason(int wanted, int tracks)
         .arg(tracks);
 }
 
-QString gpxReadNoticeOf(const QString &subject, const GpxFileDescription &file)
+QString gpxReadNoticeOf(const QString &subject, const GpxFileDescription &file, bool tracksTold)
 {
     QStringList lines;
-    if (file.source == GpxFileDescription::Source::Track
+    if (tracksTold && file.source == GpxFileDescription::Source::Track
         && (file.tracks() > 1 || file.segmentsRead() > 1))
         lines.append(tracksLine(file));
     if (file.source == GpxFileDescription::Source::Route && file.routes > 1)

@@ -9,6 +9,7 @@
 #include "visibletext.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -86,6 +87,8 @@ struct ReadSource
     std::vector<std::size_t> segmentStarts; // indices into points of segments after the first
     int segments = 0;
     quint64 lastSegment = 0; // the serial of the segment of the last point
+    QString name;
+    qint64 firstTime = NO_TIME;
     bool names = false;
     bool extensions = false;
     QStringList otherElements;
@@ -189,6 +192,7 @@ private:
     std::u16string m_text; // the text of the element read last, its buffer kept for the next
     quint64 m_segmentSerial = 0; // counts every segment started
     std::vector<int> m_trackSegments; // of each track with points so far
+    std::vector<GpxFileDescription::TrackFacts> m_trackFacts; // likewise
     int m_routes = 0; // with points so far
     int m_sampleInterval = 0;
 };
@@ -277,6 +281,10 @@ bool GpxReader::readStart(QStringList &open)
         return readExtensions(&m_current, nullptr);
     } else if (inSource && name == QLatin1String("trkseg")) {
         ++m_segmentSerial;
+    } else if (inSource && open.size() == 1 && name == QLatin1String("name")) {
+        m_current.noteElement(name);
+        m_current.name = m_xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+        return m_xml.hasError() ? xmlFailure() : true;
     } else if (inSource
         && (open.size() == 1 || (open.size() == 2 && parent == QLatin1String("trkseg")))) {
         m_current.noteElement(name);
@@ -293,9 +301,13 @@ void GpxReader::readEnd(QStringList &open)
     // A track of the program's own with no point (a track file's count 0, -1 or -2) still counts.
     if (!open.isEmpty() || (m_current.count == 0 && !m_current.own.present))
         return;
-    if (name == QLatin1String("trk"))
+    if (name == QLatin1String("trk")) {
         m_trackSegments.push_back(m_current.segments);
-    else if (name == QLatin1String("rte"))
+        m_trackFacts.push_back({ m_current.name, m_current.count,
+            m_current.firstTime == NO_TIME
+                ? QDateTime()
+                : QDateTime::fromMSecsSinceEpoch(m_current.firstTime, Qt::UTC) });
+    } else if (name == QLatin1String("rte"))
         ++m_routes;
     else
         return;
@@ -335,6 +347,8 @@ bool GpxReader::readPoint(const QString &element, ReadSource *source)
         source->lastSegment = m_segmentSerial;
     }
     ++source->count;
+    if (source->firstTime == NO_TIME)
+        source->firstTime = point.kept.time;
     if (keep)
         source->keep(point);
     return true;
@@ -618,6 +632,7 @@ void GpxReader::readDescription()
 bool GpxReader::choose(const ReadSource **source, GpxFileDescription *file, QString *reason) const
 {
     file->trackSegments = m_trackSegments;
+    file->trackFacts = m_trackFacts;
     file->routes = m_routes;
     file->waypoints = m_waypoints.count;
     const int tracks = int(m_trackSegments.size());

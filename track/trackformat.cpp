@@ -85,6 +85,7 @@ bool readOpenTrack(QIODevice &device, const QString &subject, bool isFile, Track
     QString *errorMessage, OpenedTrack *opened, int wantedTrack, std::optional<TrackFormat> format)
 {
     opened->format = format ? *format : formatForContents(device.peek(FORMAT_HEAD_BYTES));
+    opened->subject = subject;
     QString reason;
     if (opened->format == TrackFormat::Gpx) {
         if (!readGpx(device, track, &reason, &opened->gpx, wantedTrack)) {

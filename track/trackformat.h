@@ -43,6 +43,7 @@ struct OpenedTrack
 {
     TrackFormat format = TrackFormat::TrackFile;
     GpxFileDescription gpx; // when format is Gpx
+    QString subject; // what the messages call what was read ("ファイル「walk.gpx」")
     QString notice; // what the read has to tell on success (a thinned GPX track, the tracks of
                     // the file), or empty
 };

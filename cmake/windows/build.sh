@@ -9,8 +9,10 @@
 # fonts/, which the programs load at start.
 
 source "$here/cmake/windows/dependencies.sh"
+source "$here/cmake/windows/package.sh"
 
 windows_build_dir=${QELVO_WINDOWS_BUILD_DIR:-"$here/build-windows"}
+windows_configure_options=()
 windows_mingw_dirs=(
     "/usr/lib/gcc/x86_64-w64-mingw32/$(x86_64-w64-mingw32-g++-posix -dumpversion)"
     /usr/x86_64-w64-mingw32/lib
@@ -73,7 +75,10 @@ windows_deploy() {
     mv "$next" "$deploy"
 }
 
+# Builds the programs with $1 jobs (by default one for each core); windows_configure_options
+# adds to the tree's configuration.
 build_windows() {
+    local jobs=${1:-$(nproc)}
     windows_dependencies
     echo "build.sh: the Windows libraries are in $windows_prefix"
     mkdir -p "$windows_build_dir"
@@ -84,10 +89,12 @@ build_windows() {
     fi
     cmake "${fresh[@]}" -S "$here" -B "$windows_build_dir" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" -DCMAKE_PREFIX_PATH="$windows_prefix" \
-        "${windows_host_qt[@]}" -DCMAKE_BUILD_TYPE=Release >"$windows_build_dir/configure.log" ||
+        "${windows_host_qt[@]}" -DCMAKE_BUILD_TYPE=Release "${windows_configure_options[@]}" \
+        >"$windows_build_dir/configure.log" ||
         { cat "$windows_build_dir/configure.log" >&2; exit 1; }
     echo "$windows_prefix" >"$windows_build_dir/libraries"
-    cmake --build "$windows_build_dir" --target qelvo qelvo-track -j"$(nproc)"
+    cmake --build "$windows_build_dir" --target qelvo qelvo-track -j"$jobs"
     windows_deploy
     echo "build.sh: the Windows programs are in $windows_build_dir/deploy"
+    windows_package
 }

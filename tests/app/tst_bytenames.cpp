@@ -8,6 +8,7 @@
 #include "filecontents.h"
 #include "form1.h"
 #include "modaluser.h"
+#include "windowcommandline.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +62,7 @@ private slots:
     void cleanup();
     void openedFromAFolderOfOldNames();
     void savedOverAnOldName();
+    void givenByAnOldName();
 
 private:
     QTemporaryDir m_dir;
@@ -134,6 +136,25 @@ void TestByteNames::savedOverAnOldName()
     QCOMPARE(user.messages(), QStringList());
     QCOMPARE(entryBytes(m_dir.path()), QList<QByteArray> { SHIFT_JIS_WALK });
     QCOMPARE(contentsNamedBytes(m_dir.path(), SHIFT_JIS_WALK), contents(WALK));
+}
+
+// A file given on the command line by its old name is opened: the name is the bytes given.
+void TestByteNames::givenByAnOldName()
+{
+    QVERIFY(writeFileNamedBytes(m_dir.path(), SHIFT_JIS_WALK, contents(WALK)));
+    WindowCommandLine commandLine(QStringLiteral("qelvo"), QString(), QString());
+    commandLine.addPositionalArgument(
+        QStringLiteral("file"), QStringLiteral("the file"), QStringLiteral("[FILE]"));
+    QByteArray program("qelvo");
+    QByteArray name = QFile::encodeName(m_dir.path()) + '/' + SHIFT_JIS_WALK;
+    char *argv[] = { program.data(), name.data() };
+    QCOMPARE(commandLine.read(2, argv), std::nullopt);
+    ModalUser user;
+    Form1 window(QStringLiteral("/dev/null"), commandLine.positionalArguments().value(0));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.track().pointCount, 300);
+    QCOMPARE(user.messages(), QStringList());
 }
 
 QTEST_MAIN(TestByteNames)

@@ -58,8 +58,10 @@ private slots:
     void cleanup();
     void keys_data();
     void keys();
+#ifdef Q_OS_UNIX
     void escapeCancelsTheReceive_data();
     void escapeCancelsTheReceive();
+#endif
     void keyboardFollowsTheWorkflow_data();
     void keyboardFollowsTheWorkflow();
 
@@ -217,11 +219,13 @@ void TestKeys::keys_data()
                                                       << "Return"
                                                       << "Command4"
                                                       << "opened three.trk";
+#ifdef Q_OS_UNIX
     QTest::newRow("Return on 決定 of the save panel") << "save panel"
                                                       << "type Text1 saved.trk"
                                                       << "Return"
                                                       << "Command1"
                                                       << "saved saved.trk";
+#endif
     QTest::newRow("Return on 終了") << "choice"
                                     << ""
                                     << "Return"
@@ -229,11 +233,13 @@ void TestKeys::keys_data()
                                     << "closed";
 
     // Boxes and lists decide as their panel's 決定 does.
+#ifdef Q_OS_UNIX
     QTest::newRow("Return in the save panel's name box") << "save panel"
                                                          << "type Text1 typed.trk"
                                                          << "Return"
                                                          << "Text1"
                                                          << "saved typed.trk";
+#endif
     QTest::newRow("Return in Text3") << "open panel"
                                      << "choose three.trk"
                                      << "Return"
@@ -330,7 +336,7 @@ void TestKeys::keys()
     } else if (follows == QLatin1String("open panel")) {
         QCOMPARE(shown, QStringList({ "Frame3" }));
         QCOMPARE(window.track().pointCount, held.pointCount);
-        QCOMPARE(dir2, m_dir.path());
+        QCOMPARE(dir2, QDir::toNativeSeparators(m_dir.path()));
     } else if (follows == QLatin1String("dead end")) {
         QCOMPARE(shown, QStringList());
         QVERIFY(window.isVisible());
@@ -346,7 +352,7 @@ void TestKeys::keys()
         QCOMPARE(window.findChild<QLineEdit *>("Text3")->text(), follows.mid(6));
     } else if (follows == QLatin1String("in sub")) {
         QCOMPARE(shown, QStringList({ "Frame3" }));
-        QCOMPARE(dir2, m_dir.filePath(QStringLiteral("sub")));
+        QCOMPARE(dir2, QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("sub"))));
         const auto *files = window.findChild<QListWidget *>("File2");
         QCOMPARE(files->count(), 1);
         QCOMPARE(files->item(0)->text(), QStringLiteral("one.trk"));
@@ -365,6 +371,7 @@ void TestKeys::keys()
     }
 }
 
+#ifdef Q_OS_UNIX
 // Escape in the waiting window is its "中止": the receive ends as after the button, the message
 // says so, and the window is back where it was, ready for another try. The receive began with
 // Return on its button: the Returns that may follow at once (a double tap, the key's repeat) go to
@@ -427,11 +434,14 @@ void TestKeys::escapeCancelsTheReceive()
     QVERIFY(m_logger->finish());
     QVERIFY(deviceClosedHere(device));
 }
+#endif
 
 void TestKeys::keyboardFollowsTheWorkflow_data()
 {
     QTest::addColumn<bool>("fromLogger");
+#ifdef Q_OS_UNIX
     QTest::newRow("a track from the logger") << true;
+#endif
     QTest::newRow("a track from a file") << false;
 }
 

@@ -136,8 +136,12 @@ void TestWorkflow::startState()
     QVERIFY(window.findChild<QRadioButton *>("Option1")->isChecked());
     QVERIFY(!window.findChild<QRadioButton *>("Option2")->isChecked());
 
-    // Stacking: on the plot screen the surface and the note lie over the instruction text.
-    const QObjectList &children = window.children();
+    // Stacking: on the plot screen the surface and the note lie over the instruction text. The
+    // controls of the window lie side by side on its client area.
+    const QWidget *client = window.findChild<QWidget *>("Label1")->parentWidget();
+    for (const QString &name : WATCHED)
+        QCOMPARE(window.findChild<QWidget *>(name)->parentWidget(), client);
+    const QObjectList &children = client->children();
     const auto depth
         = [&](const char *name) { return children.indexOf(window.findChild<QWidget *>(name)); };
     QVERIFY(depth("Frame4") > depth("Command6"));
@@ -402,6 +406,7 @@ void TestWorkflow::screens_data()
     QTest::newRow("plot on the file path")
         << QStringList { "start", "option2", "Command3", "open", "graph_disp" }
         << QStringList { "Label1", "end1", "Picture1", "Frame4", "Command6", "Text13" } << true;
+#ifdef Q_OS_UNIX
     QTest::newRow("save after a transfer")
         << QStringList { "start", "Command3", "rs_start" }
         << QStringList { "Label1", "end1", "Text2", "rs_start", "recieve_end", "frame1" } << false;
@@ -413,6 +418,7 @@ void TestWorkflow::screens_data()
         << QStringList { "start", "Command3", "rs_start", "save", "graph_disp" }
         << QStringList { "Label1", "end1", "Text2", "Picture1", "Frame4", "Command6", "Text13" }
         << false;
+#endif
 }
 
 void TestWorkflow::screens()
@@ -520,10 +526,12 @@ void TestWorkflow::noActionControlsChangeNothing_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("control");
 
+#ifdef Q_OS_UNIX
     QTest::newRow("save cancel") << QStringList { "start", "Command3", "rs_start" }
                                  << QStringLiteral("Command2");
     QTest::newRow("transfer complete")
         << QStringList { "start", "Command3", "rs_start" } << QStringLiteral("recieve_end");
+#endif
     const QStringList plot { "start", "option2", "Command3", "open", "graph_disp" };
     QTest::newRow("settings decide") << plot << QStringLiteral("Command7");
     QTest::newRow("settings cancel") << plot << QStringLiteral("Command8");

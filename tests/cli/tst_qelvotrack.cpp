@@ -128,6 +128,7 @@ private slots:
     void infoAsJson();
     void pageIsTheWindowsPage_data();
     void pageIsTheWindowsPage();
+    void pageDrawsSegmentsApart();
     void receiveToStandardOutput();
     void receiveToGpx_data();
     void receiveToGpx();
@@ -620,6 +621,36 @@ void TestQelvoTrack::pageIsTheWindowsPage()
     // In the same faces, the design's, whatever the locale.
     QCOMPARE(pdfFonts(pdf), pdfFonts(windows));
     QCOMPARE(pdfFonts(pdf), QStringList { DESIGN_UI_FAMILY });
+}
+
+// A GPX track of two segments is drawn on the page as the window prints it: no line across the
+// gap, one line fewer than the same points in one segment.
+void TestQelvoTrack::pageDrawsSegmentsApart()
+{
+    const auto gpx = [](bool split) {
+        QByteArray points[2];
+        for (int i = 0; i < 6; ++i)
+            points[i / 3] += QByteArray("<trkpt lat=\"35.0") + QByteArray::number(i)
+                + "\" lon=\"135.0" + QByteArray::number(i * i) + "\"/>";
+        const QByteArray between = split ? "</trkseg><trkseg>" : "";
+        return "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\" "
+               "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>"
+            + points[0] + between + points[1] + "</trkseg></trk></gpx>";
+    };
+    QTemporaryDir dir;
+    const auto lines = [&](bool split) {
+        const QString in
+            = dir.filePath(split ? QStringLiteral("two.gpx") : QStringLiteral("one.gpx"));
+        writeFile(in, gpx(split));
+        const QString out = in + QStringLiteral(".svg");
+        const Run r = runCompanion({ "page", in, "-o", out });
+        if (r.status != 0)
+            return -1;
+        return int(contents(out).count("<line "));
+    };
+    const int joined = lines(false);
+    QVERIFY(joined > 5);
+    QCOMPARE(lines(true), joined - 1);
 }
 
 void TestQelvoTrack::receiveToStandardOutput()

@@ -18,6 +18,26 @@ void TestJoinPath::joinPathAtRootAndElsewhere_data()
     QTest::addColumn<QString>("directory");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
+#ifdef Q_OS_WIN
+    QTest::newRow("root") << "C:\\"
+                          << "track.dat"
+                          << "C:\\track.dat";
+    QTest::newRow("directory") << "C:\\Users\\user"
+                               << "track.dat"
+                               << "C:\\Users\\user\\track.dat";
+    QTest::newRow("ends with a separator") << "C:\\Users\\user\\"
+                                           << "t"
+                                           << "C:\\Users\\user\\t";
+    QTest::newRow("name unchanged") << "C:\\d"
+                                    << " a.b.c "
+                                    << "C:\\d\\ a.b.c ";
+    QTest::newRow("slash is kept as typed") << "C:\\d"
+                                            << "a/b"
+                                            << "C:\\d\\a/b";
+    QTest::newRow("empty name") << "C:\\d"
+                                << ""
+                                << "C:\\d\\";
+#else
     QTest::newRow("root") << "/"
                           << "track.dat"
                           << "/track.dat";
@@ -36,6 +56,7 @@ void TestJoinPath::joinPathAtRootAndElsewhere_data()
     QTest::newRow("empty name") << "/d"
                                 << ""
                                 << "/d/";
+#endif
 }
 
 void TestJoinPath::joinPathAtRootAndElsewhere()
@@ -50,7 +71,36 @@ void TestJoinPath::typedNames_data()
 {
     QTest::addColumn<QString>("directory");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("path"); // on Windows a leading ~ stands for the home folder
+#ifdef Q_OS_WIN
+    QTest::newRow("plain name") << "C:\\d"
+                                << "a.trk"
+                                << "C:\\d\\a.trk";
+    QTest::newRow("plain name at the root") << "C:\\"
+                                            << "a.trk"
+                                            << "C:\\a.trk";
+    QTest::newRow("relative folder part") << "C:\\d"
+                                          << "sub\\a.trk"
+                                          << "C:\\d\\sub\\a.trk";
+    QTest::newRow("absolute name") << "C:\\d"
+                                   << "D:\\tracks\\a.trk"
+                                   << "D:\\tracks\\a.trk";
+    QTest::newRow("absolute name with slashes kept as typed") << "C:\\d"
+                                                              << "D:/tracks/a.trk"
+                                                              << "D:/tracks/a.trk";
+    QTest::newRow("network name") << "C:\\d"
+                                  << "\\\\server\\share\\a.trk"
+                                  << "\\\\server\\share\\a.trk";
+    QTest::newRow("home folder") << "C:\\d"
+                                 << "~\\tracks\\a.trk"
+                                 << "~\\tracks\\a.trk";
+    QTest::newRow("home folder with a slash") << "C:\\d"
+                                              << "~/tracks/a.trk"
+                                              << "~\\tracks/a.trk";
+    QTest::newRow("~ begins a name") << "C:\\d"
+                                     << "~a.trk"
+                                     << "C:\\d\\~a.trk";
+#else
     QTest::newRow("plain name") << "/d"
                                 << "a.trk"
                                 << "/d/a.trk";
@@ -102,6 +152,7 @@ void TestJoinPath::typedNames_data()
     QTest::newRow("backslash is part of the name") << "/d"
                                                    << "\\a.trk"
                                                    << "/d/\\a.trk";
+#endif
 }
 
 // Names as typed into the save panel, with the home folder /home/tester.
@@ -114,6 +165,10 @@ void TestJoinPath::typedNames()
     qputenv("HOME", "/home/tester");
     const QString result = typedNamePath(directory, typed);
     qputenv("HOME", home);
+#ifdef Q_OS_WIN
+    if (path.startsWith(QLatin1Char('~')))
+        path.replace(0, 1, QDir::toNativeSeparators(QDir::homePath()));
+#endif
     QCOMPARE(result, path);
 }
 

@@ -22,7 +22,7 @@ failed=0
 
 files=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
 for path in ./usr/bin/qelvo ./usr/bin/qelvo-track ./usr/share/applications/qelvo.desktop \
-    ./usr/share/icons/hicolor/scalable/apps/qelvo.svg \
+    ./usr/share/icons/hicolor/scalable/apps/qelvo.svg ./usr/share/mime/packages/qelvo.xml \
     ./usr/share/qelvo/examples/walk-degrees.trk ./usr/share/qelvo/examples/ride-metres.trk \
     ./usr/share/doc/qelvo/copyright ./usr/share/doc/qelvo/changelog.gz \
     ./usr/share/man/man1/qelvo.1.gz ./usr/share/man/man1/qelvo-track.1.gz; do

@@ -86,9 +86,11 @@ private slots:
     void openWithNoFileChosen();
     void driveChangeFailures_data();
     void driveChangeFailures();
+#ifdef Q_OS_UNIX
     void driveListStartsAtTheRoot_data();
     void driveListStartsAtTheRoot();
     void listsOnlyWhatIsThere();
+#endif
 
 private:
     // Runs action and returns the texts of the message boxes it opened, each closed at once.
@@ -100,7 +102,10 @@ private:
     QStringList m_unexpected;
     QTemporaryDir *m_tree = nullptr;
     QString m_savedCurrent;
-    QString path(const QString &relative) const { return m_tree->path() + '/' + relative; }
+    QString path(const QString &relative) const
+    {
+        return m_tree->path() + '/' + relative;
+    }
 };
 
 QStringList TestFilePanel::messagesDuring(const std::function<void()> &action)
@@ -150,13 +155,28 @@ void TestFilePanel::startsInTheCurrentDirectory()
     QCOMPARE(save.fileNames(), (QStringList { ".hidden", "one.dat", "two.dat" }));
     QCOMPARE(save.directoryEntries().mid(save.directoryEntries().size() - 4),
         (QStringList { "a", "b", "c", "d" }));
-    QCOMPARE(save.directoryEntries().first(), QStringLiteral("/"));
+#ifdef Q_OS_WIN
+    // The root of the folder's drive, and the drives the Wine prefix of the tests maps.
+    const QString root = b.left(3);
+#else
+    const QString root = QStringLiteral("/");
+#endif
+    QCOMPARE(save.directoryEntries().first(), root);
     QCOMPARE(save.directories->currentItem()->text().trimmed(), QStringLiteral("b"));
     QVERIFY(save.panel->chosenFileName().isEmpty());
     QCOMPARE(save.nameBox->text(), QStringLiteral("Text1"));
 
     QVERIFY(save.drives->count() >= 1);
-    QCOMPARE(save.drives->itemText(0), QStringLiteral("/"));
+#ifdef Q_OS_WIN
+    QStringList drives;
+    for (int i = 0; i < save.drives->count(); ++i)
+        drives.append(save.drives->itemText(i));
+    QVERIFY2(drives.contains(QStringLiteral("C:\\")) && drives.contains(QStringLiteral("Z:\\")),
+        qPrintable(drives.join(QLatin1Char(' '))));
+    QCOMPARE(save.drives->currentText(), root);
+#else
+    QCOMPARE(save.drives->itemText(0), root);
+#endif
     const QString drive = save.drives->currentText();
     QVERIFY2(b.startsWith(drive), qPrintable(drive));
 }
@@ -312,6 +332,7 @@ void TestFilePanel::driveChangeFailures()
     QCOMPARE(panel.fileNames(), QStringList { "x.dat" });
 }
 
+#ifdef Q_OS_UNIX
 void TestFilePanel::driveListStartsAtTheRoot_data()
 {
     QTest::addColumn<QStringList>("mountPoints");
@@ -325,14 +346,18 @@ void TestFilePanel::driveListStartsAtTheRoot_data()
     QTest::newRow("mounted twice")
         << QStringList { "/", "/data/", "/data", "/" } << QStringList { "/", "/data" };
 }
+#endif
 
+#ifdef Q_OS_UNIX
 void TestFilePanel::driveListStartsAtTheRoot()
 {
     QFETCH(QStringList, mountPoints);
     QFETCH(QStringList, drives);
     QCOMPARE(FilePanel::driveList(mountPoints), drives);
 }
+#endif
 
+#ifdef Q_OS_UNIX
 void TestFilePanel::listsOnlyWhatIsThere()
 {
     // Links count as what they lead to: a folder, a file, a device (a pseudo-terminal, say), or
@@ -358,6 +383,7 @@ void TestFilePanel::listsOnlyWhatIsThere()
     });
     QCOMPARE(moves, QStringList());
 }
+#endif
 
 QTEST_MAIN(TestFilePanel)
 #include "tst_filepanel.moc"

@@ -69,8 +69,10 @@ private slots:
     void savesPdfInstead();
     void declined_data();
     void declined();
+#ifdef Q_OS_UNIX
     void silentServerIsNamed();
     void unwritablePdfReported();
+#endif
     void pdfDialogInJapanese_data();
     void pdfDialogInJapanese();
 
@@ -144,6 +146,7 @@ void TestReportNoPrinter::declined()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
 }
 
+#ifdef Q_OS_UNIX
 // The print server does not answer (here its socket is not there): the question says that, not
 // that no printer is set up, and still offers the PDF.
 void TestReportNoPrinter::silentServerIsNamed()
@@ -187,6 +190,7 @@ void TestReportNoPrinter::unwritablePdfReported()
         user.messages().first().startsWith(QStringLiteral("PDFファイル「/proc/qelvo-report.pdf」")),
         qPrintable(user.messages().first()));
 }
+#endif
 
 namespace {
 
@@ -288,8 +292,14 @@ void TestReportNoPrinter::pdfDialogInJapanese_data()
              "forwardButton", "toParentButton", "newFolderButton", "listModeButton",
              "detailModeButton", "accept", "reject", "qt_rename_action", "qt_delete_action",
              "qt_show_hidden_action", "qt_new_folder_action", "column 0", "column 1", "column 2",
-             "column 3", "type of sub", "type of old.pdf", "replace question" })
+             "column 3", "type of sub", "type of old.pdf", "replace question" }) {
+#ifdef Q_OS_WIN
+        // The type of a folder is the Windows shell's word, in the language of the system.
+        if (qstrcmp(place, "type of sub") == 0)
+            continue;
+#endif
         QTest::newRow(place) << QString::fromLatin1(place);
+    }
 }
 
 // Qt's own dialog speaks Japanese whatever the locale: every label, button, tip, menu entry,

@@ -122,8 +122,10 @@ private slots:
     void noteInNextZone();
     void outsideTextsShownNotObeyed();
     void unwritablePath();
+#ifdef Q_OS_UNIX
     void ontoFullDisk_data();
     void ontoFullDisk();
+#endif
     void viewOnThePage();
 
 private:
@@ -472,6 +474,7 @@ void TestReportPdf::unwritablePath()
     QVERIFY(!QFile::exists(path));
 }
 
+#ifdef Q_OS_UNIX
 void TestReportPdf::ontoFullDisk_data()
 {
     QTest::addColumn<int>("left"); // bytes free before the save
@@ -481,7 +484,9 @@ void TestReportPdf::ontoFullDisk_data()
     QTest::newRow("4 KiB left, new name") << 4096 << false;
     QTest::newRow("nothing left, new name") << 0 << false;
 }
+#endif
 
+#ifdef Q_OS_UNIX
 void TestReportPdf::ontoFullDisk()
 {
     QFETCH(int, left);
@@ -512,6 +517,7 @@ void TestReportPdf::ontoFullDisk()
     QCOMPARE(kept.readAll(), old);
     QCOMPARE(QDir(full).entryList(QDir::Files | QDir::Hidden), before);
 }
+#endif
 
 void TestReportPdf::viewOnThePage()
 {

@@ -1,5 +1,9 @@
 #include "testlocale.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QLocale>
 #include <QProcess>
 
 #include <clocale>
@@ -10,6 +14,14 @@ QString missingLocale()
     const char *wanted = std::getenv("LC_ALL");
     if (!wanted || !*wanted)
         return {};
+#ifdef Q_OS_WIN
+    // Wine makes the Linux locale it starts in the Windows user's locale, which Qt reads.
+    const QString language = QString::fromLocal8Bit(wanted).section(QLatin1Char('.'), 0, 0);
+    if (language == QLatin1String("C") || language == QLocale::system().name())
+        return {};
+    return QStringLiteral("the Windows user's locale is %1, not %2")
+        .arg(QLocale::system().name(), language);
+#endif
     const char *current = std::setlocale(LC_ALL, nullptr);
     const QString name = QString::fromLocal8Bit(wanted);
     if (current
@@ -23,6 +35,12 @@ QString missingLocale()
 
 QStringList designFaceNames()
 {
+#ifdef Q_OS_WIN
+    // The programs load the face from the fonts folder beside them, as the tests' programs do.
+    const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+    const int id = QFontDatabase::addApplicationFont(folder.filePath(QStringLiteral("ipagp.ttf")));
+    return id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+#endif
     QProcess list;
     list.start(QStringLiteral("fc-list"),
         { QStringLiteral(":family=IPAPGothic"), QStringLiteral("family") });

@@ -6,11 +6,14 @@
 #include "gpxreader.h"
 #include "gpxschema.h"
 #include "gpxwriter.h"
-#include "namedpipe.h"
 #include "trackcompare.h"
 #include "trackfile.h"
 #include "trackformat.h"
 #include "tracksummary.h"
+
+#ifdef Q_OS_UNIX
+#include "namedpipe.h"
+#endif
 
 #include <QBuffer>
 #include <QDateTime>
@@ -205,18 +208,24 @@ class TestGpxFile : public QObject
     Q_OBJECT
 
 private slots:
+#ifdef Q_OS_UNIX
     void readByGpsbabel_data();
     void readByGpsbabel();
     void gpx11Structure();
+#endif
     void degreeTrackReadsBackBitForBit();
+#ifdef Q_OS_UNIX
     void metricConversionMatchesPyproj();
     void readsGpsbabelFiles_data();
     void readsGpsbabelFiles();
+#endif
     void thinsLongTrack();
     void intervalFromTimes_data();
     void intervalFromTimes();
     void tracksAndSegments_data();
     void tracksAndSegments();
+    void tracksToChooseFrom_data();
+    void tracksToChooseFrom();
     void whatIsDropped_data();
     void whatIsDropped();
     void badFiles_data();
@@ -230,13 +239,16 @@ private slots:
     void openRefusesWhatIsNoFile();
 };
 
+#ifdef Q_OS_UNIX
 void TestGpxFile::readByGpsbabel_data()
 {
     QTest::addColumn<QString>("sample");
     QTest::newRow("degrees") << QStringLiteral("walk-degrees.trk");
     QTest::newRow("metres") << QStringLiteral("ride-metres.trk");
 }
+#endif
 
+#ifdef Q_OS_UNIX
 void TestGpxFile::readByGpsbabel()
 {
     QFETCH(QString, sample);
@@ -268,7 +280,9 @@ void TestGpxFile::readByGpsbabel()
         QVERIFY2(std::fabs(rows[i][2] - track->pointZ[i + 1]) <= 0.05 + 1e-6, qPrintable(where));
     }
 }
+#endif
 
+#ifdef Q_OS_UNIX
 void TestGpxFile::gpx11Structure()
 {
     const auto track = sampleTrack(QStringLiteral("ride-metres.trk"));
@@ -325,6 +339,7 @@ void TestGpxFile::gpx11Structure()
         qPrintable(metadata));
     QCOMPARE(xpath(path, QStringLiteral("count(//*[local-name()='time'])")), QStringLiteral("0"));
 }
+#endif
 
 void TestGpxFile::degreeTrackReadsBackBitForBit()
 {
@@ -376,6 +391,7 @@ void TestGpxFile::degreeTrackReadsBackBitForBit()
     QVERIFY2(trackDifference(*held, *empty).isEmpty(), qPrintable(trackDifference(*held, *empty)));
 }
 
+#ifdef Q_OS_UNIX
 void TestGpxFile::metricConversionMatchesPyproj()
 {
     if (run(SYSTEM_PYTHON, { QStringLiteral("-c"), QStringLiteral("import pyproj") }).isNull())
@@ -442,7 +458,9 @@ for line in lines[1:]:
         }
     }
 }
+#endif
 
+#ifdef Q_OS_UNIX
 void TestGpxFile::readsGpsbabelFiles_data()
 {
     QTest::addColumn<QString>("transform");
@@ -454,7 +472,9 @@ void TestGpxFile::readsGpsbabelFiles_data()
         QTest::addRow("track and waypoints %s", version) << QStringLiteral("trk=wpt") << version;
     }
 }
+#endif
 
+#ifdef Q_OS_UNIX
 void TestGpxFile::readsGpsbabelFiles()
 {
     QFETCH(QString, transform);
@@ -497,6 +517,7 @@ void TestGpxFile::readsGpsbabelFiles()
     QVERIFY2(
         trackDifference(*held, *expected).isEmpty(), qPrintable(trackDifference(*held, *expected)));
 }
+#endif
 
 void TestGpxFile::thinsLongTrack()
 {
@@ -517,7 +538,8 @@ void TestGpxFile::thinsLongTrack()
     QVERIFY2(readTrackFile(path, *held, &error, &opened, 1, TrackFormat::Gpx), qPrintable(error));
     QCOMPARE(held->pointCount, MAX_POINT_INDEX);
     QVERIFY2(opened.notice.contains(QLatin1String("7001"))
-            && opened.notice.contains(QLatin1String("3000")) && opened.notice.contains(path),
+            && opened.notice.contains(QLatin1String("3000"))
+            && opened.notice.contains(QDir::toNativeSeparators(path)),
         qPrintable(opened.notice));
     // The points were a second apart; the kept ones are 2 or 3 seconds apart, mostly 2.
     QCOMPARE(held->sampleInterval, qint16(2));
@@ -727,6 +749,11 @@ void TestGpxFile::tracksAndSegments()
     QCOMPARE(notice,
         told.isEmpty() ? QString()
                        : QStringLiteral("ファイル「t.gpx」を GPX として読みました。\n") + told);
+    // For a reader who chose the track among the file's and sees its segments apart, the tracks
+    // go untold.
+    const bool ofTracks = told.startsWith(QStringLiteral("点のあるトラック"));
+    QCOMPARE(gpxReadNoticeOf(QStringLiteral("ファイル「t.gpx」"), file, false),
+        ofTracks ? QString() : notice);
 
     // The length is that of the segments, without the jumps between them.
     double segments = 0.0;
@@ -745,6 +772,56 @@ void TestGpxFile::tracksAndSegments()
     QCOMPARE(length, segments);
     if (!segmentStarts.isEmpty())
         QVERIFY(summarizeTrack(*held).lengthMetres > length + 100000);
+}
+
+void TestGpxFile::tracksToChooseFrom_data()
+{
+    QTest::addColumn<QByteArray>("gpx");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<qint64>>("points");
+    QTest::addColumn<QList<int>>("segments");
+    QTest::addColumn<QStringList>("firstTimes"); // ISO, UTC; empty where none
+
+    QTest::newRow("a named track, an empty one left out, an unnamed one")
+        << MIXED << QStringList { "A", "" } << QList<qint64> { 5, 4 } << QList<int> { 2, 1 }
+        << QStringList { "", "" };
+    const QByteArray timed = GPX_HEAD
+        + "<trk><name>  朝の\n 散歩 </name><trkseg><trkpt lat=\"35\" lon=\"135\"/>"
+          "<trkpt lat=\"35.1\" lon=\"135\"><time>2024-05-01T09:00:05Z</time></trkpt>"
+          "<trkpt lat=\"35.2\" lon=\"135\"><time>2024-05-01T09:00:10Z</time></trkpt>"
+          "</trkseg></trk>\n<trk><name>帰り</name>"
+        + segmentGpx(36, 2)
+        + "<trkseg><trkpt lat=\"37\" lon=\"135\"><time>2024-05-01T18:30:00+09:00</time>"
+          "</trkpt></trkseg></trk></gpx>\n";
+    QTest::newRow("names and first times")
+        << timed << QStringList { u"朝の 散歩"_qs, u"帰り"_qs } << QList<qint64> { 3, 3 }
+        << QList<int> { 1, 2 } << QStringList { "2024-05-01T09:00:05Z", "2024-05-01T09:30:00Z" };
+}
+
+// What the file tells of each of its tracks, to choose one by: the same whichever is read.
+void TestGpxFile::tracksToChooseFrom()
+{
+    QFETCH(QByteArray, gpx);
+    QFETCH(QStringList, names);
+    QFETCH(QList<qint64>, points);
+    QFETCH(QList<int>, segments);
+    QFETCH(QStringList, firstTimes);
+    for (int wanted = 1; wanted <= names.size(); ++wanted) {
+        auto track = std::make_unique<TrackRecord>();
+        QString reason;
+        GpxFileDescription file;
+        QVERIFY2(readGpxBytes(gpx, *track, &reason, &file, wanted), qPrintable(reason));
+        QCOMPARE(file.trackFacts.size(), std::size_t(names.size()));
+        for (int i = 0; i < names.size(); ++i) {
+            const GpxFileDescription::TrackFacts &facts = file.trackFacts[std::size_t(i)];
+            QCOMPARE(facts.name, names[i]);
+            QCOMPARE(facts.points, points[i]);
+            QCOMPARE(file.trackSegments[std::size_t(i)], segments[i]);
+            QCOMPARE(facts.firstTime.isValid() ? facts.firstTime.toUTC().toString(Qt::ISODate)
+                                               : QString(),
+                firstTimes[i]);
+        }
+    }
 }
 
 void TestGpxFile::whatIsDropped_data()
@@ -881,7 +958,8 @@ void TestGpxFile::badFiles()
     OpenedTrack opened;
     opened.notice = QStringLiteral("stale");
     QVERIFY(!readTrackFile(path, *held, &error, &opened, 1, TrackFormat::Gpx));
-    QVERIFY2(error.contains(QStringLiteral("ファイル「%1」").arg(path)), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("ファイル「%1」").arg(QDir::toNativeSeparators(path))),
+        qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("%1行目").arg(line)), qPrintable(error));
     QVERIFY2(error.contains(reason), qPrintable(error));
     QVERIFY(opened.notice.isEmpty());
@@ -998,7 +1076,8 @@ void TestGpxFile::refusesTracksGpxCannotHold()
     QVERIFY(writeFile(path, "old"));
     QString error, warning;
     QVERIFY(!writeTrackFile(path, *track, &error, &warning, TrackFormat::Gpx));
-    QVERIFY2(error.contains(path) && error.contains(reason), qPrintable(error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)) && error.contains(reason),
+        qPrintable(error));
     QFile kept(path);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("old"));
@@ -1088,8 +1167,10 @@ void TestGpxFile::openRefusesWhatIsNoFile_data()
 {
     QTest::addColumn<QString>("name"); // in a fresh directory holding "fifo.gpx" and "sub.gpx/"
     QTest::addColumn<QString>("fragment");
+#ifdef Q_OS_UNIX
     QTest::newRow("pipe") << QStringLiteral("fifo.gpx")
                           << QStringLiteral("は通常のファイルではない");
+#endif
     QTest::newRow("missing") << QStringLiteral("none.gpx") << QStringLiteral("がありません");
     QTest::newRow("folder") << QStringLiteral("sub.gpx") << QStringLiteral("はフォルダです");
 }
@@ -1100,15 +1181,21 @@ void TestGpxFile::openRefusesWhatIsNoFile()
     QFETCH(QString, fragment);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub.gpx")));
-    QCOMPARE(makeNamedPipe(dir.filePath(QStringLiteral("fifo.gpx"))), QString());
     const QString path = dir.filePath(name);
     auto held = std::make_unique<TrackRecord>(filledTrack());
     const auto before = std::make_unique<TrackRecord>(filledTrack());
     QString error;
+#ifdef Q_OS_UNIX
+    QCOMPARE(makeNamedPipe(dir.filePath(QStringLiteral("fifo.gpx"))), QString());
     // Opening a pipe nobody writes to would wait for ever: the alarm ends such a wait as a failure.
     const bool opened = runWithAlarm(10, [&] { return readTrackFile(path, *held, &error); });
+#else
+    const bool opened = readTrackFile(path, *held, &error);
+#endif
     QVERIFY(!opened);
-    QVERIFY2(error.contains(QStringLiteral("「%1」%2").arg(path, fragment)), qPrintable(error));
+    QVERIFY2(
+        error.contains(QStringLiteral("「%1」%2").arg(QDir::toNativeSeparators(path), fragment)),
+        qPrintable(error));
     QVERIFY(trackDifference(*held, *before).isEmpty());
 }
 

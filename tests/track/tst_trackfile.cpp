@@ -1,10 +1,13 @@
-#include "asnobody.h"
 #include "filledtrack.h"
-#include "namedpipe.h"
 #include "printitems.h"
 #include "trackcompare.h"
 #include "trackfile.h"
 #include "trackformat.h"
+
+#ifdef Q_OS_UNIX
+#include "asnobody.h"
+#include "namedpipe.h"
+#endif
 
 #include <QBuffer>
 #include <QDir>
@@ -112,10 +115,14 @@ private slots:
     void badContents();
     void badFiles_data();
     void badFiles();
+#ifdef Q_OS_UNIX
     void unreadableFile();
+#endif
     void savePathFailures_data();
     void savePathFailures();
+#ifdef Q_OS_UNIX
     void writeProtectedFileIsKept();
+#endif
     void namesShownNotObeyed();
 };
 
@@ -470,8 +477,10 @@ void TestTrackFile::badFiles_data()
                                  << "「%1」はフォルダです";
     QTest::newRow("no file chosen") << "sub/"
                                     << "ファイルが選ばれていません（フォルダ「%2」）";
+#ifdef Q_OS_UNIX
     QTest::newRow("not a regular file") << "fifo"
                                         << "「%1」は通常のファイルではない";
+#endif
 }
 
 void TestTrackFile::badFiles()
@@ -480,7 +489,9 @@ void TestTrackFile::badFiles()
     QFETCH(QString, fragment);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("sub"));
+#ifdef Q_OS_UNIX
     QCOMPARE(makeNamedPipe(dir.filePath("fifo")), QString());
+#endif
     const QString path = dir.path() + '/' + name;
     TrackRecord t = filledTrack();
     QString error;
@@ -492,6 +503,7 @@ void TestTrackFile::badFiles()
     QCOMPARE(trackDifference(t, filledTrack()), QString());
 }
 
+#ifdef Q_OS_UNIX
 // Root reads every file, so as root the attempt is made by a child as the user "nobody", who
 // owns the folder and the file.
 void TestTrackFile::unreadableFile()
@@ -516,6 +528,7 @@ void TestTrackFile::unreadableFile()
     const QString &error = run.output;
     QVERIFY2(error.contains("を読む権限がありません"), qPrintable(error));
 }
+#endif
 
 void TestTrackFile::savePathFailures_data()
 {
@@ -539,12 +552,16 @@ void TestTrackFile::savePathFailures()
     const QString path = dir.path() + '/' + name;
     QString error, warning;
     QVERIFY(!writeTrackFile(path, track(0, 1, 0, 0, {}), &error, &warning));
-    QVERIFY2(error.startsWith(QStringLiteral("ファイル「%1」に保存できません。").arg(path)),
+    QVERIFY2(
+        error.startsWith(
+            QStringLiteral("ファイル「%1」に保存できません。").arg(QDir::toNativeSeparators(path))),
         qPrintable(error));
-    QVERIFY2(error.contains(QString(fragment).replace("%1", dir.path())), qPrintable(error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(QString(fragment).replace("%1", dir.path()))),
+        qPrintable(error));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
+#ifdef Q_OS_UNIX
 // As root, the save is made by a child as the user "nobody", who owns the folder and the file.
 void TestTrackFile::writeProtectedFileIsKept()
 {
@@ -567,13 +584,15 @@ void TestTrackFile::writeProtectedFileIsKept()
     QCOMPARE(file.readAll(), QByteArray("kept"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList("protected.dat"));
 }
+#endif
 
 // A name with a direction override and a line end is quoted with both escaped, reading or saving.
 void TestTrackFile::namesShownNotObeyed()
 {
     QTemporaryDir dir;
     const QString name = QStringLiteral("\u202Ekrt\n");
-    const QString shown = dir.path() + QStringLiteral("/\\xE2\\x80\\xAEkrt\\x0A");
+    const QString shown = QDir::toNativeSeparators(dir.path() + QStringLiteral("/"))
+        + QStringLiteral("\\xE2\\x80\\xAEkrt\\x0A");
     TrackRecord t = filledTrack();
     QString error, warning;
     QVERIFY(!readTrackFile(dir.filePath(name), t, &error));
@@ -581,8 +600,8 @@ void TestTrackFile::namesShownNotObeyed()
     QVERIFY(
         !writeTrackFile(dir.filePath(name + "/walk.trk"), track(0, 1, 0, 0, {}), &error, &warning));
     QCOMPARE(error,
-        QStringLiteral("ファイル「%1/walk.trk」に保存できません。フォルダ「%1」がありません。")
-            .arg(shown));
+        QStringLiteral("ファイル「%1%2walk.trk」に保存できません。フォルダ「%1」がありません。")
+            .arg(shown, QString(QDir::separator())));
 }
 
 QTEST_APPLESS_MAIN(TestTrackFile)

@@ -74,6 +74,11 @@ void dump(const QString &path, int wanted)
     out += "segments of tracks";
     for (int s : d.trackSegments)
         out += " " + QByteArray::number(s);
+    for (const GpxFileDescription::TrackFacts &f : d.trackFacts)
+        out += "\nfacts " + text(f.name) + " " + QByteArray::number(f.points) + " "
+            + (f.firstTime.isValid() ? QByteArray::number(f.firstTime.toMSecsSinceEpoch()) + " "
+                        + text(f.firstTime.toString(Qt::ISODateWithMs))
+                                     : QByteArray("no time"));
     out += "\nread " + QByteArray::number(d.pointsRead) + " kept "
         + QByteArray::number(d.pointsKept) + "\nsegment starts";
     for (int s : d.segmentStarts)

@@ -1,0 +1,550 @@
+#!/usr/bin/env bash
+# The Windows programs under Wine, as a Windows user meets them, against what the Linux build does
+# with the same input:
+#
+#   wine.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR SOURCE_DIR CASE [OUTPUT_DIR]
+#
+# Each case runs in a Wine prefix of its own, a copy of the tests' prefix (its files linked, its
+# registry copied) in a temporary folder, with a Wine server of its own: its serial ports are
+# mapped to the fake logger's pseudo-terminals in its registry, and its server restarted to take
+# them, without touching any other test. The window's cases run under with-xvfb.sh.
+set -euo pipefail
+
+windows_build=$(cd "$1" && pwd)
+shift
+source "$(dirname "$0")/../e2e/common.sh" "$@"
+
+run="$windows_build/wine/run.sh"
+deploy="$windows_build/deploy"
+linux_track="$build_dir/cli/qelvo-track"
+wineserver=/usr/lib/wine/wineserver
+[ -x "$wineserver" ] || wineserver=wineserver
+
+[ -f "$windows_build/wine/prefix/.qelvo-wine-version" ] || fail "the tests' Wine prefix is missing"
+prefix="$work/prefix"
+cp -al "$windows_build/wine/prefix" "$prefix"
+# The registry is rewritten in place by the server: each case has its own.
+cp --remove-destination "$windows_build/wine/prefix/"*.reg "$prefix/"
+rm -f "$prefix/wineserver"
+export QELVO_TEST_WINEPREFIX=$prefix
+stop_wine() {
+    WINEPREFIX=$prefix TMPDIR=$prefix.tmp "$wineserver" -k >/dev/null 2>&1 || true
+    WINEPREFIX=$prefix TMPDIR=$prefix.tmp "$wineserver" -w >/dev/null 2>&1 || true
+    rm -rf "$prefix.tmp"
+}
+on_exit+=(stop_wine)
+
+w() { "$run" "$@"; }
+# A Windows path for a path on this machine: Wine's drive Z: is the root.
+winpath() { echo "Z:${1//\//\\}"; }
+
+# Maps the prefix's serial ports, "COM1=/dev/pts/3" or "COM1=" for no COM1, and restarts the
+# server so that Wine takes the mapping (a changed one counts only from its next start).
+map_ports() {
+    local map
+    for map; do
+        w reg add 'HKLM\Software\Wine\Ports' /v "${map%%=*}" /d "${map#*=}" /f >/dev/null 2>&1 ||
+            fail "could not map ${map%%=*}"
+    done
+    stop_wine
+    # Started with its output kept, so that what it prints at its end goes to a file.
+    mkdir -p "$prefix.tmp"
+    WINEPREFIX=$prefix TMPDIR=$prefix.tmp "$wineserver" -p5 >"$work/wineserver.log" 2>&1 </dev/null
+}
+
+# The companion: its status in $status, its standard error in $work/err.
+companion() {
+    status=0
+    (cd "$work/home" && w "$deploy/qelvo-track.exe" "$@") 2>"$work/err" || status=$?
+}
+linux_companion() {
+    linux_status=0
+    (cd "$work/home" && "$linux_track" "$@") 2>"$work/linux-err" || linux_status=$?
+}
+
+# What a transfer's end says, with the port named PORT.
+end_words() { tail -n 2 "$1" | sed "s|$2|PORT|g"; }
+
+mkdir -p "$work/home"
+case_name=$3
+
+# --- a transfer received by the companion -----------------------------------------------------
+# From serial port 1 (COM1, the default) and from the port named with --port, saved byte for byte
+# as the Linux companion saves the same transfer.
+companion_receive() {
+    sent_track
+    start_logger --track "$work/sent.trk" --lockstep
+    map_ports "COM1=$device"
+    step "fake logger on $device as COM1; the companion receives from serial port 1"
+    companion receive -o default.trk
+    [ "$status" -eq 0 ] || fail "receive from serial port 1 ended with $status: $(cat "$work/err")"
+    start_logger --track "$work/sent.trk" --lockstep
+    map_ports "COM1=$device"
+    companion receive --port COM1 -o named.trk
+    [ "$status" -eq 0 ] || fail "receive --port COM1 ended with $status: $(cat "$work/err")"
+    start_logger --track "$work/sent.trk" --lockstep
+    linux_companion receive --port "$device" -o linux.trk
+    [ "$linux_status" -eq 0 ] || fail "the Linux companion's receive ended with $linux_status"
+    cmp "$work/home/linux.trk" "$work/home/default.trk" ||
+        fail "the Windows companion saved other bytes than the Linux one"
+    cmp "$work/home/linux.trk" "$work/home/named.trk" ||
+        fail "receive --port COM1 saved other bytes than the Linux companion"
+    cmp "$work/sent.trk" "$work/home/default.trk" || fail "the saved track differs from the one sent"
+    step "saved byte for byte as the Linux companion saves it ($(wc -c <"$work/home/default.trk") bytes)"
+}
+
+# A second port, COM2, where the prefix has no COM1: named with --port it is received from; the
+# default, serial port 1, is told to be missing. Wine lets a second program open a COM port, so a
+# port that another program holds cannot be had here; what Windows then answers, access denied,
+# Wine answers for a COM port mapped to a folder, and the companion takes it for a port in use.
+companion_second_port() {
+    sent_track
+    start_logger --track "$work/sent.trk" --lockstep
+    mkdir -p "$work/folder"
+    map_ports "COM1=" "COM2=$device" "COM5=$work/folder"
+    companion receive --port COM5 -o held.trk
+    [ "$status" -eq 1 ] || fail "receive from a port refused ended with $status, expected 1"
+    grep -q "シリアルポート COM5 を開けません。ほかのプログラムが使っています。" "$work/err" ||
+        fail "access denied to COM5 is not told as a port in use: $(cat "$work/err")"
+    step "access denied: $(tail -n1 "$work/err")"
+    companion receive -o missing.trk
+    [ "$status" -eq 1 ] || fail "receive with no COM1 ended with $status, expected 1"
+    grep -q "COM1" "$work/err" || fail "the refusal does not name COM1: $(cat "$work/err")"
+    [ ! -e "$work/home/missing.trk" ] || fail "a file was written without a transfer"
+    step "no COM1: $(tail -n1 "$work/err")"
+    companion receive --port COM2 -o second.trk
+    [ "$status" -eq 0 ] || fail "receive --port COM2 ended with $status: $(cat "$work/err")"
+    cmp "$work/sent.trk" "$work/home/second.trk" || fail "the track from COM2 differs from the one sent"
+}
+
+# A stall in the middle of a transfer ends it as on Linux: the same status and the same words, the
+# port's name aside. Wine reports no hang-up of the pseudo-terminal behind a COM port (on Windows a
+# USB adapter pulled out fails the read, which the transfer takes as a hang-up): there the line
+# falls silent, and the transfer ends as stalled, with nothing written, as on Linux.
+companion_ends() {
+    local end
+    for end in stall-after hangup-after; do
+        start_logger --generate 30 --mode 1 --lockstep "--$end" 40
+        map_ports "COM1=$device"
+        companion receive --port COM1 -o "$end.trk"
+        local windows_words
+        windows_words=$(end_words "$work/err" COM1)
+        start_logger --generate 30 --mode 1 --lockstep "--$end" 40
+        linux_companion receive --port "$device" -o "linux-$end.trk"
+        step "$end: status $status, $(tail -n1 "$work/err")"
+        [ "$status" -eq "$linux_status" ] ||
+            fail "$end: the Windows companion ended with $status, the Linux one with $linux_status"
+        [ "$status" -ne 0 ] || fail "$end: the transfer was taken as complete"
+        if [ "$end" = hangup-after ]; then
+            local stalled
+            stalled=$(end_words "$work/stalled-err" COM1 | head -n1)
+            [ "$(head -n1 <<<"$windows_words")" = "$stalled" ] ||
+                fail "a hang-up under Wine did not end as a stall: $windows_words"
+            windows_words=$(tail -n1 <<<"$windows_words")
+            sed -i '$!d' "$work/linux-err"
+        else
+            cp "$work/err" "$work/stalled-err"
+        fi
+        [ "$windows_words" = "$(end_words "$work/linux-err" "$device")" ] ||
+            fail "$end: the Windows companion says \"$windows_words\", the Linux one \"$(end_words "$work/linux-err" "$device")\""
+        [ ! -e "$work/home/$end.trk" ] || fail "$end: a broken transfer was saved"
+    done
+}
+
+# --- saves that fail -----------------------------------------------------------------------------
+# A full disk: drive F: of the prefix on a tmpfs of 64 KiB, mounted in the case's own mount
+# namespace and filled; the companion's message is the Linux companion's for the same disk, the
+# name aside, and nothing is left there. A read-only file is refused as write-protected and kept.
+companion_saves() {
+    [ "$(id -u)" -eq 0 ] || fail "a small tmpfs in a private mount namespace needs root"
+    can_mount_privately || fail "this machine allows no private mount namespace"
+    local sample="$source_dir/examples/ride-metres.trk"
+    mkdir -p "$work/full"
+    mount -t tmpfs -o size=64k qelvo-full "$work/full" || fail "no tmpfs could be mounted"
+    dd if=/dev/zero of="$work/full/filler" bs=4096 count=100 2>/dev/null || true
+    ln -sfn "$work/full" "$prefix/dosdevices/f:"
+    companion convert --to trk "$(winpath "$sample")" 'F:\walk.trk'
+    linux_companion convert --to trk "$sample" "$work/full/walk.trk"
+    step "full disk: $(cat "$work/err")"
+    [ "$status" -eq 1 ] && [ "$linux_status" -eq 1 ] ||
+        fail "onto a full disk the companions ended with $status and $linux_status, expected 1"
+    [ "$(sed 's|F:\\walk.trk|NAME|' "$work/err")" = "$(sed "s|$work/full/walk.trk|NAME|" "$work/linux-err")" ] ||
+        fail "onto a full disk the Windows companion says \"$(cat "$work/err")\", the Linux one \"$(cat "$work/linux-err")\""
+    [ "$(ls -A "$work/full")" = filler ] || fail "the failed save left files on the full disk"
+    umount "$work/full"
+
+    printf 'kept\r\n' >"$work/home/protected.trk"
+    chmod a-w "$work/home/protected.trk"
+    companion convert --to trk "$(winpath "$sample")" protected.trk
+    [ "$status" -eq 1 ] || fail "the save over a read-only file ended with $status, expected 1"
+    grep -q "に保存できません。ファイルが書き込み禁止になっています。" "$work/err" ||
+        fail "a read-only file is not told as write-protected: $(cat "$work/err")"
+    [ "$(cat "$work/home/protected.trk")" = "$(printf 'kept\r\n')" ] || fail "the read-only file changed"
+    [ "$(ls -A "$work/home")" = protected.trk ] || fail "the refused save left files behind"
+    step "read-only file: $(cat "$work/err")"
+
+    # A file another program holds open without sharing it: neither read nor replaced, and kept.
+    printf 'kept\r\n' >"$work/home/held.trk"
+    coproc HOLDER { cd "$work/home" && exec "$run" "$windows_build/tests/wine/holdfile.exe" held.trk; }
+    pids+=("$HOLDER_PID")
+    local said=""
+    read -r -t 20 said <&"${HOLDER[0]}" || true
+    # A Windows program's standard output ends its lines with CR LF.
+    [ "${said%$'\r'}" = held ] || fail "the holder did not open the file"
+    companion info held.trk
+    [ "$status" -ne 0 ] || fail "a file held by another program was read"
+    grep -q "ほかのプログラムが使用中です" "$work/err" ||
+        fail "a held file is not told as used by another program: $(cat "$work/err")"
+    step "held file, read: $(cat "$work/err")"
+    companion convert --to trk "$(winpath "$sample")" held.trk
+    [ "$status" -eq 1 ] || fail "the save over a held file ended with $status, expected 1"
+    grep -q "に保存できません。元のファイルはほかのプログラムが使用中です。" "$work/err" ||
+        fail "a held file is not told as used by another program: $(cat "$work/err")"
+    step "held file, saved over: $(cat "$work/err")"
+    exec {HOLDER[1]}>&-
+    wait "$HOLDER_PID" || fail "the holder failed"
+    [ "$(cat "$work/home/held.trk")" = "$(printf 'kept\r\n')" ] || fail "the held file changed"
+    [ "$(ls -A "$work/home" | LC_ALL=C sort | tr '\n' ' ')" = "held.trk protected.trk " ] ||
+        fail "the refused saves left files behind: $(ls -A "$work/home")"
+}
+
+# --- what a user meets at a console -----------------------------------------------------------
+# Through a pipe the companion writes UTF-8, the bytes the Linux companion writes; in a console
+# of code page 932 (Japanese Windows) its Japanese shows as it is, and the console keeps its code
+# page. The window program, of the window subsystem, answers --help on the stream it is given and
+# in the console of the command prompt it is started from.
+console() {
+    need_tools script
+    w "$deploy/qelvo-track.exe" --help >"$work/windows-help" || fail "qelvo-track.exe --help failed"
+    "$linux_track" --help >"$work/linux-help"
+    cmp "$work/linux-help" "$work/windows-help" ||
+        fail "qelvo-track.exe --help through a pipe differs from the Linux companion's"
+    w "$deploy/qelvo.exe" --help >"$work/window-help" || fail "qelvo.exe --help failed"
+    "$qelvo" --help >"$work/linux-window-help"
+    # The first line names the program as started; Qt takes -? for help too on Windows; --port
+    # names the system's ports.
+    cmp <(sed '1d; /--port/,$d; s/^  -h, --help       /  -?, -h, --help   /' "$work/linux-window-help") \
+        <(sed '1d; /--port/,$d' "$work/window-help") ||
+        fail "qelvo.exe --help through a pipe differs from the Linux window's"
+    grep -q -- '--port <device>  シリアルポート 1（COM1）の代わりに' "$work/window-help" ||
+        fail "qelvo.exe --help does not name COM1 for --port"
+    w "$deploy/qelvo-track.exe" receive --help >"$work/windows-receive-help"
+    grep -q -- '--port 装置     シリアルポート（既定: シリアルポート 1、COM1）' "$work/windows-receive-help" ||
+        fail "qelvo-track.exe receive --help does not name COM1 for --port"
+    step "through a pipe: the same UTF-8 bytes as the Linux programs"
+
+    local line
+    line=$(sed -n 2p "$work/linux-help")
+    (cd "$deploy" && script -qec "'$run' cmd /c 'chcp 932 & qelvo-track.exe --help & chcp'" \
+        "$work/console" >/dev/null 2>&1 </dev/null) || fail "the console run failed"
+    grep -aqF "$line" "$work/console" ||
+        fail "the help does not show in Japanese in a console of code page 932"
+    [ "$(grep -ac 'Active code page: 932' "$work/console")" -eq 2 ] ||
+        fail "the console's code page was not 932 before and after the companion"
+    (cd "$deploy" && script -qec "'$run' cmd /c 'start /wait qelvo.exe --help'" \
+        "$work/window-console" >/dev/null 2>&1 </dev/null) || fail "the window's console run failed"
+    grep -aqF "$(sed -n 2p "$work/linux-window-help")" "$work/window-console" ||
+        fail "qelvo.exe --help shows nothing in the console it was started from"
+    step "in a console of code page 932: the help in Japanese, the code page kept"
+}
+
+# --- the page -------------------------------------------------------------------------------------
+# The companion's page of a track as a PDF: the same words as the Linux companion's page, each
+# within a Windows font engine's rounding of where the Linux one puts it, in the same fonts.
+page() {
+    need_tools pdftotext pdffonts
+    local sample="$source_dir/examples/ride-metres.trk"
+    companion page "$(winpath "$sample")" -o windows.pdf
+    [ "$status" -eq 0 ] || fail "qelvo-track.exe page ended with $status: $(cat "$work/err")"
+    linux_companion page "$sample" -o linux.pdf
+    [ "$linux_status" -eq 0 ] || fail "the Linux page ended with $linux_status"
+    local kind
+    for kind in windows linux; do
+        pdftotext -bbox "$work/home/$kind.pdf" - |
+            sed -n 's/.*xMin="\([0-9.]*\)" yMin="\([0-9.]*\)" xMax="[0-9.]*" yMax="[0-9.]*">\(.*\)<\/word>/\3 \1 \2/p' \
+                >"$work/$kind.words"
+        pdffonts "$work/home/$kind.pdf" | tail -n +3 | awk '{ sub(/^[A-Z]+\+/, "", $1); print $1, $2, $3 }' \
+            >"$work/$kind.fonts"
+    done
+    [ -s "$work/linux.words" ] || fail "the Linux page has no words"
+    diff <(cut -d' ' -f1 "$work/linux.words") <(cut -d' ' -f1 "$work/windows.words") >&2 ||
+        fail "the Windows page has other words than the Linux one"
+    diff "$work/linux.fonts" "$work/windows.fonts" >&2 ||
+        fail "the Windows page is in other fonts than the Linux one"
+    # Along a line the Windows font engine rounds advances otherwise; across none.
+    paste -d' ' "$work/linux.words" "$work/windows.words" | awk '
+        { dx = $2 - $5; dy = $3 - $6; if (dx < 0) dx = -dx; if (dy < 0) dy = -dy
+          if (dx > worst_x) worst_x = dx; if (dy > worst_y) worst_y = dy
+          if (dx > 1.0 || dy > 0.01) { print "moved: " $0 > "/dev/stderr"; bad = 1 } }
+        END { printf "-- words within %.2f pt along and %.2f pt across their lines\n", worst_x, worst_y
+              exit bad }' || fail "a word of the Windows page stands elsewhere than on the Linux page"
+    step "$(wc -l <"$work/linux.words") words in $(cut -d' ' -f1 "$work/linux.fonts" | tr '\n' ' ')"
+}
+
+# --- the installer ------------------------------------------------------------------------------
+# Installed silently into the case's prefix, the programs run from where it put them, the window
+# is on the Start menu and in the installed programs; removed silently, nothing of it is left: no
+# file, no shortcut, no registry entry (the uninstaller's copy of itself in the temporary folder
+# goes when Windows next starts, as Wine's restart of the prefix shows).
+installer() {
+    local setup
+    setup=$(ls "$windows_build"/qelvo-*-setup.exe 2>/dev/null | head -n1)
+    [ -n "$setup" ] || fail "no installer was built"
+    local version=${setup##*/qelvo-}
+    version=${version%-setup.exe}
+    (cd "$prefix" && find . -path ./.update-timestamp -prune -o -print | LC_ALL=C sort) >"$work/before"
+    w "$setup" /S || fail "the silent install failed"
+    WINEPREFIX=$prefix TMPDIR=$prefix.tmp "$wineserver" -w
+    local installed="$prefix/drive_c/Program Files/QELVO"
+    (cd "$deploy" && find . -type f | LC_ALL=C sort) >"$work/shipped"
+    (cd "$installed" && find . -type f ! -name uninstall.exe | LC_ALL=C sort) >"$work/installed"
+    diff "$work/shipped" "$work/installed" >&2 || fail "the installer put other files than deploy/ holds"
+    (cd "$deploy" && find . -type f -exec cmp {} "$installed/{}" \;) || fail "an installed file differs"
+    [ -f "$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/ＱＥＬＶＯ.lnk" ] ||
+        fail "no Start menu entry"
+    local key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\QELVO'
+    w reg query "$key" >"$work/key" 2>&1 || fail "no entry in the installed programs"
+    grep -q "DisplayVersion *REG_SZ *$version" "$work/key" || fail "the entry has no DisplayVersion $version"
+    grep -q 'UninstallString *REG_SZ *"C:\\Program Files\\QELVO\\uninstall.exe"' "$work/key" ||
+        fail "the entry has no UninstallString"
+    # reg shows the entry's Japanese in the console's code page: the registry file has it exactly.
+    grep -A12 'Uninstall\\\\QELVO\]' "$prefix/system.reg" >"$work/key.reg"
+    grep -q '"DisplayName"="\\xff31\\xff25\\xff2c\\xff36\\xff2f"' "$work/key.reg" ||
+        fail "the entry's DisplayName is not ＱＥＬＶＯ"
+    grep -q '"Publisher"="\\xff31\\xff25\\xff2c\\xff36\\xff2f developers"' "$work/key.reg" ||
+        fail "the entry's Publisher is not the project's"
+    [ "$(w 'C:\Program Files\QELVO\qelvo-track.exe' --version)" = "qelvo-track $version" ] ||
+        fail "the installed companion does not tell its version"
+    [ "$(w 'C:\Program Files\QELVO\qelvo.exe' --version)" = "qelvo $version" ] ||
+        fail "the installed window program does not tell its version"
+    step "installed $version: $(wc -l <"$work/installed") files, the Start menu entry and the uninstall entry"
+
+    w 'C:\Program Files\QELVO\uninstall.exe' /S || fail "the silent uninstall failed"
+    WINEPREFIX=$prefix TMPDIR=$prefix.tmp "$wineserver" -w
+    w wineboot -r >/dev/null 2>&1 || fail "the prefix did not restart"
+    WINEPREFIX=$prefix TMPDIR=$prefix.tmp "$wineserver" -w
+    (cd "$prefix" && find . -path ./.update-timestamp -prune -o -print | LC_ALL=C sort | grep -vx './wineserver') \
+        >"$work/after"
+    diff "$work/before" "$work/after" >&2 || fail "the uninstall left files behind"
+    if grep -il 'qelvo\|\\xff31\\xff25\\xff2c\\xff36\\xff2f' "$prefix"/*.reg >&2; then
+        fail "the uninstall left registry entries behind"
+    fi
+    step "removed: no file, shortcut or registry entry left"
+}
+
+# --- the window -------------------------------------------------------------------------------
+# qelvo.exe run from the folder it ships in, on the X display under Wine, its window found as the
+# Linux program's is.
+qelvo="$work/qelvo-windows"
+cat >"$qelvo" <<SCRIPT
+#!/bin/sh
+# Qt's Windows platform, whatever with-xvfb.sh asks of the Linux programs.
+unset QT_QPA_PLATFORM
+exec '$run' '$deploy/qelvo.exe' "\$@"
+SCRIPT
+chmod +x "$qelvo"
+linux_qelvo="$build_dir/app/qelvo"
+
+# Waits for the Windows program's window Form1, as wait_program_window does for the Linux one.
+# Under Wine the frame is the one Windows counts (its caption and borders, which Wine draws
+# itself): openbox only puts a border of a pixel round it, so the outer size under openbox is
+# 13000 twips and those two pixels.
+wine_window() {
+    local manager=$window_manager
+    window_manager=""
+    wait_program_window
+    window_manager=$manager
+    if [ -n "$manager" ]; then
+        wait_for 30 framed_as "$window" 869x869 ||
+            fail "the window did not fit into the frame under $manager: $(frame_size "$window") outside, expected 867x867 and openbox's border"
+    fi
+}
+
+# The start screen, bare and framed by openbox: the caption Form1 alone, the design's size, and
+# its Japanese captions in IPAPGothic: the title and the start button's caption take the width
+# they take in the Linux window, drawn in the same face (another face of the machine, which Wine
+# could fall back to, sets them wider or narrower).
+window_start() {
+    local manager=${1:-}
+    need_x_display
+    need_tools xdotool xwininfo xprop import convert
+    [ -z "$manager" ] || start_openbox || fail "openbox did not take the screen"
+    local kind
+    for kind in linux windows; do
+        if [ "$kind" = linux ]; then
+            QT_QPA_PLATFORM=xcb start_in "$work/home" "$linux_qelvo"
+        else
+            start_in "$work/home" "$qelvo"
+        fi
+        if [ "$kind" = linux ]; then
+            wait_program_window
+        else
+            wine_window
+        fi
+        sleep 1
+        local names
+        names=$(xprop -id "$window" WM_NAME _NET_WM_NAME)
+        [ "$names" = "$(printf 'WM_NAME(STRING) = "Form1"\n_NET_WM_NAME(UTF8_STRING) = "Form1"')" ] ||
+            fail "$kind: the caption is not Form1 alone: $names"
+        local size
+        size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+        step "$kind window at $win_x,$win_y, client area $size"
+        shot "$out_dir/$kind-start-full.png"
+        # The design's 13000 twips are the outer size with the frame: on Linux the client area
+        # on bare X, which draws no frame; under Wine the client area inside the frame that Windows
+        # counts for the caption, drawn or not.
+        if [ "$kind" = linux ] && [ -z "$manager" ]; then
+            [ "$size" = 867x867 ] || fail "$kind: the window is $size, expected 867x867 (13000 twips)"
+        elif [ "${size%x*}" -gt 867 ] || [ "${size#*x}" -ge 867 ] || [ "${size#*x}" -lt 800 ]; then
+            fail "$kind: the client area is $size, expected 867 wide or less and less high in a frame"
+        fi
+        eval "${kind}_size=$size"
+        convert "$out_dir/$kind-start-full.png" -crop "$size+$win_x+$win_y" +repage \
+            "$out_dir/$kind-start.png"
+        kill "$program_pid"
+        wait "$program_pid" 2>/dev/null || true
+        sleep 0.5
+    done
+    # The ink of a caption, as the width and height of what is drawn in its place.
+    local place what linux_ink windows_ink
+    for place in "title 600x45+620+0" "start 57x17+428+780"; do
+        what=${place%% *}
+        linux_ink=$(caption_ink "$out_dir/linux-start.png" "${place#* }")
+        windows_ink=$(caption_ink "$out_dir/windows-start.png" "${place#* }")
+        step "$what: ink ${windows_ink} under Wine, ${linux_ink} on Linux"
+        [ -n "$windows_ink" ] && [ "${windows_ink%% *}" -gt 10 ] || fail "no $what on the Windows window"
+        near "$linux_ink" "$windows_ink" 2 || fail "the $what is not set in the Linux window's face"
+    done
+}
+
+# "WIDTH HEIGHT" of what is drawn darker than a light grey in a region of a picture (inside a
+# button, its caption alone).
+caption_ink() {
+    convert "$1" -crop "$2" +repage -colorspace gray -threshold 70% -negate -trim \
+        -format '%w %h' info: 2>/dev/null
+}
+
+# Whether two "W H" sizes differ by at most $3 pixels each way.
+near() {
+    local a=($1) b=($2)
+    [ $((a[0] - b[0])) -le "$3" ] && [ $((b[0] - a[0])) -le "$3" ] &&
+        [ $((a[1] - b[1])) -le "$3" ] && [ $((b[1] - a[1])) -le "$3" ]
+}
+
+# The logger's path through the window, by mouse: serial port 1 is the prefix's COM1, the track
+# received is saved byte for byte as sent, and the plot of it is drawn; with print set, the page
+# is printed on the default printer, which Wine takes from CUPS (the tests' cups-pdf queue), and
+# arrives there with ink on it.
+window_receive() {
+    need_x_display
+    need_tools xdotool xwininfo import convert
+    [ "${1:-}" != openbox ] || start_openbox || fail "openbox did not take the screen"
+    sent_track
+    start_logger --track "$work/sent.trk" --lockstep
+    map_ports "COM1=$device"
+    step "fake logger on $device as COM1, serial port 1"
+    start_in "$work/home" "$qelvo"
+    wine_window
+    sleep 1
+    start_receive
+    wait_for 60 sh -c "! kill -0 $logger_pid" || fail "the transfer did not end"
+    # The receive dialog goes once the window has taken the last group, on its next tick.
+    wait_for 20 sh -c "! xdotool search --onlyvisible --name '^ＱＥＬＶＯ\$'" ||
+        fail "the receive dialog stayed after the transfer"
+    save_and_compare
+    step "received and saved as sent"
+    click_twips 7680 2760 975 615 # グラフ処理
+    sleep 1
+    shot "$out_dir/plot-full.png"
+    check_plot "$out_dir/plot-full.png"
+    if [ -n "${print:-}" ]; then
+        step "printing to the cups-pdf queue through Windows' print system"
+        click_twips 11400 11640 1215 375 # グラフ印刷
+        wait_for 90 sh -c "ls $QELVO_CUPS_PDF_OUT/*.pdf" || fail "no page arrived in cups-pdf's output"
+        local page
+        page=$(ls -1 "$QELVO_CUPS_PDF_OUT"/*.pdf | head -n1)
+        wait_for 20 sh -c "pdftoppm -r 30 -png '$page' '$work/printed' 2>/dev/null && ls '$work'/printed*.png"
+        local ink
+        ink=$(convert "$work"/printed*.png -colorspace gray -threshold 50% -negate -format "%[fx:int(w*h*mean)]" info: | head -n1)
+        [ "$ink" -gt 100 ] || fail "the printed page is blank"
+        cp "$page" "$out_dir/printed.pdf"
+    fi
+    click_twips 10200 11640 975 375 # 終了
+    expect_exit "$program_pid"
+}
+
+# Where the prefix's COM1 leads nowhere, the receive button says so and offers the ports there are
+# (Wine still lists a COM1 whose mapping was taken away, and names /dev/ttyS0 COM3): the logger's
+# COM2 is chosen with the mouse, and 受信 receives from it.
+window_port_choice() {
+    need_x_display
+    need_tools xdotool xwininfo import convert
+    sent_track
+    start_logger --track "$work/sent.trk" --lockstep
+    map_ports "COM1=" "COM2=$device"
+    start_in "$work/home" "$qelvo"
+    wine_window
+    sleep 1
+    start_receive
+    wait_for 10 xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' || fail "no box of ports came"
+    sleep 1
+    shot "$out_dir/port-choice.png"
+    # The box's second line, then its button 受信, in the window's pixels.
+    xdotool mousemove --sync $((win_x + 179)) $((win_y + 333)) click 1
+    sleep 0.3
+    xdotool mousemove --sync $((win_x + 572)) $((win_y + 540)) click 1
+    wait_for 60 sh -c "! kill -0 $logger_pid" || fail "the transfer from COM2 did not end"
+    wait_for 20 sh -c "! xdotool search --onlyvisible --name '^ＱＥＬＶＯ\$'" ||
+        fail "the receive dialog stayed after the transfer"
+    save_and_compare
+    step "received from COM2, chosen in the box of ports, and saved as sent"
+}
+
+# Started with no console and no standard streams, as from the Start menu, qelvo.exe --version
+# answers in the program's message box, titled ＱＥＬＶＯ, and ends with status 0 once it is
+# closed.
+window_version_box() {
+    need_x_display
+    need_tools xdotool import
+    coproc BOXED { cd "$deploy" && "$run" "$windows_build/tests/wine/detached.exe" qelvo.exe --version; }
+    local boxed=$BOXED_PID
+    pids+=("$boxed")
+    wait_for 20 xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' || fail "no message box came"
+    sleep 1
+    shot "$out_dir/version-box.png"
+    kill -0 "$boxed" 2>/dev/null || fail "the program ended without waiting for its message box"
+    local box
+    box=$(xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' | head -n1)
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key --window "$box" Return
+    wait_for 10 sh -c "! kill -0 $boxed" || fail "Return did not close the message box"
+    local status=0
+    wait "$boxed" || status=$?
+    [ "$status" -eq 0 ] || fail "qelvo.exe --version ended with $status"
+}
+
+case "$case_name" in
+window-version-box) window_version_box ;;
+window-port-choice) window_port_choice ;;
+window-receive) window_receive ;;
+window-print)
+    [ "$(id -u)" -eq 0 ] || fail "the tests' CUPS queue needs root"
+    cups_env=$("$source_dir/tools/cups-pdf-queue.sh" start) || fail "the tests' CUPS queue did not start"
+    eval "$cups_env"
+    stop_cups() { "$source_dir/tools/cups-pdf-queue.sh" stop "$QELVO_CUPS_DIR"; }
+    on_exit+=(stop_cups)
+    print=1 window_receive
+    ;;
+window-receive-openbox) window_receive openbox ;;
+window-start) window_start ;;
+window-start-openbox) window_start openbox ;;
+companion-receive) companion_receive ;;
+companion-saves) companion_saves ;;
+companion-second-port) companion_second_port ;;
+companion-ends) companion_ends ;;
+console) qelvo=$linux_qelvo console ;;
+page) page ;;
+installer) installer ;;
+*) fail "unknown case $case_name" ;;
+esac
+echo "PASS: $case_name"
