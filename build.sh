@@ -17,9 +17,9 @@ packages=(
     xvfb xdotool x11-utils twm openbox imagemagick
     weston qt6-wayland dbus at-spi2-core python3-dbus
     poppler-utils cups cups-client printer-driver-cups-pdf ghostscript
-    util-linux strace
+    util-linux strace file
     clang libclang-rt-14-dev clang-format
-    gpsbabel libxml2-utils python3-pyproj gdal-bin python3-gpxpy
+    gpsbabel libxml2-utils python3-pyproj gdal-bin python3-gpxpy jq
     dpkg-dev debootstrap desktop-file-utils help2man lintian
     locales fontconfig qt6-translations-l10n
 )

@@ -1,5 +1,10 @@
 #include "dirlist.h"
 
+#include "filefacts.h"
+#include "filenames.h"
+#include "folderlisting.h"
+#include "visibletext.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStyle>
@@ -19,7 +24,7 @@ int listingError(const QString &path)
 {
 #ifdef Q_OS_UNIX
     errno = 0;
-    DIR *dir = ::opendir(QFile::encodeName(path).constData());
+    DIR *dir = ::opendir(fileNameBytes(path).constData());
     if (!dir)
         return errno ? errno : EIO;
     ::closedir(dir);
@@ -49,7 +54,7 @@ DirList::DirList(QWidget *parent)
 
 bool DirList::setDirectory(const QString &path)
 {
-    const QString clean = QDir::cleanPath(QDir(QDir::fromNativeSeparators(path)).absolutePath());
+    const QString clean = absoluteFileName(QDir::fromNativeSeparators(path));
     m_lastError = listingError(clean);
     if (m_lastError != 0)
         return false;
@@ -84,22 +89,20 @@ void DirList::fill(const QString &cleanPath)
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
     int depth = 0;
     for (const QString &p : ancestors) {
-        const QString name = depth == 0 ? QDir::toNativeSeparators(p) : QFileInfo(p).fileName();
+        const QString name
+            = visibleText(depth == 0 ? QDir::toNativeSeparators(p) : QFileInfo(p).fileName());
         auto *item = new QListWidgetItem(open, QString(2 * depth, QLatin1Char(' ')) + name, this);
         item->setData(PATH_ROLE, p);
         ++depth;
     }
     const int currentRow = count() - 1;
-    // QDir's filter also lets through a link to a device as a directory: only what the link
-    // leads to counts.
-    const QFileInfoList subdirectories = QDir(cleanPath).entryInfoList(
-        QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &entry : subdirectories) {
-        if (!entry.isDir())
-            continue;
+    // Only what a link leads to counts: a link to a device is no folder.
+    for (const QString &name : foldersInFolder(cleanPath)) {
         auto *item = new QListWidgetItem(
-            closed, QString(2 * depth, QLatin1Char(' ')) + entry.fileName(), this);
-        item->setData(PATH_ROLE, entry.filePath());
+            closed, QString(2 * depth, QLatin1Char(' ')) + visibleText(name), this);
+        item->setData(PATH_ROLE,
+            cleanPath.endsWith(QLatin1Char('/')) ? cleanPath + name
+                                                 : cleanPath + QLatin1Char('/') + name);
     }
     setCurrentRow(currentRow);
 }

@@ -1,7 +1,9 @@
 #include "filepanel.h"
 
 #include "dirlist.h"
+#include "folderlisting.h"
 #include "messagebox.h"
+#include "visibletext.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -68,8 +70,7 @@ FilePanel::FilePanel(Kind kind, QComboBox *drives, DirList *directories, QListWi
     connect(m_files, &QListWidget::itemSelectionChanged, this, copyName);
     connect(m_files, &QListWidget::itemClicked, this, copyName);
 
-    if (m_directories->setDirectory(QDir::currentPath()))
-        followDirectory(m_directories->directory());
+    moveTo(QDir::currentPath());
 }
 
 QStringList FilePanel::driveList(const QStringList &mountPoints)
@@ -98,7 +99,7 @@ QString FilePanel::directory() const
 QString FilePanel::chosenFileName() const
 {
     const QList<QListWidgetItem *> selected = m_files->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
+    return selected.isEmpty() ? QString() : selected.first()->data(Qt::UserRole).toString();
 }
 
 void FilePanel::refresh()
@@ -106,6 +107,31 @@ void FilePanel::refresh()
     const QString kept = chosenFileName();
     m_directories->refresh();
     fillFiles(kept);
+}
+
+bool FilePanel::moveTo(const QString &directory)
+{
+    if (!m_directories->setDirectory(directory))
+        return false;
+    followDirectory(m_directories->directory());
+    return true;
+}
+
+void FilePanel::chooseFile(const QString &name)
+{
+    const QList<QListWidgetItem *> found = m_files->findItems(name, Qt::MatchExactly);
+    if (!found.isEmpty()) {
+        m_files->setCurrentItem(found.first());
+        found.first()->setSelected(true);
+    }
+    m_nameBox->setText(name);
+}
+
+void FilePanel::reset(const QString &directory)
+{
+    fillDrives();
+    m_lastDirectoryOfDrive.clear();
+    moveTo(directory);
 }
 
 QString FilePanel::driveErrorMessage(Kind kind, int error)
@@ -203,20 +229,18 @@ void FilePanel::fillFiles(const QString &keepName)
 {
     const QSignalBlocker blocker(m_files);
     m_files->clear();
-    // As with directories, QDir's filter lets a link to a device through as a file.
-    const QFileInfoList entries
-        = QDir(m_directories->directory())
-              .entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isFile())
-            m_files->addItem(entry.fileName());
+    // Each item shows its name as visible text (a name may hold control characters, or bytes
+    // that are no UTF-8) and keeps the name itself, by which the file is reached.
+    QListWidgetItem *kept = nullptr;
+    for (const QString &name : filesInFolder(m_directories->directory())) {
+        auto *item = new QListWidgetItem(visibleText(name), m_files);
+        item->setData(Qt::UserRole, name);
+        if (!keepName.isEmpty() && name == keepName)
+            kept = item;
     }
     m_files->setCurrentItem(nullptr);
-    if (!keepName.isEmpty()) {
-        const QList<QListWidgetItem *> found = m_files->findItems(keepName, Qt::MatchExactly);
-        if (!found.isEmpty()) {
-            m_files->setCurrentItem(found.first());
-            found.first()->setSelected(true);
-        }
+    if (kept) {
+        m_files->setCurrentItem(kept);
+        kept->setSelected(true);
     }
 }

@@ -32,6 +32,13 @@ public:
     QString chosenFileName() const;
     // Re-reads the current directory (after a save added a file, say).
     void refresh();
+    // Shows the folder directory, with no file chosen; false where it cannot be listed.
+    bool moveTo(const QString &directory);
+    // Chooses the file name in the file list, where it is listed, and puts the name into the name
+    // box either way.
+    void chooseFile(const QString &name);
+    // As at the start, in directory: the drives listed anew, no folder remembered on any.
+    void reset(const QString &directory);
 
     // The message a failed drive change shows, for the platform's error number.
     static QString driveErrorMessage(Kind kind, int error);

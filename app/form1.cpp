@@ -1,5 +1,7 @@
 #include "form1.h"
 
+#include "clientarea.h"
+#include "cutnames.h"
 #include "designfonts.h"
 #include "dirlist.h"
 #include "enterkey.h"
@@ -13,19 +15,26 @@
 #include "screenplot.h"
 #include "serialports.h"
 #include "trackformat.h"
+#include "trackopening.h"
 #include "twips.h"
+#include "windowfit.h"
 #include "wrapbutton.h"
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <QWindow>
 
 const QString INSTRUCTION_TEXT = QStringLiteral("注意\r\n"
@@ -44,6 +53,8 @@ namespace {
 
 constexpr double OUTER_WIDTH_TWIPS = 13000;
 constexpr double OUTER_HEIGHT_TWIPS = 13000;
+// Where the design puts Picture1 before the plot places it.
+const QRectF PICTURE1_TWIPS(720, 600, 11415, 10455);
 
 template <typename W>
 W *place(W *widget, const char *name, int left, int top, int width, int height)
@@ -62,10 +73,11 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, i
     return b;
 }
 
-QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, int left, int top,
-    int width, int height, bool border = true)
+template <typename Box = QLineEdit>
+Box *textBox(QWidget *parent, const char *name, const QString &text, int left, int top, int width,
+    int height, bool border = true)
 {
-    auto *box = place(new QLineEdit(text, parent), name, left, top, width, height);
+    auto *box = place(new Box(text, parent), name, left, top, width, height);
     box->setFrame(border);
     box->setCursorPosition(0);
     return box;
@@ -85,16 +97,28 @@ QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, int 
 
 } // namespace
 
-Form1::Form1(const QString &portOverride, QWidget *parent)
+Form1::Form1(const QString &portOverride, const QString &fileToOpen, QWidget *parent)
     : QWidget(parent)
     , m_ports(portOverride)
+    , m_panelsStartFolder(QDir::currentPath())
+    , m_fileToOpen(fileToOpen)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
+    // Whatever the window's size, the plot is placed as in the design's window: the window offers
+    // no maximize where the window manager lets it say so.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // Every position and size of the window was laid out for the design's fonts.
     installDesignFonts();
+    m_client = new ClientArea(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_client);
+    setAcceptDrops(true);
     createControls();
     load();
+    m_start.take(m_client->surface());
 }
 
 Form1::~Form1() = default;
@@ -105,17 +129,18 @@ Form1::~Form1() = default;
 // so it stays one function.
 void Form1::createControls()
 {
-    Label1 = label(this, "Label1", QStringLiteral("ＱＥＬＶＯ"), 10560, 120, 1665, 435);
+    QWidget *const client = m_client->surface();
+    Label1 = label(client, "Label1", QStringLiteral("ＱＥＬＶＯ"), 10560, 120, 1665, 435);
     {
         Label1->setFont(titleFont());
         Label1->setAttribute(Qt::WA_TranslucentBackground);
         Label1->setForegroundRole(QPalette::WindowText);
         Label1->adjustSize();
     }
-    start = button(this, "start", QStringLiteral("開始"), 6360, 11640, 975, 375);
-    end1 = button(this, "end1", QStringLiteral("終了"), 10200, 11640, 975, 375);
+    start = button(client, "start", QStringLiteral("開始"), 6360, 11640, 975, 375);
+    end1 = button(client, "end1", QStringLiteral("終了"), 10200, 11640, 975, 375);
 
-    Frame2 = frame(this, "Frame2", QStringLiteral("処理選択"), 1680, 7440, 5535, 1215);
+    Frame2 = frame(client, "Frame2", QStringLiteral("処理選択"), 1680, 7440, 5535, 1215);
     Option1 = place(new QRadioButton(QStringLiteral("ＱＥＬＶＯからデータを読み出す"), Frame2),
         "Option1", 240, 240, 3135, 495);
     Option2
@@ -124,7 +149,7 @@ void Form1::createControls()
     Option1->setChecked(true);
     Command3 = button(Frame2, "Command3", QStringLiteral("決定"), 3960, 480, 1215, 375);
 
-    Text2 = place(new QPlainTextEdit(this), "Text2", 2640, 240, 4815, 2295);
+    Text2 = place(new QPlainTextEdit(client), "Text2", 2640, 240, 4815, 2295);
     Text2->setPlainText(INSTRUCTION_TEXT);
     // A text box of the design has no scroll bars: the eleven lines fill it, and the empty place
     // behind the last line end lies below its bottom edge.
@@ -133,32 +158,32 @@ void Form1::createControls()
 
     rs_start = place(
         new WrapButton(
-            QStringLiteral("このボタンを押した後、ＱＥＬＶＯからデータを送信してください"), this),
+            QStringLiteral("このボタンを押した後、ＱＥＬＶＯからデータを送信してください"), client),
         "rs_start", 2760, 2760, 2535, 735);
     rs_start->setAutoDefault(true);
-    recieve_end = button(this, "recieve_end", QStringLiteral("受信完了"), 5520, 2760, 855, 615);
+    recieve_end = button(client, "recieve_end", QStringLiteral("受信完了"), 5520, 2760, 855, 615);
 
-    frame1 = frame(this, "frame1", QStringLiteral("データ保存"), 2880, 3720, 3855, 3735);
+    frame1 = frame(client, "frame1", QStringLiteral("データ保存"), 2880, 3720, 3855, 3735);
     Command1 = button(frame1, "Command1", QStringLiteral("決定"), 120, 240, 615, 495);
     Command2 = button(frame1, "Command2", QStringLiteral("取消"), 960, 240, 615, 495);
-    Text1 = textBox(frame1, "Text1", QStringLiteral("Text1"), 1800, 240, 1935, 375);
+    Text1 = textBox<NameBox>(frame1, "Text1", QStringLiteral("Text1"), 1800, 240, 1935, 375);
     File1 = place(new QListWidget(frame1), "File1", 1800, 720, 1935, 2790);
     Dir1 = place(new DirList(frame1), "Dir1", 120, 840, 1575, 2190);
-    Drive1 = place(new QComboBox(frame1), "Drive1", 120, 3240, 1575, 300);
+    Drive1 = place(new DriveList(frame1), "Drive1", 120, 3240, 1575, 300);
 
     Frame3 = frame(
-        this, "Frame3", QStringLiteral("ファイルからデータの読み出し"), 5400, 3720, 3735, 3735);
+        client, "Frame3", QStringLiteral("ファイルからデータの読み出し"), 5400, 3720, 3735, 3735);
     Command4 = button(Frame3, "Command4", QStringLiteral("決定"), 120, 240, 615, 495);
     Command5 = button(Frame3, "Command5", QStringLiteral("取消"), 960, 240, 615, 495);
-    Text3 = textBox(Frame3, "Text3", QStringLiteral("Text3"), 1800, 240, 1815, 375);
+    Text3 = textBox<NameBox>(Frame3, "Text3", QStringLiteral("Text3"), 1800, 240, 1815, 375);
     File2 = place(new QListWidget(Frame3), "File2", 1800, 720, 1815, 2790);
     Dir2 = place(new DirList(Frame3), "Dir2", 120, 840, 1575, 2400);
-    Drive2 = place(new QComboBox(Frame3), "Drive2", 120, 3360, 1575, 300);
+    Drive2 = place(new DriveList(Frame3), "Drive2", 120, 3360, 1575, 300);
 
-    graph_disp = button(this, "graph_disp", QStringLiteral("グラフ処理"), 7680, 2760, 975, 615);
+    graph_disp = button(client, "graph_disp", QStringLiteral("グラフ処理"), 7680, 2760, 975, 615);
 
-    Picture1 = place(new PlotSurface(this), "Picture1", 720, 600, 11415, 10455);
-    m_surfaceTwips = QRectF(720, 600, 11415, 10455);
+    Picture1 = place(new PlotSurface(client), "Picture1", 720, 600, 11415, 10455);
+    m_surfaceTwips = PICTURE1_TWIPS;
     Label2 = label(Picture1, "Label2", QStringLiteral("測定点数"), 3240, 0, 735, 255);
     Text9 = textBox(Picture1, "Text9", QStringLiteral("text9"), 3360, 240, 735, 255, false);
     Label6 = label(Picture1, "Label6", QStringLiteral("サンプリング時間"), 3240, 480, 1455, 255);
@@ -172,7 +197,8 @@ void Form1::createControls()
     Text16 = textBox(Picture1, "Text16", QStringLiteral("Text16"), 8640, 360, 1575, 270, false);
     Text17 = textBox(Picture1, "Text17", QStringLiteral("Text17"), 8640, 600, 1695, 270, false);
     Label4 = label(Picture1, "Label4", QStringLiteral("データファイル名"), 600, 240, 1575, 255);
-    Text14 = textBox(Picture1, "Text14", QStringLiteral("Text14"), 720, 480, 1695, 270, false);
+    Text14 = textBox<NameBox>(
+        Picture1, "Text14", QStringLiteral("Text14"), 720, 480, 1695, 270, false);
     Text6 = textBox(Picture1, "Text6", QStringLiteral("北"), 5400, 600, 375, 270, false);
     Text7 = textBox(Picture1, "Text7", QStringLiteral("南"), 5400, 9600, 255, 270, false);
     Text4 = textBox(Picture1, "Text4", QStringLiteral("西"), 720, 4920, 255, 270, false);
@@ -187,7 +213,7 @@ void Form1::createControls()
     Label4->hide();
     Text14->hide();
 
-    Frame4 = frame(this, "Frame4", QStringLiteral("グラフ表示変更"), 1080, 11160, 4815, 1215);
+    Frame4 = frame(client, "Frame4", QStringLiteral("グラフ表示変更"), 1080, 11160, 4815, 1215);
     Label7 = label(Frame4, "Label7", QStringLiteral("原点"), 360, 240, 375, 255);
     Text19 = textBox(Frame4, "Text19", QStringLiteral("Text19"), 840, 240, 1335, 270);
     Text20 = textBox(Frame4, "Text20", QStringLiteral("Text20"), 2280, 240, 1335, 270);
@@ -196,12 +222,20 @@ void Form1::createControls()
     Command7 = button(Frame4, "Command7", QStringLiteral("決定"), 2280, 600, 1095, 375);
     Command8 = button(Frame4, "Command8", QStringLiteral("取消"), 3480, 600, 1095, 375);
 
-    Command6 = button(this, "Command6", QStringLiteral("グラフ印刷"), 11400, 11640, 1215, 375);
-    Text13 = textBox(this, "Text13", QString(), 3720, 120, 5295, 375);
+    Command6 = button(client, "Command6", QStringLiteral("グラフ印刷"), 11400, 11640, 1215, 375);
+    Text13 = textBox(client, "Text13", QString(), 3720, 120, 5295, 375);
+    for (QAbstractItemView *list :
+        std::initializer_list<QAbstractItemView *> { File1, Dir1, File2, Dir2 })
+        showCutNamesInTips(list);
+
+    // Not in the design: where "開始" stands at the start, free on the plot screen and at the
+    // open panel's dead end.
+    m_backToChoice
+        = button(client, "backToChoice", QStringLiteral("処理選択に戻る"), 6360, 11640, 1575, 375);
 
     // Controls the design shows only later in the work.
-    for (QWidget *w : std::initializer_list<QWidget *> {
-             Frame2, Text2, rs_start, recieve_end, Frame3, graph_disp, Frame4, Command6, Text13 })
+    for (QWidget *w : std::initializer_list<QWidget *> { Frame2, Text2, rs_start, recieve_end,
+             Frame3, graph_disp, Frame4, Command6, Text13, m_backToChoice })
         w->hide();
 
     // Earlier in this list lies above later: raise from the bottom up.
@@ -216,12 +250,13 @@ void Form1::createControls()
     connect(rs_start, &QPushButton::clicked, this, &Form1::receiveTrack);
     connect(Command1, &QPushButton::clicked, this, &Form1::saveClicked);
     connect(Command4, &QPushButton::clicked, this, &Form1::openClicked);
-    connect(Command5, &QPushButton::clicked, Frame3, &QWidget::hide);
+    connect(Command5, &QPushButton::clicked, this, &Form1::cancelOpenClicked);
     connect(graph_disp, &QPushButton::clicked, this, &Form1::graphDispClicked);
     connect(Picture1, &PlotSurface::doubleClicked, this, &Form1::drawPlot);
     connect(Picture1, &PlotSurface::densityChanged, this, &Form1::drawPlot);
     connect(Picture1, &PlotSurface::resized, this, &Form1::placePlotSurface);
     connect(Command6, &QPushButton::clicked, this, &Form1::printReport);
+    connect(m_backToChoice, &QPushButton::clicked, this, &Form1::backToChoice);
     m_viewPanel = new PlotViewPanel(
         m_track, Picture1, Text19, Text20, Text21, [this] { drawPlot(); }, this);
     connect(Command7, &QPushButton::clicked, m_viewPanel, &PlotViewPanel::apply);
@@ -258,19 +293,27 @@ void Form1::load()
     Picture1->hide();
 }
 
-QSizeF Form1::outerSizeTwips() const
+QStringList Form1::surfaceLines() const
 {
-    return currentTwipsSize(m_outerTwips, frameGeometry().size());
+    return m_client->lines();
 }
 
+// The design's outer size, where the screen's free area holds it; else that area, each way where
+// the design's does not fit, and the client area scrolls.
 void Form1::applyOuterSize()
 {
     QMargins frame;
     if (const QWindow *window = windowHandle())
         frame = window->frameMargins();
     const QSize outer = twipsToPixels(m_outerTwips);
-    m_appliedClientSize = QSize(outer.width() - frame.left() - frame.right(),
+    const QSize designClient(outer.width() - frame.left() - frame.right(),
         outer.height() - frame.top() - frame.bottom());
+    m_client->setDesignSize(designClient);
+    const WindowFit fit = fitWindow(designClient, frame, screen()->availableGeometry().size(),
+        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_client));
+    m_appliedClientSize = fit.client;
+    m_wantedOuterSize = fit.client.grownBy(frame);
+    m_scrolls = fit.scrolls;
     resize(m_appliedClientSize);
 }
 
@@ -285,6 +328,15 @@ void Form1::showEvent(QShowEvent *event)
         // Under Wayland the window draws its own frame, whose margins are known only once the
         // shown window has its surface, and no move follows.
         QMetaObject::invokeMethod(this, &Form1::fitIntoFrame, Qt::QueuedConnection);
+        if (!m_fileToOpen.isEmpty()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (openGivenFile(m_fileToOpen))
+                        m_panelsStartFolder = QFileInfo(m_fileToOpen).absolutePath();
+                },
+                Qt::QueuedConnection);
+        }
     }
 }
 
@@ -295,27 +347,27 @@ void Form1::moveEvent(QMoveEvent *event)
     fitIntoFrame();
 }
 
+void Form1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The size asked for arrives after the window manager has framed the window.
+    fitIntoFrame();
+}
+
 void Form1::fitIntoFrame()
 {
     // The client size is made smaller by the frame, once, while the user has not resized it.
-    if (m_shown && size() == m_appliedClientSize
-        && frameGeometry().size() != twipsToPixels(m_outerTwips))
-        applyOuterSize();
-}
-
-void Form1::paintEvent(QPaintEvent *)
-{
-    if (m_surfaceLines.isEmpty())
+    if (!m_shown || size() != m_appliedClientSize)
         return;
-    QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(palette().color(QPalette::WindowText));
-    const QFontMetrics metrics(font());
-    int y = metrics.ascent();
-    for (const QString &line : std::as_const(m_surfaceLines)) {
-        painter.drawText(0, y, line);
-        y += metrics.height();
+    if (frameGeometry().size() != m_wantedOuterSize) {
+        applyOuterSize();
+        return;
     }
+    // A window the screen cannot hold takes its free area, where the window manager may have
+    // placed it only partly.
+    const QRect available = screen()->availableGeometry();
+    if (m_scrolls && !available.contains(frameGeometry()))
+        move(placeWithin(frameGeometry(), available));
 }
 
 // A step of the workflow hides the control that had the keyboard; the keyboard goes on to the
@@ -324,12 +376,14 @@ void Form1::paintEvent(QPaintEvent *)
 void Form1::keyboardTo(QWidget *control)
 {
     control->setFocus(Qt::OtherFocusReason);
+    // A box handed the keyboard has its whole text chosen, so that what is typed replaces it.
+    if (auto *box = qobject_cast<QLineEdit *>(control))
+        box->selectAll();
 }
 
 void Form1::printLine(const QString &line)
 {
-    m_surfaceLines.append(line);
-    update();
+    m_client->printLine(line);
 }
 
 void Form1::startClicked()
@@ -374,6 +428,7 @@ void Form1::received(const ReceiveResult &result)
     } else {
         recieve_end->show();
     }
+    m_segmentStarts.clear();
     rs_start->setEnabled(false);
     frame1->show();
     keyboardTo(Text1);
@@ -403,17 +458,88 @@ void Form1::saveClicked()
 void Form1::openClicked()
 {
     const QString path = joinPath(m_openPanel->directory(), m_openPanel->chosenFileName());
-    QString error;
-    OpenedTrack opened;
-    if (!readTrackFile(path, m_track, &error, &opened)) {
-        showMessage(this, error);
+    if (!openTrackFile(this, path, m_track, m_segmentStarts))
         return;
-    }
-    if (!opened.notice.isEmpty())
-        showMessage(this, opened.notice);
     Frame3->hide();
     graph_disp->show();
     keyboardTo(graph_disp);
+}
+
+void Form1::cancelOpenClicked()
+{
+    Frame3->hide();
+    m_backToChoice->show();
+    keyboardTo(m_backToChoice);
+}
+
+bool Form1::acceptsGivenFile() const
+{
+    return start->isVisibleTo(this) || Frame2->isVisibleTo(this);
+}
+
+bool Form1::openGivenFile(const QString &path)
+{
+    if (!acceptsGivenFile())
+        return false;
+    const QFileInfo file(QFileInfo(path).absoluteFilePath());
+    if (!openTrackFile(this, file.filePath(), m_track, m_segmentStarts))
+        return false;
+    m_savePanel->moveTo(file.absolutePath());
+    m_openPanel->moveTo(file.absolutePath());
+    m_openPanel->chooseFile(file.fileName());
+    start->hide();
+    Frame2->hide();
+    end1->show();
+    graph_disp->show();
+    keyboardTo(graph_disp);
+    return true;
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent *event)
+{
+    m_draggedFile = droppedFile(event->mimeData());
+    if (acceptsGivenFile() && !m_draggedFile.isEmpty())
+        event->acceptProposedAction();
+}
+
+void Form1::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (acceptsGivenFile() && !m_draggedFile.isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Form1::dropEvent(QDropEvent *event)
+{
+    // Between two programs on X the data can come empty at the drop after it came whole while the
+    // file was dragged over the window: the file it named then is the one dropped.
+    QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        path = m_draggedFile;
+    m_draggedFile.clear();
+    if (path.isEmpty() || !acceptsGivenFile())
+        return;
+    event->acceptProposedAction();
+    // The drag ends before the file is read and anything is asked or told.
+    QMetaObject::invokeMethod(
+        this, [this, path] { openGivenFile(path); }, Qt::QueuedConnection);
+}
+
+// As a new start of the program and "開始" would leave the window: the one track back to its
+// start values, nothing printed on the surface, the controls and both panels as at the start, the
+// receive button enabled.
+void Form1::backToChoice()
+{
+    clearTrack(m_track);
+    m_segmentStarts.clear();
+    m_client->clearLines();
+    m_viewPanel->reset();
+    m_start.restore();
+    m_surfaceTwips = PICTURE1_TWIPS;
+    m_savePanel->reset(m_panelsStartFolder);
+    m_openPanel->reset(m_panelsStartFolder);
+    startClicked();
 }
 
 void Form1::graphDispClicked()
@@ -426,6 +552,7 @@ void Form1::graphDispClicked()
     drawPlot();
     Frame4->show();
     fillSettingsPanel();
+    m_backToChoice->show();
     keyboardTo(Text13);
 }
 
@@ -437,11 +564,12 @@ void Form1::fillSettingsPanel()
     m_viewPanel->filled();
 }
 
+// Placed as in the design's window of 13000 x 13000 twips whatever the window's own size: the
+// fields over the plot stand where they fit a surface of that window's.
 void Form1::placePlotSurface()
 {
-    const QSizeF outer = outerSizeTwips();
     const SurfacePlacement placement
-        = ::placePlotSurface(float(outer.width()), float(outer.height()));
+        = ::placePlotSurface(float(m_outerTwips.width()), float(m_outerTwips.height()));
     m_surfaceTwips = QRectF(placement.left, placement.top, placement.width, placement.height);
     const QRect pixels(
         QPoint(qRound(twipsToPixelsF(placement.left)), qRound(twipsToPixelsF(placement.top))),
@@ -457,7 +585,7 @@ void Form1::drawPlot()
     Text14->show();
     const QSizeF size = currentTwipsSize(m_surfaceTwips.size(), Picture1->size());
     const ScreenPlotTexts texts = ::drawPlot(Picture1->image(), m_track, float(size.width()),
-        float(size.height()), Text3->text(), m_viewPanel->view());
+        float(size.height()), Text3->text(), m_viewPanel->view(), m_segmentStarts);
     m_viewPanel->drawn(texts.mapping);
     Picture1->update();
     // Which field over the surface shows which of the plot's texts.
@@ -496,5 +624,6 @@ void Form1::printReport()
     texts.scaleText = Text8->text();
     texts.now = QDateTime::currentDateTime();
     texts.view = m_viewPanel->view();
+    texts.segmentStarts = m_segmentStarts;
     ::printReport(this, m_track, texts);
 }

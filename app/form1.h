@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controlssnapshot.h"
 #include "receiveports.h"
 #include "trackrecord.h"
 
@@ -7,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class ClientArea;
 class DirList;
 class FilePanel;
 class PlotSurface;
@@ -32,15 +34,27 @@ class Form1 : public QWidget
 public:
     // portOverride is the device to receive from (auto: every serial port at once); empty: serial
     // port 1, found anew each time the receive button is pressed, and when it is not there or
-    // cannot be opened, a port the user chooses among those there.
-    explicit Form1(const QString &portOverride = QString(), QWidget *parent = nullptr);
+    // cannot be opened, a port the user chooses among those there. fileToOpen, where given, is
+    // opened once the window is first shown (openGivenFile), and the panels' folder at the start is
+    // then its folder.
+    explicit Form1(const QString &portOverride = QString(), const QString &fileToOpen = QString(),
+        QWidget *parent = nullptr);
     ~Form1() override;
 
     TrackRecord &track() { return m_track; }
+    // The points of the held track that begin a segment after the first.
+    const SegmentStarts &segmentStarts() const { return m_segmentStarts; }
     // Lines printed on the window's surface, oldest first.
-    QStringList surfaceLines() const { return m_surfaceLines; }
-    // The window's outer size (frame and title bar included), in twips.
-    QSizeF outerSizeTwips() const;
+    QStringList surfaceLines() const;
+
+    // Whether a file given to the program is opened now: at the start screen and the process
+    // choice.
+    bool acceptsGivenFile() const;
+    // Opens the track's file at path as the open panel's "決定" would (openTrackFile) and leads to
+    // "グラフ処理", with both panels in the file's folder and the file chosen in the open panel.
+    // A file that cannot be read, or a choice cancelled, leaves the window where it was. Does
+    // nothing where the window does not accept a given file. Whether the file was opened.
+    bool openGivenFile(const QString &path);
 
     void placePlotSurface();
     void drawPlot();
@@ -48,9 +62,12 @@ public:
     void printReport();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createControls();
@@ -66,12 +83,14 @@ private:
     void command3Clicked();
     void saveClicked();
     void openClicked();
+    void cancelOpenClicked();
     void graphDispClicked();
     void fillSettingsPanel();
+    void backToChoice();
 
     ReceivePorts m_ports;
     TrackRecord m_track;
-    QStringList m_surfaceLines;
+    SegmentStarts m_segmentStarts;
     QSizeF m_outerTwips;
     // The surface's place in twips as last set, so the plot sees exact sizes, not pixel roundings.
     QRectF m_surfaceTwips;
@@ -132,11 +151,24 @@ private:
     QPushButton *Command6 = nullptr;
     QLineEdit *Text13 = nullptr;
 
+    // Back to the process choice after the plot or the open panel's "取消"; not in the design.
+    QPushButton *m_backToChoice = nullptr;
+
+    ClientArea *m_client = nullptr;
     FilePanel *m_savePanel = nullptr;
     FilePanel *m_openPanel = nullptr;
     PlotViewPanel *m_viewPanel = nullptr;
+    // The controls as the start left them, and the panels' folder then.
+    ControlsSnapshot m_start;
+    QString m_panelsStartFolder;
+    QString m_fileToOpen;
+    // The file a drag over the window carries, as it said on entering.
+    QString m_draggedFile;
     bool m_shown = false;
     // The client size last set for the outer size; once the user has resized the window the
     // outer size is theirs.
     QSize m_appliedClientSize;
+    // The outer size that goes with it, and whether the window is smaller than the design's.
+    QSize m_wantedOuterSize;
+    bool m_scrolls = false;
 };

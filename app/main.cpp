@@ -18,6 +18,10 @@ int main(int argc, char *argv[])
                        "（ポートを開くとモデム制御線が上がる）。"),
         QStringLiteral("device"));
     commandLine.addOption(portOption);
+    commandLine.addPositionalArgument(QStringLiteral("ファイル"),
+        QStringLiteral("この航跡ファイルまたは GPX ファイルを開き、「グラフ処理」の前まで進む"
+                       "（両方のパネルはそのフォルダを開く）。"),
+        QStringLiteral("[ファイル]"));
     if (const std::optional<int> status = commandLine.read(argc, argv))
         return *status;
 
@@ -30,7 +34,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(program);
     makeApplicationJapanese();
 
-    Form1 window(commandLine.value(portOption));
+    Form1 window(commandLine.value(portOption), commandLine.positionalArguments().value(0));
     window.show();
     return app->exec();
 }

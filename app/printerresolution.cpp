@@ -1,6 +1,7 @@
 #include "printerresolution.h"
 
 #include "reportpdf.h"
+#include "visibletext.h"
 
 #if defined(QELVO_HAVE_CUPS)
 #include <cups/cups.h>
@@ -40,4 +41,21 @@ int printerResolution(const QString &printerName)
     Q_UNUSED(printerName);
 #endif
     return dpi > 0 ? dpi : REPORT_PDF_RESOLUTION;
+}
+
+QString silentPrintServer()
+{
+#if defined(QELVO_HAVE_CUPS)
+    const char *server = cupsServer();
+    if (!server || !*server)
+        return {};
+    if (http_t *http = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+            PRINT_SERVER_WAIT_MS, nullptr)) {
+        httpClose(http);
+        return {};
+    }
+    return visibleText(QString::fromLocal8Bit(server));
+#else
+    return {};
+#endif
 }

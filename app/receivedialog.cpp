@@ -1,6 +1,7 @@
 #include "receivedialog.h"
 
 #include "dialogwindow.h"
+#include "endstatement.h"
 #include "messagebox.h"
 #include "printitems.h"
 #include "receivebar.h"
@@ -25,12 +26,14 @@ constexpr std::chrono::milliseconds LATE_PERIOD { 300 };
 
 constexpr char PROGRESS_NAME[] = "receiveProgress";
 
-QString progressText(const QString &portName, bool receiving)
+// skipped: the ports left out of a listen on every port, and why (skippedPortsText), or empty.
+QString progressText(const QString &portName, bool receiving, const QString &skipped = {})
 {
     if (!receiving)
         return QStringLiteral("ＱＥＬＶＯからのデータを %1 で待っています。\n"
                               "ＱＥＬＶＯで送信を始めてください。")
-            .arg(portName);
+                   .arg(portName)
+            + (skipped.isEmpty() ? QString() : QLatin1Char('\n') + skipped);
     return QStringLiteral("ＱＥＬＶＯからデータを受信しています（%1）。").arg(portName);
 }
 
@@ -39,7 +42,7 @@ QString progressText(const QString &portName, bool receiving)
 class ReceiveProgress
 {
 public:
-    ReceiveProgress(QWidget *window, const QString &portName)
+    ReceiveProgress(QWidget *window, const QString &portName, const QString &skipped)
         : m_portName(portName)
         , m_dialog(window)
     {
@@ -49,7 +52,7 @@ public:
         m_dialog.setAutoClose(false);
         m_dialog.setAutoReset(false);
         m_dialog.setMinimumDuration(0);
-        m_dialog.setLabelText(progressText(portName, false));
+        m_dialog.setLabelText(progressText(portName, false, skipped));
         // The count is the bar's own text: a new label text would lay the dialog out again each
         // time.
         m_bar = new ReceiveBar(&m_dialog);
@@ -61,7 +64,15 @@ public:
         // The dialog's own button takes the caption: a button set in its place leaves the first
         // one's Escape shortcut beside its own, and Escape, claimed twice, then does nothing.
         m_dialog.setCancelButtonText(QStringLiteral("中止"));
-        m_dialog.findChild<QPushButton *>()->setObjectName(QStringLiteral("receiveCancel"));
+        auto *cancel = m_dialog.findChild<QPushButton *>();
+        cancel->setObjectName(QStringLiteral("receiveCancel"));
+        // The receive often starts with Return on its button: a second Return a moment later (a
+        // double tap, the key's repeat) must not press "中止" and cut the transfer it began. The
+        // button never has the keyboard and is no default, so Return in this window does nothing;
+        // Escape and a click still cancel.
+        cancel->setFocusPolicy(Qt::NoFocus);
+        cancel->setAutoDefault(false);
+        cancel->setDefault(false);
         m_late.setSingleShot(true);
         QObject::connect(&m_late, &QTimer::timeout, &m_dialog, [this] { showCount(); });
     }
@@ -170,7 +181,8 @@ ReceiveResult runTrackReceive(QWidget *window, const QString &portName, TrackRec
     if (!transfer.start())
         return takeReceived(window, transfer, track, openFailureMessage);
 
-    ReceiveProgress progress(window, transfer.portName());
+    ReceiveProgress progress(
+        window, transfer.portName(), skippedPortsText(transfer.skippedPorts()));
     QProgressDialog &dialog = progress.dialog();
     setUpDialogWindow(&dialog);
     QObject::connect(&transfer, &TrackTransfer::progressChanged, &dialog,

@@ -153,9 +153,13 @@ void printReport(QWidget *window, TrackRecord &track, const ReportTexts &texts)
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
-        if (!askYesNo(window,
-                QStringLiteral("プリンタが設定されていません。\n"
-                               "グラフをPDFファイルに保存しますか？")))
+        // With its server silent the print system lists no printer, set up or not.
+        const QString server = silentPrintServer();
+        const QString why = server.isEmpty()
+            ? QStringLiteral("プリンタが設定されていません。")
+            : QStringLiteral("印刷サーバー「%1」が応答しないので、プリンタを使えません。")
+                  .arg(server);
+        if (!askYesNo(window, why + QStringLiteral("\nグラフをPDFファイルに保存しますか？")))
             return;
         const QString path = askPdfPath(window, texts.fileName);
         if (path.isEmpty())

@@ -1,5 +1,6 @@
 #include "windowcommandline.h"
 
+#include "filenames.h"
 #include "japaneseapplication.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,12 @@ void WindowCommandLine::addOption(const QCommandLineOption &option)
     m_options.append(option);
 }
 
+void WindowCommandLine::addPositionalArgument(
+    const QString &name, const QString &description, const QString &syntax)
+{
+    m_positional.append({ name, description, syntax });
+}
+
 void WindowCommandLine::setUp(QCommandLineParser &parser, bool listToolkitOptions) const
 {
     // Qt's own options are written with one dash ("-platform xcb") as well as two.
@@ -82,6 +89,8 @@ void WindowCommandLine::setUp(QCommandLineParser &parser, bool listToolkitOption
     if (!m_version.isEmpty())
         parser.addVersionOption();
     parser.addOptions(m_options);
+    for (const Positional &p : m_positional)
+        parser.addPositionalArgument(p.name, p.description, p.syntax);
     for (const ToolkitOption &t : TOOLKIT_OPTIONS) {
         QCommandLineOption option(QString::fromLatin1(t.name), QString::fromUtf8(t.description),
             t.valueName ? QString::fromLatin1(t.valueName) : QString());
@@ -93,14 +102,21 @@ void WindowCommandLine::setUp(QCommandLineParser &parser, bool listToolkitOption
 
 std::optional<int> WindowCommandLine::read(int argc, char *argv[])
 {
+    // On POSIX systems a file given by a name that is not UTF-8 (written on an older PC) is its
+    // bytes (filenames.h); Windows hands argv over in the system's code page.
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
+    for (int i = 0; i < argc; ++i) {
+#ifdef Q_OS_WIN
         arguments.append(QString::fromLocal8Bit(argv[i]));
+#else
+        arguments.append(fileNameFromBytes(QByteArray(argv[i])));
+#endif
+    }
     m_parser = std::make_unique<QCommandLineParser>();
     setUp(*m_parser, false);
     if (!m_parser->parse(arguments)) {
         print(stderr,
-            QStringLiteral("%1: %2\n「%1 --help」で使い方を表示します。\n")
+            QStringLiteral("%1: %2\n使い方は「%1 --help」で表示します。\n")
                 .arg(m_program, wrongOption(*m_parser, arguments)));
         return 2;
     }
@@ -111,6 +127,15 @@ std::optional<int> WindowCommandLine::read(int argc, char *argv[])
     if (!m_version.isEmpty() && m_parser->isSet(QStringLiteral("version"))) {
         print(stdout, QStringLiteral("%1 %2\n").arg(m_program, m_version));
         return 0;
+    }
+    if (const QStringList given = m_parser->positionalArguments();
+        given.size() > m_positional.size()) {
+        print(stderr,
+            QStringLiteral("%1: 余分な引数「%2」があります（とる引数は %3 個までです）。\n"
+                           "「%1 --help」で使い方を表示します。\n")
+                .arg(m_program, given[m_positional.size()])
+                .arg(m_positional.size()));
+        return 2;
     }
     const qsizetype end = arguments.indexOf(QStringLiteral("--"));
     for (int i = 0; i < argc; ++i) {
@@ -174,9 +199,14 @@ QString WindowCommandLine::wrongOption(
 void WindowCommandLine::printHelp(int argc, char *argv[], bool listToolkitOptions) const
 {
     // The help's headings come from Qt's translation, which needs an application object; no
-    // window system is reached for it.
+    // window system is reached for it. Its usage line names the program, not the path it was
+    // started by.
+    QByteArray name = m_program.toLocal8Bit();
+    std::vector<char *> arguments(argv, argv + argc);
+    arguments[0] = name.data();
+    arguments.push_back(nullptr);
     int count = argc;
-    QCoreApplication app(count, argv);
+    QCoreApplication app(count, arguments.data());
     makeApplicationJapanese();
     QCommandLineParser parser;
     setUp(parser, listToolkitOptions);
@@ -191,4 +221,9 @@ QString WindowCommandLine::value(const QCommandLineOption &option) const
 bool WindowCommandLine::isSet(const QCommandLineOption &option) const
 {
     return m_parser && m_parser->isSet(option);
+}
+
+QStringList WindowCommandLine::positionalArguments() const
+{
+    return m_parser ? m_parser->positionalArguments() : QStringList();
 }

@@ -22,6 +22,10 @@ public:
     ~WindowCommandLine();
 
     void addOption(const QCommandLineOption &option);
+    // An argument that is no option, as help shows it (syntax, "[ファイル]"); read() refuses more
+    // such arguments than were added.
+    void addPositionalArgument(
+        const QString &name, const QString &description, const QString &syntax);
 
     // Reads argv. Help (-h, --help, --help-all) and the version are printed on standard output,
     // in Japanese; a wrong option (unknown, lacking its value, or given a value it does not take)
@@ -31,6 +35,8 @@ public:
 
     QString value(const QCommandLineOption &option) const;
     bool isSet(const QCommandLineOption &option) const;
+    // The arguments that are no options, in order.
+    QStringList positionalArguments() const;
 
     // The arguments for QApplication once read() let the program go on: argv as given, but for a
     // toolkit option written with "=" ("--platform=xcb"), which is handed on as two arguments,
@@ -48,6 +54,11 @@ private:
     QString m_description;
     QString m_version;
     QList<QCommandLineOption> m_options;
+    struct Positional
+    {
+        QString name, description, syntax;
+    };
+    QList<Positional> m_positional;
     std::unique_ptr<QCommandLineParser> m_parser;
     QByteArrayList m_toolkitArguments;
     std::vector<char *> m_toolkitArgv;

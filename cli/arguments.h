@@ -11,9 +11,12 @@
 class Arguments
 {
 public:
+    // Every command takes -h, --help, -v and --version beside flagOptions.
     Arguments(const QStringList &valueOptions, const QStringList &flagOptions)
         : m_valueOptions(valueOptions)
-        , m_flagOptions(flagOptions)
+        , m_flagOptions(flagOptions
+              + QStringList { QStringLiteral("--help"), QStringLiteral("-h"),
+                  QStringLiteral("--version"), QStringLiteral("-v") })
     { }
 
     // False, with a Japanese reason, on an unknown option or one that lacks its value.

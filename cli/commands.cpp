@@ -10,8 +10,11 @@
 #include "gpxmessages.h"
 #include "inputoutput.h"
 #include "interruptcatcher.h"
+#include "pageformat.h"
+#include "portjson.h"
 #include "portlist.h"
 #include "progressline.h"
+#include "reportimage.h"
 #include "reportpdf.h"
 #include "serialport1.h"
 #include "standardinput.h"
@@ -19,7 +22,7 @@
 #include "trackchoice.h"
 #include "trackfile.h"
 #include "trackformat.h"
-#include "tracksummary.h"
+#include "trackinfo.h"
 #include "tracktransfer.h"
 #include "visibletext.h"
 
@@ -27,6 +30,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <cstdio>
 #include <limits>
@@ -35,6 +40,14 @@
 namespace {
 
 constexpr int BAR_WIDTH = 30;
+
+// The option of info and ports that writes JSON for a script instead of lines for a person.
+const QString JSON_OPTION = QStringLiteral("--json");
+
+QString jsonText(const QJsonArray &array)
+{
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
+}
 
 // False when the text did not arrive (the terminal is gone, say); nothing more can be told then.
 bool toStderr(const QString &text)
@@ -47,6 +60,8 @@ void printError(const QString &text)
     toStderr(QStringLiteral("qelvo-track: %1\n").arg(text));
 }
 
+} // namespace
+
 int usageError(const QString &command, const QString &reason)
 {
     printError(reason);
@@ -54,6 +69,13 @@ int usageError(const QString &command, const QString &reason)
                  .arg(command.isEmpty() ? QString() : command + QLatin1Char(' ')));
     return EXIT_USAGE;
 }
+
+QString versionText()
+{
+    return QStringLiteral("qelvo-track %1\n").arg(QCoreApplication::applicationVersion());
+}
+
+namespace {
 
 constexpr int ANY_NUMBER = std::numeric_limits<int>::max();
 
@@ -69,6 +91,10 @@ bool parseCommand(const QString &command, const QStringList &arguments, Argument
     }
     if (parsed.isSet(QStringLiteral("--help")) || parsed.isSet(QStringLiteral("-h"))) {
         *status = printOutput(commandHelp(command));
+        return true;
+    }
+    if (parsed.isSet(QStringLiteral("--version")) || parsed.isSet(QStringLiteral("-v"))) {
+        *status = printOutput(versionText());
         return true;
     }
     const qsizetype n = parsed.positional().size();
@@ -109,15 +135,45 @@ bool inputChoice(const QString &command, const Arguments &parsed, const QStringL
     return true;
 }
 
-// Reads an input as the options choose; false after telling why not.
-bool readInput(
-    const InputChoice &choice, const QString &path, TrackRecord &track, OpenedTrack *opened)
+// The companion command of words, each as a POSIX shell reads it back.
+QString companionCommand(const QStringList &words)
+{
+    QStringList quoted { QStringLiteral("qelvo-track") };
+    for (const QString &word : words)
+        quoted.append(shellWord(word));
+    return quoted.join(QLatin1Char(' '));
+}
+
+// The words of a command that read the options' track from standard input, as GPX, and write it
+// to output where one is given.
+QStringList fromStandardInput(
+    const QString &command, const Arguments &parsed, const QString &output = QString())
+{
+    QStringList words { command };
+    if (parsed.isSet(TRACK_OPTION))
+        words << TRACK_OPTION << parsed.value(TRACK_OPTION);
+    words << STANDARD_STREAM;
+    if (!output.isEmpty())
+        words << output;
+    return words << FROM_OPTION << QStringLiteral("gpx");
+}
+
+// Reads an input as the options choose; false after telling why not (also in *why, if given).
+// consumer: the words of this command reading the same input as GPX from standard input, which
+// the advice for another tool's format names.
+bool readInput(const InputChoice &choice, const QString &path, TrackRecord &track,
+    OpenedTrack *opened, const QStringList &consumer, QString *why = nullptr)
 {
     if (isStandardStream(path) && standardInputIsTerminal())
         toStderr(QStringLiteral("標準入力から航跡を読みます（終わりは Ctrl+D）。\n"));
     QString error;
     if (!readTrackInput(path, choice.from, choice.track, track, opened, &error)) {
         printError(error);
+        if (const QString advice = foreignInputAdvice(path, companionCommand(consumer));
+            !advice.isEmpty())
+            toStderr(advice + QLatin1Char('\n'));
+        if (why)
+            *why = error;
         return false;
     }
     for (const QString &line : opened->notice.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -129,20 +185,17 @@ bool readInput(
 // GPX to standard output.
 QString gpxProducer(const QStringList &words)
 {
-    QStringList quoted { QStringLiteral("qelvo-track") };
-    for (const QString &word : words)
-        quoted.append(shellWord(word));
-    return quoted.join(QLatin1Char(' ')) + QStringLiteral(" --to gpx");
+    return companionCommand(words) + QStringLiteral(" --to gpx");
 }
 
 // Reads in and writes it to out in format, with what a conversion from GPX drops; false after
-// telling why not. named: the notice names the input, one of several.
+// telling why not. named: the notice names the input, one of several. consumer: see readInput.
 bool convertOne(const InputChoice &choice, const QString &in, const QString &out,
-    TrackFormat format, bool named)
+    TrackFormat format, bool named, const QStringList &consumer)
 {
     auto track = std::make_unique<TrackRecord>();
     OpenedTrack opened;
-    if (!readInput(choice, in, *track, &opened))
+    if (!readInput(choice, in, *track, &opened, consumer))
         return false;
     QString error, warning;
     if (!writeTrackOutput(out, format, *track, &error, &warning)) {
@@ -158,38 +211,6 @@ bool convertOne(const InputChoice &choice, const QString &in, const QString &out
         return false;
     }
     return true;
-}
-
-QString modeName(int coordMode)
-{
-    return coordMode == 1 ? QStringLiteral("東西・南北の距離（m）、原点と終点つき")
-                          : QStringLiteral("経度・緯度（度）");
-}
-
-// What info prints of the track read from path.
-QString infoText(const QString &path, const TrackRecord &track, const OpenedTrack &opened)
-{
-    const bool gpx = opened.format == TrackFormat::Gpx;
-    const TrackSummary s = summarizeTrack(track, opened.gpx.segmentStarts);
-    auto metres = [](double m) { return QStringLiteral("%1 m").arg(m, 0, 'f', 1); };
-    return QStringLiteral("ファイル: %1\n"
-                          "点の数: %2\n"
-                          "サンプリング間隔: %3 秒\n"
-                          "座標モード: %4（%5）\n"
-                          "所要時間: %6 秒（%7）\n"
-                          "東西の広がり: %8\n"
-                          "南北の広がり: %9\n")
-               .arg(shownInput(path))
-               .arg(s.pointCount)
-               .arg(s.sampleInterval)
-               .arg(s.coordMode)
-               .arg(modeName(s.coordMode))
-               .arg(s.durationSeconds)
-               .arg(s.durationSeconds < 0 ? QStringLiteral("-") + clockText(-s.durationSeconds)
-                                          : clockText(s.durationSeconds))
-               .arg(metres(s.eastWestMetres), metres(s.northSouthMetres))
-        + QStringLiteral("長さ（WGS84 楕円体上）: %1\n").arg(metres(s.lengthMetres))
-        + (gpx ? gpxInfoLines(opened.gpx) : QString());
 }
 
 // Shows the progress of a transfer on standard error: a bar redrawn in place on a terminal,
@@ -264,6 +285,8 @@ void receiveWithProgress(TrackTransfer &transfer)
         toStderr(QStringLiteral(
             "シリアルポート %1 で受信を待っています。ＱＥＬＶＯ で送信を始めてください。\n")
                      .arg(transfer.portName()));
+        if (const QString skipped = skippedPortsText(transfer.skippedPorts()); !skipped.isEmpty())
+            toStderr(skipped + QLatin1Char('\n'));
         transfer.runTicks([&catcher] { return catcher.interrupted(); });
     }
     progress.endLine();
@@ -365,8 +388,8 @@ int runConvert(const QStringList &arguments)
 {
     const QString command = QStringLiteral("convert");
     const QString folderOption = QStringLiteral("-d");
-    Arguments parsed({ TRACK_OPTION, FROM_OPTION, TO_OPTION, folderOption },
-        { QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--force") });
+    Arguments parsed(
+        { TRACK_OPTION, FROM_OPTION, TO_OPTION, folderOption }, { QStringLiteral("--force") });
     int status = EXIT_OK;
     if (parseCommand(command, arguments, parsed, 1, ANY_NUMBER, &status))
         return status;
@@ -397,7 +420,14 @@ int runConvert(const QStringList &arguments)
         TrackFormat format = TrackFormat::TrackFile;
         if (!outputFormat(out, to, gpxProducer(producer), &format, &error))
             return usageError(command, error);
-        return convertOne(choice, in, out, format, false) ? EXIT_OK : EXIT_FAILED;
+        if (const QString refusal
+            = singleOutputRefusal(in, out, to, parsed.isSet(QStringLiteral("--force")), arguments);
+            !refusal.isEmpty())
+            return usageError(command, refusal);
+        QStringList consumer = fromStandardInput(command, parsed, out);
+        if (to)
+            consumer << TO_OPTION << parsed.value(TO_OPTION);
+        return convertOne(choice, in, out, format, false, consumer) ? EXIT_OK : EXIT_FAILED;
     }
 
     const QString folder = parsed.value(folderOption);
@@ -411,11 +441,8 @@ int runConvert(const QStringList &arguments)
         return usageError(command,
             QStringLiteral(
                 "-d で書くときは、標準入力「-」は読めません（出力の名前がありません）。"));
-    const QFileInfo place(folder);
-    if (!place.isDir()) {
-        printError((place.exists() ? QStringLiteral("「%1」はフォルダーではありません。")
-                                   : QStringLiteral("フォルダー「%1」がありません。"))
-                       .arg(visiblePath(folder)));
+    if (const QString refusal = outputFolderRefusal(folder); !refusal.isEmpty()) {
+        printError(refusal);
         return EXIT_FAILED;
     }
     bool failed = false;
@@ -424,7 +451,13 @@ int runConvert(const QStringList &arguments)
         if (!c.refusal.isEmpty()) {
             printError(c.refusal);
             failed = true;
-        } else if (!convertOne(choice, c.input, c.output, *to, true)) {
+            continue;
+        }
+        if (!c.notice.isEmpty())
+            printError(c.notice);
+        if (!convertOne(choice, c.input, c.output, *to, true,
+                fromStandardInput(command, parsed, c.output)
+                    << TO_OPTION << parsed.value(TO_OPTION))) {
             failed = true;
         }
     }
@@ -434,8 +467,7 @@ int runConvert(const QStringList &arguments)
 int runInfo(const QStringList &arguments)
 {
     const QString command = QStringLiteral("info");
-    Arguments parsed(
-        { TRACK_OPTION, FROM_OPTION }, { QStringLiteral("--help"), QStringLiteral("-h") });
+    Arguments parsed({ TRACK_OPTION, FROM_OPTION }, { JSON_OPTION });
     int status = EXIT_OK;
     if (parseCommand(command, arguments, parsed, 1, ANY_NUMBER, &status))
         return status;
@@ -443,11 +475,32 @@ int runInfo(const QStringList &arguments)
     if (!inputChoice(command, parsed, parsed.positional(), &choice, &status))
         return status;
     bool failed = false;
+    QStringList consumer = fromStandardInput(command, parsed);
+    if (parsed.isSet(JSON_OPTION))
+        consumer << JSON_OPTION;
+    if (parsed.isSet(JSON_OPTION)) {
+        // One array, written once every input has been read: a script reads all of it or none.
+        QJsonArray tracks;
+        for (const QString &path : parsed.positional()) {
+            auto track = std::make_unique<TrackRecord>();
+            OpenedTrack opened;
+            QString error;
+            if (readInput(choice, path, *track, &opened, consumer, &error)) {
+                tracks.append(infoJson(path, *track, opened));
+            } else {
+                tracks.append(infoFailureJson(path, error));
+                failed = true;
+            }
+        }
+        if (printOutput(jsonText(tracks)) != EXIT_OK)
+            return EXIT_FAILED;
+        return failed ? EXIT_FAILED : EXIT_OK;
+    }
     bool shown = false;
     for (const QString &path : parsed.positional()) {
         auto track = std::make_unique<TrackRecord>();
         OpenedTrack opened;
-        if (!readInput(choice, path, *track, &opened)) {
+        if (!readInput(choice, path, *track, &opened, consumer)) {
             failed = true;
             continue;
         }
@@ -464,22 +517,34 @@ int runInfo(const QStringList &arguments)
 int runPage(const QStringList &arguments)
 {
     const QString command = QStringLiteral("page");
-    Arguments parsed({ QStringLiteral("-o"), QStringLiteral("--note"), TRACK_OPTION, FROM_OPTION },
-        { QStringLiteral("--help"), QStringLiteral("-h") });
+    Arguments parsed({ QStringLiteral("-o"), QStringLiteral("--note"), TRACK_OPTION, FROM_OPTION,
+                         TO_OPTION, DPI_OPTION },
+        {});
     int status = EXIT_OK;
     if (parseCommand(command, arguments, parsed, 1, 1, &status))
         return status;
-    const QString pdf = parsed.value(QStringLiteral("-o"));
-    if (pdf.isEmpty())
+    const QString out = parsed.value(QStringLiteral("-o"));
+    if (out.isEmpty())
         return usageError(command,
-            QStringLiteral("書き出す PDF ファイルを「-o ページ.pdf」で指定してください。"));
+            QStringLiteral("書き出すファイルを「-o ページ.pdf」（.png、.svg も）で指定して"
+                           "ください。"));
+    QString wrong;
+    PageFormat format = PageFormat::Pdf;
+    int dpi = 0;
+    if (!pageFormat(parsed, out, &format, &wrong) || !pageResolution(parsed, &dpi, &wrong))
+        return usageError(command, wrong);
     const QString in = parsed.positional()[0];
     InputChoice choice;
     if (!inputChoice(command, parsed, { in }, &choice, &status))
         return status;
+    QStringList consumer = fromStandardInput(command, parsed) << QStringLiteral("-o") << out;
+    for (const QString &option : { QStringLiteral("--note"), TO_OPTION, DPI_OPTION }) {
+        if (parsed.isSet(option))
+            consumer << option << parsed.value(option);
+    }
     auto track = std::make_unique<TrackRecord>();
     OpenedTrack opened;
-    if (!readInput(choice, in, *track, &opened))
+    if (!readInput(choice, in, *track, &opened, consumer))
         return EXIT_FAILED;
 
     ReportTexts texts;
@@ -487,13 +552,17 @@ int runPage(const QStringList &arguments)
     texts.fileName = isStandardStream(in) ? QString() : QFileInfo(in).fileName();
     texts.note = parsed.value(QStringLiteral("--note"));
     texts.now = QDateTime::currentDateTime();
+    texts.segmentStarts = opened.gpx.segmentStarts;
     // The page prints the scale the window's plot shows after "グラフ処理": its automatic view's
     // width.
     texts.scaleText = automaticScaleText(*track);
-    if (isStandardStream(pdf)) {
-        const std::optional<QByteArray> document = reportPdfFileContents(*track, texts);
+    const std::optional<QByteArray> document = format == PageFormat::Png
+        ? reportPngFileContents(*track, texts, dpi)
+        : format == PageFormat::Svg ? reportSvgFileContents(*track, texts)
+                                    : reportPdfFileContents(*track, texts);
+    if (isStandardStream(out)) {
         if (!document) {
-            printError(QStringLiteral("PDF を書けませんでした。"));
+            printError(QStringLiteral("%1を書けませんでした。").arg(pageFileKind(format)));
             return EXIT_FAILED;
         }
         QString error;
@@ -503,7 +572,7 @@ int runPage(const QStringList &arguments)
         }
         return EXIT_OK;
     }
-    const QString error = printReportToPdf(pdf, *track, texts);
+    const QString error = saveReportFile(out, document, pageFileKind(format));
     if (!error.isEmpty()) {
         printError(error);
         return EXIT_FAILED;
@@ -514,7 +583,7 @@ int runPage(const QStringList &arguments)
 int runReceive(const QStringList &arguments)
 {
     Arguments parsed({ QStringLiteral("--port"), QStringLiteral("-o"), TO_OPTION },
-        { QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--keep-partial") });
+        { QStringLiteral("--keep-partial") });
     int status = EXIT_OK;
     if (parseCommand(QStringLiteral("receive"), arguments, parsed, 0, 0, &status))
         return status;
@@ -549,11 +618,16 @@ int runReceive(const QStringList &arguments)
 
 int runPorts(const QStringList &arguments)
 {
-    Arguments parsed({}, { QStringLiteral("--help"), QStringLiteral("-h") });
+    Arguments parsed({}, { JSON_OPTION });
     int status = EXIT_OK;
     if (parseCommand(QStringLiteral("ports"), arguments, parsed, 0, 0, &status))
         return status;
     const QList<SerialPortEntry> ports = serialPorts();
+    if (parsed.isSet(JSON_OPTION)) {
+        if (ports.isEmpty())
+            printError(noSerialPortMessage());
+        return printOutput(jsonText(portListJson(ports)));
+    }
     if (ports.isEmpty()) {
         printError(noSerialPortMessage());
         return EXIT_OK;

@@ -27,6 +27,12 @@ int runReceive(const QStringList &arguments);
 // Lists the serial ports that are there, one a line, with who holds each.
 int runPorts(const QStringList &arguments);
 
+// Tells a wrong use on standard error: what was wrong, then the one line that names the help of
+// command (of the program when command is empty); EXIT_USAGE.
+int usageError(const QString &command, const QString &reason);
+// "qelvo-track 1.0" and a line end.
+QString versionText();
+
 // Writes text to standard output: EXIT_OK, or EXIT_FAILED once the failure has been told.
 int printOutput(const QString &text);
 // Closes standard output once the command is done: status, or EXIT_FAILED once a failure the

@@ -62,6 +62,7 @@ QString receiveHelp()
         "                  終われば GPX、ほかは航跡ファイル。標準出力は航跡ファイル）\n"
         "  --keep-partial  受信が途中で終わったとき、それまでに届いた点を書く\n"
         "  -h, --help      この説明を表示する\n"
+        "  -v, --version   版を表示する\n"
         "\n"
         "-o の名前の終わりがほかのツールの形式（%1）なら、\n"
         "--to がなければ受信を始めず、終了状態 2 で終わります。\n"
@@ -96,7 +97,17 @@ QString portsHelp()
                           "ポートが一つもないときは、何も表示せず、\n"
                           "USB 変換器の見つけ方を標準エラーに書きます（終了状態 0）。\n"
                           "\n"
-                          "  -h, --help      この説明を表示する\n");
+                          "  --json          スクリプト向けに、ポートごとのオブジェクトの\n"
+                          "                  JSON 配列を書く（ポートがなければ []）\n"
+                          "  -h, --help      この説明を表示する\n"
+                          "  -v, --version   版を表示する\n"
+                          "\n"
+                          "--json の欄（分からない値は null）:\n"
+                          "  device, held（true か false）, byId,\n"
+                          "  kind（usbAdapter、usbModem、builtIn か other）,\n"
+                          "  manufacturer, product, serialNumber, usbId, description,\n"
+                          "  holders（開いているプロセスごとに pid と program）,\n"
+                          "  lock（ロックファイルがあれば file、pid、program）\n");
 }
 
 QString convertHelp()
@@ -105,10 +116,14 @@ QString convertHelp()
         "航跡ファイルと GPX を相互に変換します。入力の形式は --from か中身（最初の文字が\n"
         "「<」なら GPX）で、出力の形式は --to か名前（.gpx で終われば GPX、ほかは航跡\n"
         "ファイル）で決まります。「-」は標準入力と標準出力です（標準出力は --to がなければ\n"
-        "航跡ファイル）。出力のファイルがすでにあれば、置き換えます。\n"
+        "航跡ファイル）。出力のファイルがすでにあれば、置き換えます。ただし --to があり、\n"
+        "出力が --to と違う形式の航跡なら、--force がなければ置き換えません（入力を二つ\n"
+        "書いたつもりかもしれません）。入力と同じファイルには書きません。\n"
         "入力が複数のときは --to と -d が要ります。それぞれを -d のフォルダーに、名前の\n"
         "最後の拡張子を .gpx か .trk に替えて書きます。そこにあるファイルは、--force が\n"
-        "なければ置き換えません。出力の名前がほかの入力と同じになる入力は変換しません。\n"
+        "なければ置き換えません。出力がほかの入力のものと同じファイルになる入力（名前が\n"
+        "同じ、リンクでつながっている）と、出力が入力のどれかと同じファイルになる入力は\n"
+        "変換しません。\n"
         "一つが失敗しても残りを変換し、一つでも失敗すれば終了状態 1 で終わります。\n"
         "GPX から読んだ航跡は経度・緯度（度）の航跡になり、点が 3000 を超えるときは\n"
         "等間隔に間引きます。点の時刻からはサンプリング間隔だけが残ります。GPX から\n"
@@ -121,6 +136,7 @@ QString convertHelp()
         "  -d フォルダー   出力を書くフォルダー（入力が複数のときは必須）\n"
         "  --force         -d のフォルダーにあるファイルを置き換える\n"
         "  -h, --help      この説明を表示する\n"
+        "  -v, --version   版を表示する\n"
         "\n"
         "出力の名前の終わりがほかのツールの形式（%1）なら、\n"
         "--to がなければ何も書かず、終了状態 2 で終わります。\n"
@@ -133,9 +149,12 @@ QString convertHelp()
 QString infoHelp()
 {
     return QStringLiteral(
-        "航跡の点の数、サンプリング間隔、座標モード、所要時間（(点の数 − 1) × 間隔）、\n"
-        "東西と南北の広がり（m）、WGS84 楕円体上の長さ（隣り合う点の間の測地線の和、m）を\n"
-        "表示します。メートルの航跡は、GPX と同じく原点を基準に緯度・経度に直してから\n"
+        "航跡の点の数、サンプリング間隔、座標モード、所要時間、東西と南北の広がり（m）、\n"
+        "WGS84 楕円体上の長さ（隣り合う点の間の測地線の和、m）を表示します。\n"
+        "所要時間は、GPX で読んだ点のすべてに時刻があれば最初の時刻から最後の時刻までで、\n"
+        "セグメントの間の停止は「うち区間の間の停止」の行に別に表示します。時刻がなければ\n"
+        "(点の数 − 1) × 間隔、点が一つなら 0 秒、どちらでも決まらなければ「不明」です。\n"
+        "メートルの航跡は、GPX と同じく原点を基準に緯度・経度に直してから\n"
         "長さを測ります。GPX では、長さにセグメントの間の飛びを含めず、読んだもの、\n"
         "セグメントの数、ファイルのトラック・ルート・ウェイポイントの数も表示します。\n"
         "ファイルが複数なら、順に一つずつ、空行で区切って表示します。読めないファイルが\n"
@@ -144,21 +163,42 @@ QString infoHelp()
         "\n"
         "  --track 番号    GPX の点のあるトラックのうち何本目を読むか（既定: 1）\n"
         "  --from 形式     読む形式: gpx か trk（省略すると中身で決まる）\n"
-        "  -h, --help      この説明を表示する\n");
+        "  --json          スクリプト向けに、ファイルごとのオブジェクトの JSON 配列を\n"
+        "                  一つ書く（下の欄）\n"
+        "  -h, --help      この説明を表示する\n"
+        "  -v, --version   版を表示する\n"
+        "\n"
+        "--json の欄（単位は m、秒、度。時刻は ISO 8601。分からない値は null）:\n"
+        "  file, error（読めたファイルは null。読めなければ file と error だけ）,\n"
+        "  format（trk か gpx）, points, sampleIntervalSeconds, coordMode,\n"
+        "  coordinates（degrees か metres）, durationSeconds,\n"
+        "  pausesBetweenSegmentsSeconds, startTime, endTime, eastWestMetres,\n"
+        "  northSouthMetres, lengthMetres,\n"
+        "  firstPoint と lastPoint（latitudeDegrees, longitudeDegrees, altitudeMetres）,\n"
+        "  gpx（GPX のときだけ。read（track、route か waypoints）, number, segments,\n"
+        "  tracks, routes, waypoints, pointsRead, ownValues（used、notUsed か none））\n");
 }
 
 QString pageHelp()
 {
     return QStringLiteral(
-        "ウィンドウが印刷するのと同じページを PDF ファイルに書きます。\n"
+        "ウィンドウが印刷するのと同じページを、PDF、PNG か SVG のファイルに書きます。\n"
+        "形式は --to か、-o の名前の終わり（.pdf、.png、.svg。大文字小文字を問わない）で\n"
+        "決まり、ほかの名前と「-」は PDF です。PNG はページの白い紙の上に\n"
+        "--dpi の解像度で描き、SVG は紙の大きさ（mm）のベクター画像です。\n"
+        "ページが書けない画像の形式（.jpg .jpeg .gif .bmp .tif .tiff .webp）やほかの\n"
+        "ツールの形式で終わる名前は、--to がなければ何も書かず、終了状態 2 で終わります。\n"
         "画面（ウィンドウシステム）は要りません。ファイルの「-」は標準入力、\n"
         "-o の「-」は標準出力です。\n"
         "\n"
-        "  -o ページ.pdf   書き出す PDF ファイル（必須）\n"
+        "  -o ページ       書き出すファイル（必須）\n"
+        "  --to 形式       書く形式: pdf、png か svg（省略すると -o の名前で決まる）\n"
+        "  --dpi 数        PNG の解像度（30〜600、既定: 150）\n"
         "  --note 文       ページに印刷する注記\n"
         "  --track 番号    GPX の点のあるトラックのうち何本目を読むか（既定: 1）\n"
         "  --from 形式     読む形式: gpx か trk（省略すると中身で決まる）\n"
-        "  -h, --help      この説明を表示する\n");
+        "  -h, --help      この説明を表示する\n"
+        "  -v, --version   版を表示する\n");
 }
 
 // The status and its meaning, its lines under each other, then after.
@@ -196,16 +236,17 @@ const QList<CompanionCommand> &companionCommands()
                     QStringLiteral("入力のそれぞれを、形式を替えてフォルダーに書く") } },
             runConvert, convertHelp, { EXIT_OK, EXIT_FAILED, EXIT_USAGE } },
         { QStringLiteral("info"),
-            { { QStringLiteral("[--track 番号] [--from 形式] ファイル..."),
+            { { QStringLiteral("[--track 番号] [--from 形式] [--json] ファイル..."),
                 QStringLiteral("点の数、間隔、所要時間、広がり、長さを表示する") } },
             runInfo, infoHelp, { EXIT_OK, EXIT_FAILED, EXIT_USAGE } },
         { QStringLiteral("page"),
-            { { QStringLiteral("[--track 番号] [--from 形式] ファイル -o ページ.pdf [--note 文]"),
-                QStringLiteral("印刷するページを PDF に書く") } },
+            { { QStringLiteral("[--track 番号] [--from 形式] ファイル -o ページ [--to 形式] "
+                               "[--dpi 数] [--note 文]"),
+                QStringLiteral("印刷するページを PDF、PNG か SVG に書く") } },
             runPage, pageHelp, { EXIT_OK, EXIT_FAILED, EXIT_USAGE }, true },
         { QStringLiteral("ports"),
-            { { QString(), QStringLiteral("いまあるシリアルポートを表示する") } }, runPorts,
-            portsHelp, { EXIT_OK, EXIT_FAILED, EXIT_USAGE } },
+            { { QStringLiteral("[--json]"), QStringLiteral("いまあるシリアルポートを表示する") } },
+            runPorts, portsHelp, { EXIT_OK, EXIT_FAILED, EXIT_USAGE } },
     };
     return commands;
 }
@@ -284,17 +325,20 @@ QString programHelp()
                          "--from がなければ名前によらず、中身で決めます。\n"
                          "最初の文字が < なら（バイト順マークと空白は除きます）\n"
                          "GPX（1.1 と 1.0）、ほかは航跡ファイルです。\n"
+                         "名前の終わりがほかのツールの形式の入力を読めないときは、\n"
+                         "gpsbabel で GPX にして読むパイプラインを示します。\n"
                          "GPX からは点のあるトラックの 1 本目を（--track で選べます）、\n"
                          "トラックがなければ最初のルートを、\n"
                          "それもなければウェイポイントを読みます。\n"
                          "ファイル名の代わりの「-」は、\n"
-                         "入力なら標準入力（全部読んでから読み取ります）、\n"
+                         "入力なら標準入力（読みながら読み取り、64 MiB を\n"
+                         "超えても終わらなければ読むのをやめます）、\n"
                          "出力なら標準出力です（--to がなければ航跡ファイル）。\n"
                          "「-」という名前のファイルは「./-」と書きます。\n"
                          "\n"
                          "  -h, --help     この説明を表示する\n"
                          "                 （コマンドのあとに付けるとそのコマンドの説明）\n"
-                         "  --version      版を表示する\n"
+                         "  -v, --version  版を表示する\n"
                          "\n"
                          "終了状態:\n")
               .arg(foreignEndings())

@@ -84,6 +84,18 @@ bool outputFormat(const QString &path, std::optional<TrackFormat> to, const QStr
     return false;
 }
 
+QString foreignInputAdvice(const QString &path, const QString &consumer)
+{
+    const std::optional<ForeignFormat> foreign = foreignFormatOf(path);
+    if (!foreign || foreign->gpsbabelFormat.isEmpty())
+        return {};
+    return QStringLiteral("「%1」は名前が %2 の形式を指しています。%2 は gpsbabel で GPX にして"
+                          "読めます:\n"
+                          "  gpsbabel -t -i %3 -f %4 -o gpx -F - | %5")
+        .arg(visiblePath(path), foreign->name, foreign->gpsbabelFormat,
+            visibleText(shellWord(path)), visibleText(consumer));
+}
+
 QString endingOf(TrackFormat format)
 {
     return format == TrackFormat::Gpx ? QStringLiteral(".gpx") : QStringLiteral(".trk");

@@ -41,6 +41,12 @@ bool formatOption(const Arguments &parsed, const QString &option,
 bool outputFormat(const QString &path, std::optional<TrackFormat> to, const QString &producer,
     TrackFormat *format, QString *reason);
 
+// What to do with an input at path that could not be read when its name ends as a format of
+// other tools that gpsbabel reads: the pipeline that reads it through gpsbabel's GPX into
+// consumer, a companion command that reads GPX from standard input ("qelvo-track info - --from
+// gpx"). Empty for any other name, and for KMZ, which gpsbabel does not read.
+QString foreignInputAdvice(const QString &path, const QString &consumer);
+
 // The ending the companion gives a file of format: ".gpx" or ".trk".
 QString endingOf(TrackFormat format);
 

@@ -20,10 +20,15 @@ bool readTrackInput(const QString &path, std::optional<TrackFormat> from, int wa
 {
     if (!isStandardStream(path))
         return readTrackFile(path, track, message, opened, wanted, from);
-    QByteArray bytes;
-    if (!readStandardInput(&bytes, message))
-        return false;
-    return readTrackBytes(bytes, STANDARD_INPUT, track, message, opened, wanted, from);
+    StandardInputDevice input;
+    if (readTrackStream(input, STANDARD_INPUT, track, message, opened, wanted, from))
+        return true;
+    // What stopped the reading says more than what the reader made of it.
+    if (input.exceedsLimit())
+        *message = standardInputTooLong();
+    else if (input.failure() != 0)
+        *message = standardInputFailure(input.failure());
+    return false;
 }
 
 bool writeTrackOutput(const QString &path, TrackFormat format, const TrackRecord &track,

@@ -19,7 +19,8 @@ inline bool isStandardStream(const QString &path)
 // The input as info and the messages show it: "標準入力", or the path.
 QString shownInput(const QString &path);
 
-// Reads the track of the input at path, or of standard input for "-" (read whole first), in the
+// Reads the track of the input at path, or of standard input for "-" (as far as the reader needs
+// it, up to STANDARD_INPUT_LIMIT; see standardinput.h), in the
 // format from, or without it the one its contents call for, taking its track number wanted. False,
 // with the Japanese message, when it cannot; track is then as it was.
 bool readTrackInput(const QString &path, std::optional<TrackFormat> from, int wanted,

@@ -1,12 +1,14 @@
 #include "commands.h"
 #include "commandtable.h"
+#include "filenames.h"
+#include "inputoutput.h"
 #include "japaneseapplication.h"
 #include "standardoutput.h"
+#include "visibletext.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -21,6 +23,22 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
         && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
         return;
     defaultHandler(type, context, message);
+}
+
+// The arguments after the program's name. On POSIX systems each is the bytes given, so that a file
+// name that is not UTF-8 reaches its file (filenames.h); Windows gives them in UTF-16.
+QStringList commandLineArguments(int argc, char *argv[])
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return QCoreApplication::arguments().mid(1);
+#else
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(fileNameFromBytes(QByteArray(argv[i])));
+    return arguments;
+#endif
 }
 
 } // namespace
@@ -45,20 +63,21 @@ int main(int argc, char *argv[])
     // The page is the window's page: the same fonts, whatever the locale.
     makeApplicationJapanese();
 
-    QStringList arguments = QCoreApplication::arguments().mid(1);
+    QStringList arguments = commandLineArguments(argc, argv);
     const QString name = arguments.isEmpty() ? QString() : arguments.takeFirst();
     if (command)
         return endOutput(command->run(arguments));
     if (name == QLatin1String("--help") || name == QLatin1String("-h"))
         return endOutput(printOutput(programHelp()));
-    if (name == QLatin1String("--version"))
-        return endOutput(
-            printOutput(QStringLiteral("qelvo-track %1\n").arg(QStringLiteral(QELVO_VERSION))));
-    const QString reason = name.isEmpty()
-        ? QStringLiteral("コマンドを指定してください。")
-        : QStringLiteral("「%1」というコマンドはありません。").arg(name);
-    std::fputs(
-        QStringLiteral("qelvo-track: %1\n%2").arg(reason, programHelp()).toUtf8().constData(),
-        stderr);
-    return EXIT_USAGE;
+    if (name == QLatin1String("--version") || name == QLatin1String("-v"))
+        return endOutput(printOutput(versionText()));
+    if (name.isEmpty())
+        return usageError(QString(), QStringLiteral("コマンドを指定してください。"));
+    if (name.startsWith(QLatin1Char('-')) && name != STANDARD_STREAM)
+        return usageError(QString(),
+            QStringLiteral("「%1」というオプションはありません（オプションはコマンドのあとに"
+                           "書きます）。")
+                .arg(visibleText(name)));
+    return usageError(
+        QString(), QStringLiteral("「%1」というコマンドはありません。").arg(visibleText(name)));
 }

@@ -4,19 +4,15 @@
 
 #include <unistd.h>
 
-bool readStandardInput(QByteArray *bytes, QString *message)
+qint64 readStandardInputSome(char *data, qint64 size, int *error)
 {
-    bytes->clear();
-    char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got == 0)
-            return true;
-        if (got > 0) {
-            bytes->append(buffer, got);
-        } else if (errno != EINTR) {
-            *message = standardInputFailure(errno);
-            return false;
+        const ssize_t got = ::read(STDIN_FILENO, data, size_t(size));
+        if (got >= 0)
+            return got;
+        if (errno != EINTR) {
+            *error = errno;
+            return -1;
         }
     }
 }

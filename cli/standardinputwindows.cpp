@@ -1,5 +1,6 @@
 #include "standardinput.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -8,19 +9,16 @@
 
 // The C library's descriptor 0, in binary mode (prepareStandardStreams): a track piped in keeps
 // its CR LF as it is.
-bool readStandardInput(QByteArray *bytes, QString *message)
+qint64 readStandardInputSome(char *data, qint64 size, int *error)
 {
-    bytes->clear();
-    char buffer[65536];
+    const unsigned int chunk = unsigned(std::min<qint64>(size, 1 << 30));
     for (;;) {
-        const int got = ::_read(0, buffer, sizeof buffer);
-        if (got == 0)
-            return true;
-        if (got > 0) {
-            bytes->append(buffer, got);
-        } else if (errno != EINTR) {
-            *message = standardInputFailure(errno);
-            return false;
+        const int got = ::_read(0, data, chunk);
+        if (got >= 0)
+            return got;
+        if (errno != EINTR) {
+            *error = errno;
+            return -1;
         }
     }
 }

@@ -21,16 +21,30 @@ install(FILES ${compressed_docs}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR
 find_program(HELP2MAN help2man)
 if(HELP2MAN)
     # The name line and the references come from data/PROGRAM.h2m; help2man decodes the program's
-    # output and that file by the locale it is given.
+    # output and that file by the locale it is given. The companion's page also holds the help of
+    # each of its commands (cmake/commandpages.cmake).
+    set(command_pages ${compressed_docs}/qelvo-track-commands.h2m)
+    add_custom_command(OUTPUT ${command_pages}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed_docs}
+        COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8
+                ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:qelvo-track> -DOUTPUT=${command_pages}
+                -P ${PROJECT_SOURCE_DIR}/cmake/commandpages.cmake
+        DEPENDS qelvo-track ${PROJECT_SOURCE_DIR}/cmake/commandpages.cmake
+        VERBATIM)
+    set(qelvo_includes --include=${PROJECT_SOURCE_DIR}/data/qelvo.h2m)
+    set(qelvo_depends)
+    set(qelvo-track_includes --include=${PROJECT_SOURCE_DIR}/data/qelvo-track.h2m
+        --include=${command_pages})
+    set(qelvo-track_depends ${command_pages})
     foreach(program qelvo qelvo-track)
         add_custom_command(OUTPUT ${compressed_docs}/${program}.1.gz
             COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed_docs}
             COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
                     ${HELP2MAN} --locale=C.UTF-8 --no-info --no-discard-stderr --section=1
-                    --include=${PROJECT_SOURCE_DIR}/data/${program}.h2m
+                    ${${program}_includes}
                     --output=${compressed_docs}/${program}.1 $<TARGET_FILE:${program}>
             COMMAND gzip -9nf ${compressed_docs}/${program}.1
-            DEPENDS ${program} ${PROJECT_SOURCE_DIR}/data/${program}.h2m
+            DEPENDS ${program} ${PROJECT_SOURCE_DIR}/data/${program}.h2m ${${program}_depends}
             VERBATIM)
         list(APPEND doc_outputs ${compressed_docs}/${program}.1.gz)
         install(FILES ${compressed_docs}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

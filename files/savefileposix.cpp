@@ -1,6 +1,8 @@
 #include "saveplatform.h"
 #include "savereasons.h"
 
+#include "filefacts.h"
+#include "filenames.h"
 #include "temporaryname.h"
 
 #include <QFile>
@@ -20,7 +22,7 @@ namespace {
 
 QByteArray nativePath(const QString &path)
 {
-    return QFile::encodeName(path);
+    return fileNameBytes(path);
 }
 
 QByteArray inDirectory(const QByteArray &directory, const QByteArray &name)
@@ -213,7 +215,7 @@ bool saveNewContents(
     };
     *syncError = 0;
     const QByteArray targetName = nativePath(target);
-    const QByteArray directory = nativePath(QFileInfo(target).absolutePath());
+    const QByteArray directory = nativePath(folderOf(target));
     struct stat existing;
     const bool replacing = ::stat(targetName.constData(), &existing) == 0;
     const mode_t mode = replacing ? (existing.st_mode & 07777) : 0666;
@@ -258,7 +260,7 @@ bool isLinkLoop(const QString &path)
 
 bool mayWriteInto(const QString &directory, int *error)
 {
-    if (::access(QFile::encodeName(directory).constData(), W_OK) == 0)
+    if (::access(nativePath(directory).constData(), W_OK) == 0)
         return true;
     if (error)
         *error = errno;

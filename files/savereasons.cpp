@@ -1,6 +1,7 @@
 #include "savereasons.h"
 
 #include "saveplatform.h"
+#include "systemerror.h"
 #include "visibletext.h"
 
 #include <QFileInfo>
@@ -70,6 +71,8 @@ QString createFailureReason(const QString &path, int error)
     case 0:
         return QStringLiteral("ファイルを作成できません。");
     default:
+        if (const QString words = systemErrorWords(error); !words.isEmpty())
+            return QStringLiteral("ファイルを作成できません（%1）。").arg(words);
         return QStringLiteral("エラー%1が発生しました。").arg(error);
     }
 }
@@ -79,6 +82,8 @@ QString writeFailureReason(const QString &path, int error)
     const QString common = commonFailureReason(path, error);
     if (!common.isEmpty())
         return common;
+    if (const QString words = systemErrorWords(error); !words.isEmpty())
+        return QStringLiteral("書き込めませんでした（%1）。").arg(words);
     return error ? QStringLiteral("書き込み中にエラー%1が発生しました。").arg(error)
                  : QStringLiteral("書き込み中にエラーが発生しました。");
 }
@@ -91,6 +96,16 @@ QString replaceFailureReason(const QString &path, int error)
         return createFailureReason(path, error);
     if (error == 0)
         return replaceFailureReason();
+    // The new contents are written under a temporary name first: gone at the rename, it was taken
+    // away meanwhile (another program, or a save of ours seen from another mount namespace,
+    // cleaning what looked left behind).
+    if (error == ENOENT)
+        return QStringLiteral("保存の途中の一時ファイルが、名前を付ける前になくなりました"
+                              "（ほかのプログラムが消したのかもしれません）。もう一度保存して"
+                              "ください。");
+    if (const QString words = systemErrorWords(error); !words.isEmpty())
+        return QStringLiteral("元のファイルを新しい内容で置き換えられませんでした（%1）。")
+            .arg(words);
     return QStringLiteral("元のファイルを新しい内容で置き換えられませんでした（エラー%1）。")
         .arg(error);
 }
@@ -107,7 +122,8 @@ QString notDurableReason(int error)
             || error == EDQUOT
 #endif
         ? QStringLiteral("空き容量が足りません")
-        : QStringLiteral("エラー%1").arg(error);
+        : systemErrorWords(error).isEmpty() ? QStringLiteral("エラー%1").arg(error)
+                                            : systemErrorWords(error);
     return QStringLiteral("内容をディスクに確実に残す処理で、ディスクがエラーを報告しました（%1）。"
                           "停電などがあると、保存が失われるおそれがあります。")
         .arg(what);

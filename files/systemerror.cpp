@@ -4,6 +4,12 @@
 
 QString systemErrorText(int error)
 {
+    const QString words = systemErrorWords(error);
+    return words.isEmpty() ? QStringLiteral("エラー番号 %1").arg(error) : words;
+}
+
+QString systemErrorWords(int error)
+{
     switch (error) {
     case ENOENT:
         return QStringLiteral("そのような装置またはファイルはありません");
@@ -50,6 +56,6 @@ QString systemErrorText(int error)
     case ETIMEDOUT:
         return QStringLiteral("時間切れになりました");
     default:
-        return QStringLiteral("エラー番号 %1").arg(error);
+        return {};
     }
 }

@@ -8,6 +8,10 @@
 // without words of its own is given by its number.
 QString systemErrorText(int error);
 
+// The same words, or empty for an error that has none (messages then name it by its number, in
+// the program's one wording "エラー" + number + "が発生しました。").
+QString systemErrorWords(int error);
+
 #ifdef Q_OS_WIN
 // The same for a failed Windows call, by the code GetLastError() gives: the system's own texts are
 // in the system's language. A code without words of its own is given by its number.

@@ -1,5 +1,7 @@
 #include "visibletext.h"
 
+#include "filenames.h"
+
 #include <QDir>
 #include <QStringView>
 
@@ -16,8 +18,9 @@ void appendEscapes(QString &out, QByteArrayView bytes)
     }
 }
 
-// Length of the well-formed UTF-8 sequence at the start of bytes, 0 where there is none.
-qsizetype sequenceLength(QByteArrayView bytes)
+} // namespace
+
+qsizetype utf8SequenceLength(QByteArrayView bytes)
 {
     const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
     const unsigned char lead = at(0);
@@ -49,6 +52,8 @@ qsizetype sequenceLength(QByteArrayView bytes)
             return 0;
     return length;
 }
+
+namespace {
 
 // The character of a well-formed UTF-8 sequence.
 char32_t codePoint(QByteArrayView sequence)
@@ -82,7 +87,10 @@ QString visibleText(const QString &text)
         const QStringView piece = view.mid(i, length);
         const char32_t c = length == 2 ? QChar::surrogateToUcs4(piece[0], piece[1])
                                        : char32_t(piece[0].unicode());
-        if (isSteeringCharacter(c))
+        if (const int held = length == 1 ? heldNameByte(piece[0]) : -1; held >= 0) {
+            const char byte = char(held);
+            appendEscapes(out, QByteArrayView(&byte, 1));
+        } else if (isSteeringCharacter(c))
             appendEscapes(out, piece.toUtf8());
         else
             out += piece;
@@ -101,7 +109,7 @@ QString visibleBytes(const QByteArray &bytes, qsizetype maxLength)
     QString out;
     const QByteArrayView view(bytes);
     for (qsizetype i = 0; i < view.size();) {
-        const qsizetype length = sequenceLength(view.sliced(i));
+        const qsizetype length = utf8SequenceLength(view.sliced(i));
         QString piece;
         if (length == 0) {
             appendEscapes(piece, view.sliced(i, 1));

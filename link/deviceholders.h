@@ -7,8 +7,12 @@
 struct DeviceHolder
 {
     qint64 pid = 0;
-    QString program; // its command name, as the system lists it
+    QString program; // its command name, as the system lists it: the process chose it
 };
+
+// The command name of /proc/PID/comm's bytes: its bytes as they are (any byte but NUL may be
+// there), without the line end the system adds. Shown only through visibleText.
+QString processName(const QByteArray &comm);
 
 // The processes other than this one that have the character device open, found as fuser finds
 // them: through the descriptors each process has open, matched by the device's number whatever

@@ -53,7 +53,10 @@ struct Holding
     bool master = false;
 };
 
-Holding holdingOf(const QByteArray &process, dev_t rdev, int ptyIndex)
+// A pseudo-terminal's numbers are those of its index in its devpts instance, and every instance
+// (a container's, a test's private one) counts from 0: the instance, the file system the slave's
+// node is on, tells them apart.
+Holding holdingOf(const QByteArray &process, dev_t rdev, int ptyIndex, dev_t ptyInstance)
 {
     Holding holding;
     const QByteArray fds = process + "/fd";
@@ -73,7 +76,7 @@ Holding holdingOf(const QByteArray &process, dev_t rdev, int ptyIndex)
         };
         if (::stat(link.constData(), &info) != 0 || !S_ISCHR(info.st_mode))
             continue;
-        if (info.st_rdev == rdev)
+        if (info.st_rdev == rdev && (ptyIndex < 0 || info.st_dev == ptyInstance))
             holding.device = true;
         else if (ptyIndex >= 0 && info.st_rdev == PTY_MULTIPLEXER
             && masterIndex(process, entry->d_name) == ptyIndex)
@@ -105,10 +108,10 @@ QList<DeviceHolder> deviceHolders(const QString &device)
         if (!number || pid == self)
             continue;
         const QByteArray process = QByteArray("/proc/") + entry->d_name;
-        const Holding holding = holdingOf(process, info.st_rdev, ptyIndex);
+        const Holding holding = holdingOf(process, info.st_rdev, ptyIndex, info.st_dev);
         if (!holding.device || holding.master)
             continue;
-        holders.append({ pid, QString::fromLocal8Bit(readSmallFile(process + "/comm").trimmed()) });
+        holders.append({ pid, processName(readSmallFile(process + "/comm")) });
     }
     ::closedir(proc);
     std::sort(holders.begin(), holders.end(),

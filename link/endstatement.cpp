@@ -1,6 +1,7 @@
 #include "endstatement.h"
 
 #include "trackrecord.h"
+#include "visibletext.h"
 
 #include <QStringList>
 
@@ -26,6 +27,33 @@ QString outOfStepSigns(const TransferEnd &end)
 }
 
 QString openFailure(const TransferEnd &end);
+
+QString holderNames(const QList<DeviceHolder> &holders)
+{
+    QStringList names;
+    for (const DeviceHolder &holder : holders)
+        names.append(QStringLiteral("「%1」（プロセス番号 %2）")
+                         .arg(visibleText(holder.program))
+                         .arg(holder.pid));
+    return names.join(QStringLiteral("、"));
+}
+
+// Why a port is not listened on, in a phrase.
+QString refusalPhrase(const PortRefusal &refusal)
+{
+    switch (refusal.openError) {
+    case SerialLine::OpenError::HeldOpen:
+        return QStringLiteral("ほかのプログラムが開いています: %1")
+            .arg(holderNames(refusal.holders));
+    case SerialLine::OpenError::InUse:
+        return QStringLiteral("ほかのプログラムが使っています（%1）")
+            .arg(visibleText(refusal.detail));
+    case SerialLine::OpenError::NoPermission:
+        return QStringLiteral("使う権限がありません");
+    default:
+        return visibleText(refusal.detail);
+    }
+}
 
 // Listening on every port, none could be opened: each port's own refusal, with its advice.
 QString listenFailure(const TransferEnd &end)
@@ -69,15 +97,11 @@ QString openFailure(const TransferEnd &end)
             + QStringLiteral("この装置を使う権限がありません。管理者に使用の許可を"
                              "求めてください。");
     case SerialLine::OpenError::HeldOpen: {
-        QStringList names;
-        for (const DeviceHolder &holder : end.holders)
-            names.append(
-                QStringLiteral("「%1」（プロセス番号 %2）").arg(holder.program).arg(holder.pid));
         return head
             + QStringLiteral("ほかのプログラムがこの装置を開いていて、受信するデータを横取りする"
                              "おそれがあります: %1。そのプログラムを終えてから、もう一度受信して"
                              "ください。")
-                  .arg(names.join(QStringLiteral("、")));
+                  .arg(holderNames(end.holders));
     }
     case SerialLine::OpenError::InUse:
         return head
@@ -159,6 +183,18 @@ QString endStatement(const TransferEnd &end)
         return earlyEnd(end);
     }
     return {};
+}
+
+QString skippedPortsText(const QList<PortRefusal> &skipped)
+{
+    if (skipped.isEmpty())
+        return {};
+    QStringList ports;
+    for (const PortRefusal &refusal : skipped)
+        ports.append(
+            QStringLiteral("%1（%2）").arg(visiblePath(refusal.portName), refusalPhrase(refusal)));
+    return QStringLiteral("次のシリアルポートは開けないので聞いていません: %1。")
+        .arg(ports.join(QStringLiteral("、")));
 }
 
 QString outOfStepAdvice()

@@ -2,6 +2,9 @@
 
 #include "transferend.h"
 
+#include "transferend.h"
+
+#include <QList>
 #include <QString>
 
 // What the window and the companion both say, word for word, of how a transfer ended, in
@@ -12,6 +15,10 @@
 // with the advice on the device; on Completed the signs that the track is out of step (after
 // them, outOfStepAdvice()), empty when it came in step. Empty while Running.
 QString endStatement(const TransferEnd &end);
+
+// Listening on every port: which ports are left out and why, as one sentence after the one that
+// names the ports listened on ("…は開けないので聞いていません: …"); empty when none is.
+QString skippedPortsText(const QList<PortRefusal> &skipped);
 
 // After the signs that a completed track is out of step: that it may be, and to check it.
 QString outOfStepAdvice();

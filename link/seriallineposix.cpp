@@ -116,7 +116,9 @@ int readAll(int fd, QByteArray *bytes)
     }
 }
 
-// 19200 bit/s, 8 data bits, no parity, 1 stop bit, no flow control, raw; 0 or the errno.
+// 19200 bit/s, 8 data bits, no parity, 1 stop bit, no flow control, raw; 0 or the errno. Bytes
+// from before the receive button was pressed are no part of this transfer: they are discarded in
+// the same step as the settings change, so that nothing sent once the line is set up is lost.
 int setUpLine(int fd)
 {
     termios tio {};
@@ -131,7 +133,7 @@ int setUpLine(int fd)
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
     if (::cfsetispeed(&tio, B19200) != 0 || ::cfsetospeed(&tio, B19200) != 0
-        || ::tcsetattr(fd, TCSANOW, &tio) != 0)
+        || ::tcsetattr(fd, TCSAFLUSH, &tio) != 0)
         return errno;
     return 0;
 }
@@ -176,8 +178,6 @@ Refusal SerialLine::Handle::open(const QString &path)
     }
     if (const int error = setUpLine(fd))
         return { OpenError::Other, errnoText(error) };
-    // Bytes from before the receive button was pressed are no part of this transfer.
-    ::tcflush(fd, TCIFLUSH);
     return {};
 }
 

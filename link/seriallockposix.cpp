@@ -1,5 +1,7 @@
 #include "seriallock.h"
 
+#include "deviceholders.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -54,6 +56,6 @@ SerialLockOwner serialLockOwner(const QString &device)
     }
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
     if (comm.open(QIODevice::ReadOnly))
-        owner.program = QString::fromLocal8Bit(comm.readAll().trimmed());
+        owner.program = processName(comm.readAll());
     return owner;
 }

@@ -1,5 +1,7 @@
 #include "serialports.h"
 
+#include "visibletext.h"
+
 #include <QStringList>
 
 bool isAutoPort(const QString &port)
@@ -33,9 +35,10 @@ QString SerialPortEntry::description() const
         details.append(QStringLiteral("シリアル番号 %1").arg(serialNumber));
     if (!usbId.isEmpty())
         details.append(QStringLiteral("USB %1").arg(usbId));
+    // The device's words are its maker's: shown, never obeyed.
     if (details.isEmpty())
-        return name;
-    return QStringLiteral("%1（%2）").arg(name, details.join(QStringLiteral("、")));
+        return visibleText(name);
+    return visibleText(QStringLiteral("%1（%2）").arg(name, details.join(QStringLiteral("、"))));
 }
 
 QString SerialPortEntry::heldText() const
@@ -60,5 +63,6 @@ QString SerialPortEntry::heldText() const
         else
             phrases.append(QStringLiteral("ロックファイル %1 があります").arg(lock.lockFile));
     }
-    return phrases.join(QStringLiteral("。"));
+    // A process names itself as it likes.
+    return visibleText(phrases.join(QStringLiteral("。")));
 }

@@ -44,6 +44,7 @@ bool TrackTransfer::startListening()
     m_listener = std::make_unique<PortListener>();
     if (!m_listener->open(ports))
         return false;
+    m_skippedPorts = m_listener->refusals();
     m_portName = m_listener->ports().join(QStringLiteral("、"));
     return true;
 }

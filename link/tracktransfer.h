@@ -77,6 +77,8 @@ public:
     QString portName() const { return m_portName; }
     // It listens on every port and has taken none yet.
     bool isListening() const { return bool(m_listener); }
+    // Listening on every port: the ports it could not open and does not listen on, with why.
+    const QList<PortRefusal> &skippedPorts() const { return m_skippedPorts; }
 
     // After a transfer that ended early (stalled, hung up, failed to read, cancelled) with at
     // least one complete point received: the complete points can be kept.
@@ -117,6 +119,7 @@ private:
     QString m_portName;
     SerialLine m_line;
     std::unique_ptr<PortListener> m_listener;
+    QList<PortRefusal> m_skippedPorts;
     TrackStreamReader m_reader;
     QTimer m_tick;
     QElapsedTimer m_sinceActivity;

@@ -23,9 +23,17 @@ double nextZone(double start, double end, double zoneWidth)
 }
 
 PainterCanvas::PainterCanvas(QPaintDevice *device)
-    : m_device(device)
-    , m_dotsPerMmX(device->logicalDpiX() / MM_PER_INCH)
-    , m_dotsPerMmY(device->logicalDpiY() / MM_PER_INCH)
+    : PainterCanvas(device, device->width(), nullptr, QTransform())
+{ }
+
+PainterCanvas::PainterCanvas(
+    QPaintDevice *metrics, double printableWidth, QPaintDevice *target, const QTransform &toTarget)
+    : m_device(metrics)
+    , m_target(target ? target : metrics)
+    , m_toTarget(toTarget)
+    , m_printableWidth(printableWidth)
+    , m_dotsPerMmX(metrics->logicalDpiX() / MM_PER_INCH)
+    , m_dotsPerMmY(metrics->logicalDpiY() / MM_PER_INCH)
 { }
 
 PainterCanvas::~PainterCanvas()
@@ -37,50 +45,79 @@ PainterCanvas::~PainterCanvas()
 
 bool PainterCanvas::open()
 {
-    if (m_painter.isActive())
+    if (m_open)
         return true;
     if (m_failed)
         return false;
-    if (!m_painter.begin(m_device)) {
+    if (!beginPage()) {
         m_failed = true;
         return false;
     }
+    m_open = true;
+    return true;
+}
+
+bool PainterCanvas::beginPage()
+{
+    if (!m_painter.begin(m_target))
+        return false;
     m_painter.setRenderHint(QPainter::Antialiasing);
     m_painter.setBrush(Qt::NoBrush);
-    m_painter.setFont(m_font);
+    m_painter.setTransform(m_toTarget);
     return true;
+}
+
+void PainterCanvas::strokeLine(QPointF from, QPointF to, const QPen &pen)
+{
+    m_painter.setPen(pen);
+    m_painter.drawLine(from, to);
+}
+
+void PainterCanvas::strokeRect(const QRectF &rect, const QPen &pen)
+{
+    m_painter.setPen(pen);
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawRect(rect);
+}
+
+void PainterCanvas::fillText(QPointF baseline, const QString &text, const QFont &font)
+{
+    // The text keeps the printer's default colour.
+    m_painter.setPen(QPen(Qt::black));
+    m_painter.setFont(font);
+    m_painter.drawText(baseline, text);
+}
+
+bool PainterCanvas::finishPage()
+{
+    return m_painter.end();
 }
 
 void PainterCanvas::setFontSize(double points)
 {
     m_font.setPointSizeF(points);
-    if (m_painter.isActive())
-        m_painter.setFont(m_font);
 }
 
-void PainterCanvas::setPen(QColor colour)
+QPen PainterCanvas::pen(QColor colour) const
 {
     QPen pen(colour, m_lineWidth);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
-    m_painter.setPen(pen);
+    return pen;
 }
 
 void PainterCanvas::drawLine(QPointF from, QPointF to, QColor colour)
 {
     if (!open())
         return;
-    setPen(colour);
-    m_painter.drawLine(toDevice(from), toDevice(to));
+    strokeLine(toDevice(from), toDevice(to), pen(colour));
 }
 
 void PainterCanvas::drawBox(QPointF corner, QPointF oppositeCorner, QColor colour)
 {
     if (!open())
         return;
-    setPen(colour);
-    m_painter.setBrush(Qt::NoBrush);
-    m_painter.drawRect(QRectF(toDevice(corner), toDevice(oppositeCorner)).normalized());
+    strokeRect(QRectF(toDevice(corner), toDevice(oppositeCorner)).normalized(), pen(colour));
 }
 
 void PainterCanvas::printItems(const QList<PrintItem> &items)
@@ -91,7 +128,7 @@ void PainterCanvas::printItems(const QList<PrintItem> &items)
 void PainterCanvas::printItemsWithin(
     const QList<PrintItem> &items, double rightMm, double minPoints)
 {
-    const double edge = m_device->width();
+    const double edge = m_printableWidth;
     print(items, std::min(rightMm * m_dotsPerMmX, edge), minPoints);
 }
 
@@ -99,8 +136,6 @@ void PainterCanvas::print(const QList<PrintItem> &items, double rightLimit, doub
 {
     if (!open())
         return;
-    // The text keeps the printer's default colour.
-    m_painter.setPen(QPen(Qt::black));
     const QFontMetricsF metrics(m_font, m_device);
     const double zoneWidth = metrics.averageCharWidth() * PRINT_ZONE_WIDTH;
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -120,12 +155,9 @@ void PainterCanvas::print(const QList<PrintItem> &items, double rightLimit, doub
             font.setPointSizeF(fitted.points);
         }
         const QFontMetricsF itemMetrics(font, m_device);
-        if (!text.isEmpty()) {
-            // A text set smaller stands on the line's baseline, beside the items before it.
-            m_painter.setFont(font);
-            m_painter.drawText(QPointF(m_x, m_y + metrics.ascent()), text);
-            m_painter.setFont(m_font);
-        }
+        // A text set smaller stands on the line's baseline, beside the items before it.
+        if (!text.isEmpty())
+            fillText(QPointF(m_x, m_y + metrics.ascent()), text, font);
         const double start = m_x;
         m_x += text.isEmpty() ? 0.0 : itemMetrics.horizontalAdvance(text);
         switch (item.separator) {
@@ -145,7 +177,8 @@ void PainterCanvas::print(const QList<PrintItem> &items, double rightLimit, doub
 
 bool PainterCanvas::endDocument()
 {
-    if (!m_painter.isActive())
+    if (!m_open)
         return false;
-    return m_painter.end();
+    m_open = false;
+    return finishPage();
 }

@@ -108,7 +108,8 @@ void drawFrame(ReportCanvas &canvas)
     canvas.drawLine({ CENTRE_X, FRAME_TOP }, { CENTRE_X, FRAME_BOTTOM }, BLACK);
 }
 
-void drawTrack(ReportCanvas &canvas, TrackRecord &track, const std::optional<PlotView> &view)
+void drawTrack(ReportCanvas &canvas, TrackRecord &track, const std::optional<PlotView> &view,
+    const SegmentStarts &segmentStarts)
 {
     // The count comes from the logger or a file; an index outside the arrays is never used.
     const int count = plottedPointCount(track);
@@ -119,6 +120,8 @@ void drawTrack(ReportCanvas &canvas, TrackRecord &track, const std::optional<Plo
     canvas.setLineWidth(TRACK_LINE_WIDTH);
     const QRectF frame(QPointF(FRAME_LEFT, FRAME_TOP), QPointF(FRAME_RIGHT, FRAME_BOTTOM));
     for (int i = 1; i < count; ++i) {
+        if (startsSegment(segmentStarts, i + 1))
+            continue;
         // Positions are single precision: a point of the automatic view may lie a rounding
         // outside the frame, and its segment is kept whole.
         const std::optional<QLineF> seen = clipSegment(
@@ -185,7 +188,7 @@ bool layoutReport(ReportCanvas &canvas, TrackRecord &track, const ReportTexts &t
 {
     printHeader(canvas, texts);
     drawFrame(canvas);
-    drawTrack(canvas, track, texts.view);
+    drawTrack(canvas, track, texts.view, texts.segmentStarts);
     printCompassAndScale(canvas, track, texts.scaleText);
     printInformation(canvas, track);
     printOriginAndEnd(canvas, track);

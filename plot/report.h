@@ -10,7 +10,8 @@
 
 #include <optional>
 
-// The texts of the window that the page shows, the moment of printing and the view on screen.
+// The texts of the window that the page shows, the moment of printing, the view on screen and
+// the segments of the track.
 struct ReportTexts
 {
     QString fileName; // Text3
@@ -19,6 +20,8 @@ struct ReportTexts
     QDateTime now; // local date and time shown in the header
     // The part of the track the screen shows; none for the automatic view.
     std::optional<PlotView> view;
+    // The points that begin a segment after the first: no line leads to them.
+    SegmentStarts segmentStarts {};
 };
 
 namespace ReportPage {

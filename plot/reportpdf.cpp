@@ -37,26 +37,34 @@ std::optional<QByteArray> reportPdfDocument(
     return document.data();
 }
 
+QPageLayout reportPageLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+        QMarginsF(PDF_MARGIN_MM, PDF_MARGIN_MM, PDF_MARGIN_MM, PDF_MARGIN_MM),
+        QPageLayout::Millimeter);
+}
+
 std::optional<QByteArray> reportPdfFileContents(TrackRecord &track, const ReportTexts &texts)
 {
-    return reportPdfDocument(track, texts,
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-            QMarginsF(PDF_MARGIN_MM, PDF_MARGIN_MM, PDF_MARGIN_MM, PDF_MARGIN_MM),
-            QPageLayout::Millimeter),
-        REPORT_PDF_RESOLUTION);
+    return reportPdfDocument(track, texts, reportPageLayout(), REPORT_PDF_RESOLUTION);
+}
+
+QString saveReportFile(
+    const QString &path, const std::optional<QByteArray> &document, const QString &kind)
+{
+    if (!document)
+        return QStringLiteral("%1「%2」を書けませんでした。").arg(kind, visiblePath(path));
+    QString reason, warning;
+    if (!saveFileContents(path, *document, &reason, &warning))
+        return cannotSaveMessage(kind, path, reason);
+    if (!warning.isEmpty())
+        return savedButMessage(kind, path, warning);
+    return {};
 }
 
 QString printReportToPdf(const QString &path, TrackRecord &track, const ReportTexts &texts)
 {
     // The whole document is made in memory first, so the file is written by the one save path
     // that reports a full disk and keeps an existing file until the new one is complete.
-    const std::optional<QByteArray> document = reportPdfFileContents(track, texts);
-    if (!document)
-        return QStringLiteral("%1「%2」を書けませんでした。").arg(PDF_KIND, visiblePath(path));
-    QString reason, warning;
-    if (!saveFileContents(path, *document, &reason, &warning))
-        return cannotSaveMessage(PDF_KIND, path, reason);
-    if (!warning.isEmpty())
-        return savedButMessage(PDF_KIND, path, warning);
-    return {};
+    return saveReportFile(path, reportPdfFileContents(track, texts), PDF_KIND);
 }

@@ -28,3 +28,11 @@ std::optional<QByteArray> reportPdfFileContents(TrackRecord &track, const Report
 // user: why it failed, or that the file was saved but the disk reported an error while making it
 // durable (which counts as a failure to a script).
 QString printReportToPdf(const QString &path, TrackRecord &track, const ReportTexts &texts);
+
+// Writes a page's document, made in memory, to path as printReportToPdf does; kind names the
+// file in the messages ("PNGファイル"). None: the page could not be painted.
+QString saveReportFile(
+    const QString &path, const std::optional<QByteArray> &document, const QString &kind);
+
+// The sheet every file of the page is laid out on: A4 landscape with 5 mm margins.
+QPageLayout reportPageLayout();

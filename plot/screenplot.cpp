@@ -79,8 +79,10 @@ void drawDots(QPainter &painter, const TrackRecord &track, int n)
     }
 }
 
-// `blocks`: whether the image is a high-density one.
-void drawPath(QPainter &painter, const TrackRecord &track, int n, float W, float H, bool blocks)
+// `blocks`: whether the image is a high-density one. No segment leads to a point that begins a
+// segment of the track's own.
+void drawPath(QPainter &painter, const TrackRecord &track, int n, float W, float H, bool blocks,
+    const SegmentStarts &segmentStarts)
 {
     const auto &px = track.plotX;
     const auto &py = track.plotY;
@@ -94,6 +96,8 @@ void drawPath(QPainter &painter, const TrackRecord &track, int n, float W, float
     pen.setCosmetic(!blocks);
     painter.setPen(pen);
     for (int i = 1; i <= n - 1; ++i) {
+        if (startsSegment(segmentStarts, i + 1))
+            continue;
         const std::optional<QLineF> seen
             = clipSegment(QLineF(px[i + 1], py[i + 1], px[i], py[i]), reach);
         if (!seen)
@@ -137,7 +141,8 @@ QSize plotImageSize(float surfaceWidth, float surfaceHeight)
 }
 
 ScreenPlotTexts drawPlot(QImage &image, TrackRecord &track, float surfaceWidth, float surfaceHeight,
-    const QString &fileName, const std::optional<PlotView> &view)
+    const QString &fileName, const std::optional<PlotView> &view,
+    const SegmentStarts &segmentStarts)
 {
     const float W = surfaceWidth;
     const float H = surfaceHeight;
@@ -151,7 +156,7 @@ ScreenPlotTexts drawPlot(QImage &image, TrackRecord &track, float surfaceWidth, 
     const ViewMapping mapping
         = placeTrack(track, n, view, double(box.cx), double(box.cy), box.rx, box.ry);
     drawDots(painter, track, n);
-    drawPath(painter, track, n, W, H, image.devicePixelRatio() != 1.0);
+    drawPath(painter, track, n, W, H, image.devicePixelRatio() != 1.0, segmentStarts);
     painter.end();
 
     ScreenPlotTexts texts;

@@ -46,8 +46,10 @@ QSize plotImageSize(float surfaceWidth, float surfaceHeight);
 // outer width and height), through `view` or, when there is none, the automatic view: red cross,
 // red frame box, black 3-pixel dots, cyan 1-pixel path, in logical pixels of the image at its
 // device pixel ratio. The image is the caller's, sized plotImageSize(W, H); what falls outside it
-// is cut off. Leaves the surface coordinates (twips) of points 1..pointCount in
-// track.plotX/plotY and touches no other entry. A pointCount above MAX_POINT_INDEX is taken as
-// MAX_POINT_INDEX, a negative one as 0.
+// is cut off. The path leads to no point of segmentStarts from the point before it; the dots stay.
+// Leaves the surface coordinates (twips) of points 1..pointCount in track.plotX/plotY and touches
+// no other entry. A pointCount above MAX_POINT_INDEX is taken as MAX_POINT_INDEX, a negative one
+// as 0.
 ScreenPlotTexts drawPlot(QImage &image, TrackRecord &track, float surfaceWidth, float surfaceHeight,
-    const QString &fileName, const std::optional<PlotView> &view = std::nullopt);
+    const QString &fileName, const std::optional<PlotView> &view = std::nullopt,
+    const SegmentStarts &segmentStarts = {});

@@ -43,3 +43,16 @@ FittedText fitText(const QString &text, double availableMm, double points, doubl
     }
     return { best, minPoints };
 }
+
+qsizetype wholeCharactersWithin(
+    const QString &text, double availableWidth, const std::function<double(qsizetype)> &widthOf)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype fits = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary()) {
+        if (widthOf(end) > availableWidth)
+            break;
+        fits = end;
+    }
+    return fits;
+}

@@ -21,3 +21,10 @@ using TextWidth = std::function<double(const QString &text, double points)>;
 // most whole characters that fit with "…" behind them ("…" alone where no character fits).
 FittedText fitText(const QString &text, double availableMm, double points, double minPoints,
     const TextWidth &widthAt);
+
+// The length of the longest beginning of text that ends between whole characters, never inside
+// one (a surrogate pair, a base and its marks), and whose width is at most availableWidth, as
+// widthOf(length) gives the width of the first length code units; 0 where not even the first
+// character fits.
+qsizetype wholeCharactersWithin(
+    const QString &text, double availableWidth, const std::function<double(qsizetype)> &widthOf);

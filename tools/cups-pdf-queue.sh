@@ -132,7 +132,8 @@ CONF
     eval "$(print_env "$dir")"
     # The daemon listens once its socket is there, and answers once it has read its settings.
     deadline=$(($(date +%s) + START_TIMEOUT))
-    until [ -S "$dir/run/cups.sock" ] && timeout 30 lpstat -r 2>/dev/null | grep -q "is running"; do
+    # lpstat speaks the user's language; its English answer is read here.
+    until [ -S "$dir/run/cups.sock" ] && timeout 30 env LC_ALL=C lpstat -r 2>/dev/null | grep -q "is running"; do
         kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null ||
             fail "cupsd did not start: $(tail -n 5 "$dir/log/cupsd.out" "$dir/log/error_log" 2>/dev/null | tr '\n' ' ')"
         if [ "$(date +%s)" -ge "$deadline" ]; then

@@ -31,6 +31,20 @@ QString tracksLine(const GpxFileDescription &file)
 QString intervalLine(const GpxFileDescription &file)
 {
     switch (file.times) {
+    case GpxFileDescription::Times::Regular:
+        // The interval is whole seconds: a median between them is told, as the track's duration
+        // then differs from the times'.
+        if (secondsText(file.medianSeconds) == QString::number(file.interval))
+            return {};
+        return QStringLiteral("時刻の間隔の中央値 %1 秒を丸めて、サンプリング間隔は %2 秒と"
+                              "しました。")
+            .arg(secondsText(file.medianSeconds))
+            .arg(file.interval);
+    case GpxFileDescription::Times::Unreadable:
+        return QStringLiteral("点の時刻 %1 個はどれも時刻として読めない（最初は「%2」）ので、"
+                              "時刻のない点として読みました。")
+            .arg(file.unreadableTimes)
+            .arg(file.firstUnreadableTime);
     case GpxFileDescription::Times::Irregular:
         return QStringLiteral("時刻の間隔が一定ではありません（%1 秒から %2 秒まで、中央値 %3 "
                               "秒）。サンプリング間隔は %4 秒としました。")
@@ -38,8 +52,11 @@ QString intervalLine(const GpxFileDescription &file)
                 secondsText(file.medianSeconds))
             .arg(file.interval);
     case GpxFileDescription::Times::OutOfRange:
-        return QStringLiteral("時刻の間隔の中央値 %1 秒は 1〜255 "
-                              "秒の範囲にないので、サンプリング間隔は 0 秒としました。")
+        return (file.medianSeconds > 0.0 && file.medianSeconds < 1.0
+                ? QStringLiteral("時刻の間隔の中央値 %1 秒は 1 秒未満で、ロガーの間隔"
+                                 "（1〜255 秒）にないので、サンプリング間隔は 0 秒としました。")
+                : QStringLiteral("時刻の間隔の中央値 %1 秒は 1〜255 "
+                                 "秒の範囲にないので、サンプリング間隔は 0 秒としました。"))
             .arg(secondsText(file.medianSeconds));
     case GpxFileDescription::Times::OnSome:
         return QStringLiteral("時刻を読める点は %1 個のうち %2 個だけなので、サンプリング間隔は "
@@ -77,10 +94,10 @@ QString noSuchTrackReason(int wanted, int tracks)
         .arg(tracks);
 }
 
-QString gpxReadNoticeOf(const QString &subject, const GpxFileDescription &file)
+QString gpxReadNoticeOf(const QString &subject, const GpxFileDescription &file, bool tracksTold)
 {
     QStringList lines;
-    if (file.source == GpxFileDescription::Source::Track
+    if (tracksTold && file.source == GpxFileDescription::Source::Track
         && (file.tracks() > 1 || file.segmentsRead() > 1))
         lines.append(tracksLine(file));
     if (file.source == GpxFileDescription::Source::Route && file.routes > 1)
@@ -88,7 +105,14 @@ QString gpxReadNoticeOf(const QString &subject, const GpxFileDescription &file)
                                     "個）を読みました。ほかのルートは読んでいません。")
                          .arg(file.routes)
                          .arg(file.pointsRead));
-    if (const QString interval = intervalLine(file); !interval.isEmpty())
+    if (file.ownValues == GpxFileDescription::OwnValues::NotUsed)
+        lines.append(QStringLiteral("トラックには ＱＥＬＶＯ が書いた値（拡張 qelvo:track）があり"
+                                    "ますが、点と合わないので使わず、ほかの GPX と同じく点の位置"
+                                    "から読みました。%1")
+                         .arg(file.ownValuesReason));
+    // Own values used give the interval as written, whatever the times say.
+    if (const QString interval = intervalLine(file);
+        !interval.isEmpty() && file.ownValues != GpxFileDescription::OwnValues::Used)
         lines.append(interval);
     if (file.pointsRead > file.pointsKept)
         lines.append(QStringLiteral("点は%1個ありました。等間隔に間引いて%2個を読み込みました。")
@@ -111,7 +135,7 @@ QString gpxDroppedNotice(const GpxFileDescription &file, TrackFormat output)
                     "座標と標高の細かい桁（航跡ファイルの有効数字 7 桁に丸めました）"));
     if (file.names)
         dropped.append(QStringLiteral("名前"));
-    if (file.pointsWithTime > 0) {
+    if (file.pointsWithTime > 0 || file.unreadableTimes > 0) {
         const bool kept = file.times == GpxFileDescription::Times::Regular
             || file.times == GpxFileDescription::Times::Irregular;
         dropped.append(kept
@@ -131,8 +155,9 @@ QString gpxDroppedNotice(const GpxFileDescription &file, TrackFormat output)
     const int otherRoutes = file.routes - (file.source == Source::Route ? 1 : 0);
     if (otherRoutes > 0)
         dropped.append(QStringLiteral("ルート %1 本").arg(otherRoutes));
-    if (file.source != Source::Waypoints && file.waypoints > 0)
-        dropped.append(QStringLiteral("ウェイポイント %1 個").arg(file.waypoints));
+    if (const qint64 waypoints = file.waypoints - file.fixWaypoints;
+        file.source != Source::Waypoints && waypoints > 0)
+        dropped.append(QStringLiteral("ウェイポイント %1 個").arg(waypoints));
     if (dropped.isEmpty())
         return {};
     return QStringLiteral("GPX の次のものは変換先に残りません：%1。")

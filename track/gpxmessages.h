@@ -18,8 +18,10 @@ QString noSuchTrackReason(int wanted, int tracks);
 // What was read of the input that subject names as a sentence's subject ("ファイル「walk.gpx」",
 // "標準入力"), when there is something to tell: more tracks or segments than the one line read,
 // more routes than the one read, an interval from times that is irregular or none, a thinned
-// track. Its lines are joined by newlines; empty when all is plain.
-QString gpxReadNoticeOf(const QString &subject, const GpxFileDescription &file);
+// track. Its lines are joined by newlines; empty when all is plain. tracksTold false leaves out
+// the tracks and segments, for a reader who chose the track among them and sees its segments apart.
+QString gpxReadNoticeOf(
+    const QString &subject, const GpxFileDescription &file, bool tracksTold = true);
 
 // What a conversion from the GPX file into output drops, once, or empty when nothing is.
 QString gpxDroppedNotice(const GpxFileDescription &file, TrackFormat output);

@@ -1,5 +1,7 @@
 #include "gpxreader.h"
 
+#include "geodesy.h"
+#include "gpxextension.h"
 #include "gpxmessages.h"
 #include "gpxnamespaces.h"
 #include "gpxwriter.h"
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -31,7 +34,27 @@ struct ReadPoint
     double exactLatitude;
     double exactLongitude;
     double exactAltitude;
-    qint64 time; // milliseconds since 1970 UTC, or NO_TIME
+    qint64 time; // milliseconds since 1970 UTC, or NO_TIME, or UNREADABLE_TIME
+    QString unreadableTime; // the text of a time that does not read
+    bool hasElevation;
+    // A metric point's values as the logger sent them, from the program's own extension.
+    bool hasOwn;
+    float ownX;
+    float ownY;
+};
+
+// What the program's own extension of a track says of it (see gpxextension.h).
+struct OwnTrack
+{
+    bool present = false;
+    QString problem; // why its values cannot be read; empty when they can
+    qint64 pointCount = 0;
+    int sampleInterval = 0;
+    int coordMode = 0;
+    int auxCode = 0;
+    std::optional<Fix> originFix;
+    std::optional<Fix> endFix;
+    QString positions;
 };
 
 // One track or route of the root, or the waypoints: how many points, the points themselves where
@@ -43,9 +66,12 @@ struct ReadSource
     std::vector<std::size_t> segmentStarts; // indices into points of segments after the first
     int segments = 0;
     quint64 lastSegment = 0; // the serial of the segment of the last point
+    QString name;
+    qint64 firstTime = NO_TIME;
     bool names = false;
     bool extensions = false;
     QStringList otherElements;
+    OwnTrack own;
 
     void noteElement(const QString &name)
     {
@@ -86,15 +112,31 @@ NumberResult parseSingle(QStringView text, float *value, double *exact)
     return NumberResult::Ok;
 }
 
-// An xsd:dateTime; one without a zone is UTC, as GPX's times are. NO_TIME where it reads as none.
+constexpr qint64 UNREADABLE_TIME = NO_TIME + 1;
+
+bool hasTime(const ReadPoint &point)
+{
+    return point.time != NO_TIME && point.time != UNREADABLE_TIME;
+}
+
+// An xsd:dateTime; one without a zone is UTC, as GPX's times are. A leap second (23:59:60) is
+// read as the second after 23:59:59, the next day's 00:00:00: the two steps around it then take
+// two seconds, as they did. UNREADABLE_TIME where it reads as no time.
 qint64 parseTime(const QString &text)
 {
-    QDateTime time = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+    static const QRegularExpression leap(QStringLiteral("^(.*T\\d\\d:\\d\\d:)60((?:\\.\\d+)?.*)$"));
+    QString written = text.trimmed();
+    qint64 added = 0;
+    if (const QRegularExpressionMatch m = leap.match(written); m.hasMatch()) {
+        written = m.captured(1) + QStringLiteral("59") + m.captured(2);
+        added = 1000;
+    }
+    QDateTime time = QDateTime::fromString(written, Qt::ISODateWithMs);
     if (!time.isValid())
-        return NO_TIME;
+        return UNREADABLE_TIME;
     if (time.timeSpec() == Qt::LocalTime)
         time.setTimeSpec(Qt::UTC);
-    return time.toMSecsSinceEpoch();
+    return time.toMSecsSinceEpoch() + added;
 }
 
 QString shown(QStringView text)
@@ -131,6 +173,12 @@ private:
     bool readAfterRoot();
     bool readPoint(const QString &element, ReadSource *source);
     bool readPointContent(const QString &element, ReadPoint *point, ReadSource *source);
+    bool readExtensions(ReadSource *source, ReadPoint *point);
+    bool readOwnTrack(OwnTrack *own);
+    bool readOwnPoint(ReadPoint *point);
+    bool skipElement();
+    template <typename Child> bool readChildren(Child child);
+    QString ownNamedElement() const;
     void readDescription();
 
     QXmlStreamReader m_xml;
@@ -142,6 +190,7 @@ private:
     bool m_keepCurrent = false;
     quint64 m_segmentSerial = 0; // counts every segment started
     std::vector<int> m_trackSegments; // of each track with points so far
+    std::vector<GpxFileDescription::TrackFacts> m_trackFacts; // likewise
     int m_routes = 0; // with points so far
     int m_sampleInterval = 0;
 };
@@ -227,8 +276,15 @@ bool GpxReader::readStart(QStringList &open)
         m_keepCurrent = name == QLatin1String("trk")
             ? int(m_trackSegments.size()) + 1 == m_wantedTrack
             : m_routes == 0;
+    } else if (open.size() == 1 && open.first() == QLatin1String("trk")
+        && name == QLatin1String("extensions")) {
+        return readExtensions(&m_current, nullptr);
     } else if (inSource && name == QLatin1String("trkseg")) {
         ++m_segmentSerial;
+    } else if (inSource && open.size() == 1 && name == QLatin1String("name")) {
+        m_current.noteElement(name);
+        m_current.name = m_xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+        return m_xml.hasError() ? xmlFailure() : true;
     } else if (inSource
         && (open.size() == 1 || (open.size() == 2 && parent == QLatin1String("trkseg")))) {
         m_current.noteElement(name);
@@ -238,15 +294,20 @@ bool GpxReader::readStart(QStringList &open)
 }
 
 // The end of an element below the root. The track wanted and the first route of the root, of
-// those that have points, are kept.
+// those that have points (or the program's own values), are kept.
 void GpxReader::readEnd(QStringList &open)
 {
     const QString name = open.takeLast();
-    if (!open.isEmpty() || m_current.count == 0)
+    // A track of the program's own with no point (a track file's count 0, -1 or -2) still counts.
+    if (!open.isEmpty() || (m_current.count == 0 && !m_current.own.present))
         return;
-    if (name == QLatin1String("trk"))
+    if (name == QLatin1String("trk")) {
         m_trackSegments.push_back(m_current.segments);
-    else if (name == QLatin1String("rte"))
+        m_trackFacts.push_back({ m_current.name, m_current.count,
+            m_current.firstTime == NO_TIME
+                ? QDateTime()
+                : QDateTime::fromMSecsSinceEpoch(m_current.firstTime, Qt::UTC) });
+    } else if (name == QLatin1String("rte"))
         ++m_routes;
     else
         return;
@@ -269,6 +330,7 @@ bool GpxReader::readPoint(const QString &element, ReadSource *source)
 {
     ReadPoint point {};
     point.time = NO_TIME;
+    point.exactAltitude = std::numeric_limits<double>::quiet_NaN();
     const QXmlStreamAttributes attributes = m_xml.attributes();
     auto coordinate = [&](const char *attribute, const QString &what, double limit, float *out,
                           double *exact) {
@@ -304,6 +366,8 @@ bool GpxReader::readPoint(const QString &element, ReadSource *source)
         source->lastSegment = m_segmentSerial;
     }
     ++source->count;
+    if (source->firstTime == NO_TIME)
+        source->firstTime = point.time;
     if (keep)
         source->points.push_back(point);
     return true;
@@ -324,6 +388,7 @@ bool GpxReader::readPointContent(const QString &element, ReadPoint *point, ReadS
                     return xmlFailure();
                 switch (parseSingle(text, &point->altitude, &point->exactAltitude)) {
                 case NumberResult::Ok:
+                    point->hasElevation = true;
                     break;
                 case NumberResult::NotANumber:
                     return fail(QStringLiteral("点（%1）の標高「%2」は数値ではありません。")
@@ -335,11 +400,18 @@ bool GpxReader::readPointContent(const QString &element, ReadPoint *point, ReadS
                 }
                 continue;
             }
+            if (depth == 0 && name == QLatin1String("extensions")) {
+                if (!readExtensions(source, point))
+                    return false;
+                continue;
+            }
             if (depth == 0 && name == QLatin1String("time")) {
                 const QString text = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
                 if (m_xml.hasError())
                     return xmlFailure();
                 point->time = parseTime(text);
+                if (point->time == UNREADABLE_TIME)
+                    point->unreadableTime = text;
                 continue;
             }
             if (depth == 0)
@@ -352,6 +424,111 @@ bool GpxReader::readPointContent(const QString &element, ReadPoint *point, ReadS
         }
     }
     return xmlFailure();
+}
+
+// The name of the element just started when it is one of the program's own extension, else empty.
+QString GpxReader::ownNamedElement() const
+{
+    return m_xml.namespaceUri() == QELVO_GPX_NAMESPACE ? m_xml.name().toString() : QString();
+}
+
+// Everything up to the end of the element just started.
+bool GpxReader::skipElement()
+{
+    m_xml.skipCurrentElement();
+    return m_xml.hasError() ? xmlFailure() : true;
+}
+
+// The children of the element just started, up to its end: child is called at the start of each
+// and reads it to its end; false once child or the XML fails.
+template <typename Child> bool GpxReader::readChildren(Child child)
+{
+    while (!m_xml.atEnd()) {
+        m_xml.readNext();
+        if (m_xml.isEndElement())
+            return true;
+        if (m_xml.isStartElement() && !child())
+            return false;
+    }
+    return xmlFailure();
+}
+
+// The <extensions> just started, of a track (point null) or of a track point, up to its end: the
+// program's own values are read, anything else is noted as an extension of source.
+bool GpxReader::readExtensions(ReadSource *source, ReadPoint *point)
+{
+    return readChildren([&] {
+        const QString own = ownNamedElement();
+        if (!point && own == QelvoGpx::TRACK && !source->own.present)
+            return readOwnTrack(&source->own);
+        if (point && own == QelvoGpx::POINT)
+            return readOwnPoint(point);
+        source->extensions = true;
+        return skipElement();
+    });
+}
+
+// A whole number of the extension that the record holds in 16 bits.
+bool ownShort(const QXmlStreamAttributes &attributes, const QString &name, int *value)
+{
+    bool ok = false;
+    const int v = attributes.value(name).toInt(&ok);
+    if (!ok || v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max())
+        return false;
+    *value = v;
+    return true;
+}
+
+bool ownSingle(const QXmlStreamAttributes &attributes, const QString &name, float *value)
+{
+    double exact = 0.0;
+    return attributes.hasAttribute(name)
+        && parseSingle(attributes.value(name), value, &exact) == NumberResult::Ok;
+}
+
+// <qelvo:track> just started, up to its end.
+bool GpxReader::readOwnTrack(OwnTrack *own)
+{
+    own->present = true;
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    auto unreadable = [&](const QString &name) {
+        if (own->problem.isEmpty())
+            own->problem = QStringLiteral("拡張の qelvo:%1 の %2「%3」を読めません。")
+                               .arg(QelvoGpx::TRACK, name, shown(attributes.value(name)));
+    };
+    int count = 0;
+    for (const auto &[name, field] : { std::pair { QelvoGpx::POINT_COUNT, &count },
+             std::pair { QelvoGpx::SAMPLE_INTERVAL, &own->sampleInterval },
+             std::pair { QelvoGpx::COORD_MODE, &own->coordMode },
+             std::pair { QelvoGpx::AUX_CODE, &own->auxCode } }) {
+        if (!ownShort(attributes, name, field))
+            unreadable(name);
+    }
+    own->pointCount = count;
+    own->positions = attributes.value(QelvoGpx::POSITIONS).toString();
+    return readChildren([&] {
+        const QString name = ownNamedElement();
+        if (name == QelvoGpx::ORIGIN_FIX || name == QelvoGpx::END_FIX) {
+            const QXmlStreamAttributes values = m_xml.attributes();
+            Fix fix;
+            if (ownSingle(values, QStringLiteral("x"), &fix.x)
+                && ownSingle(values, QStringLiteral("y"), &fix.y)
+                && ownSingle(values, QStringLiteral("z"), &fix.z))
+                (name == QelvoGpx::ORIGIN_FIX ? own->originFix : own->endFix) = fix;
+            else
+                unreadable(name);
+        }
+        return skipElement();
+    });
+}
+
+// <qelvo:point> just started, up to its end.
+bool GpxReader::readOwnPoint(ReadPoint *point)
+{
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    point->hasOwn = ownSingle(attributes, QStringLiteral("x"), &point->ownX)
+        && ownSingle(attributes, QStringLiteral("y"), &point->ownY);
+    return skipElement();
 }
 
 void GpxReader::readDescription()
@@ -371,6 +548,7 @@ void GpxReader::readDescription()
 bool GpxReader::choose(const ReadSource **source, GpxFileDescription *file, QString *reason) const
 {
     file->trackSegments = m_trackSegments;
+    file->trackFacts = m_trackFacts;
     file->routes = m_routes;
     file->waypoints = m_waypoints.count;
     const int tracks = int(m_trackSegments.size());
@@ -410,10 +588,14 @@ void describeTimes(const std::vector<const ReadPoint *> &kept, const std::vector
     GpxFileDescription *file)
 {
     using Times = GpxFileDescription::Times;
-    file->pointsWithTime = int(std::count_if(
-        kept.begin(), kept.end(), [](const ReadPoint *p) { return p->time != NO_TIME; }));
+    for (const ReadPoint *p : kept) {
+        if (p->time == UNREADABLE_TIME && file->unreadableTimes++ == 0)
+            file->firstUnreadableTime = shown(p->unreadableTime);
+    }
+    file->pointsWithTime = int(
+        std::count_if(kept.begin(), kept.end(), [](const ReadPoint *p) { return hasTime(*p); }));
     if (file->pointsWithTime == 0) {
-        file->times = Times::None;
+        file->times = file->unreadableTimes > 0 ? Times::Unreadable : Times::None;
         return;
     }
     if (file->pointsWithTime < int(kept.size())) {
@@ -437,8 +619,10 @@ void describeTimes(const std::vector<const ReadPoint *> &kept, const std::vector
     file->medianSeconds = medianMs / 1000.0;
     file->shortestSeconds = double(steps.front()) / 1000.0;
     file->longestSeconds = double(steps.back()) / 1000.0;
+    // The logger samples every 1 to 255 whole seconds: a median under a second (sub-second
+    // logging) is none of them, and rounding it up to 1 s would stretch the track's duration.
     const double rounded = std::round(file->medianSeconds);
-    if (rounded < 1.0 || rounded > 255.0) {
+    if (file->medianSeconds < 1.0 || rounded > 255.0) {
         file->times = Times::OutOfRange;
         return;
     }
@@ -447,6 +631,87 @@ void describeTimes(const std::vector<const ReadPoint *> &kept, const std::vector
     file->times = steps.front() >= intervalMs - 1000 && steps.back() <= intervalMs + 1000
         ? Times::Regular
         : Times::Irregular;
+}
+
+// Why the program's own values of the track read cannot stand for its points, or empty when they
+// can: another tool moved, added or removed points since the program wrote them.
+QString ownValuesProblem(const ReadSource &source)
+{
+    const OwnTrack &own = source.own;
+    if (!own.problem.isEmpty())
+        return own.problem;
+    if (const QString impossible = impossibleCountReason(own.pointCount, own.coordMode);
+        !impossible.isEmpty())
+        return impossible;
+    if (const QString tooMany = tooManyPointsReason(own.pointCount); !tooMany.isEmpty())
+        return tooMany;
+    if (own.coordMode == 1 && (!own.originFix || !own.endFix))
+        return QStringLiteral("座標モード 1 の原点か終点（qelvo:%1、qelvo:%2）がありません。")
+            .arg(QelvoGpx::ORIGIN_FIX, QelvoGpx::END_FIX);
+    if (own.coordMode == 1) {
+        for (const Fix &fix : { *own.originFix, *own.endFix }) {
+            // What the program writes as a waypoint is a position on the earth.
+            if (std::fabs(fix.y) > 90.0f || std::fabs(fix.x) > 180.0f)
+                return QStringLiteral("原点か終点（qelvo:%1、qelvo:%2）が地球上の位置では"
+                                      "ありません。")
+                    .arg(QelvoGpx::ORIGIN_FIX, QelvoGpx::END_FIX);
+        }
+    }
+    const qint64 written = std::max<qint64>(own.pointCount, 0);
+    const qint64 read = qint64(source.points.size());
+    if (read != written)
+        return QStringLiteral("書いたときの点の数は %1 ですが、いまは %2 です"
+                              "（ほかのツールで点が加えられたか除かれたようです）。")
+            .arg(written)
+            .arg(read);
+    std::vector<GpxPosition> positions;
+    positions.reserve(source.points.size());
+    for (const ReadPoint &p : source.points)
+        positions.push_back({ p.exactLatitude, p.exactLongitude, p.exactAltitude });
+    if (gpxPositionsDigest(positions) != own.positions)
+        return QStringLiteral("点の位置か標高が、書いたときと違います"
+                              "（ほかのツールで点が動かされたようです）。");
+    if (own.coordMode == 1) {
+        const LocalFrame frame(*own.originFix);
+        for (std::size_t i = 0; i < source.points.size(); ++i) {
+            const ReadPoint &p = source.points[i];
+            if (!p.hasOwn)
+                return QStringLiteral("点 %1 に、書いたときの東西・南北の値（qelvo:%2）が"
+                                      "ありません。")
+                    .arg(i + 1)
+                    .arg(QelvoGpx::POINT);
+            // The metres lead to the position written, to its nine decimals.
+            const GeoPosition at = frame.toGeographic(p.ownX, p.ownY, p.altitude);
+            if (!(std::fabs(at.latitude - p.exactLatitude) <= 1e-7
+                    && std::fabs(at.longitude - p.exactLongitude) <= 1e-7))
+                return QStringLiteral("点 %1 の東西・南北の値（qelvo:%2）が、その位置と"
+                                      "合いません。")
+                    .arg(i + 1)
+                    .arg(QelvoGpx::POINT);
+        }
+    }
+    return {};
+}
+
+// The record as the program wrote it, from the own values of a track that agree with its points.
+void fillFromOwnValues(const ReadSource &source, TrackRecord *track)
+{
+    const OwnTrack &own = source.own;
+    track->pointCount = std::int32_t(own.pointCount);
+    track->sampleInterval = qint16(own.sampleInterval);
+    track->coordMode = qint16(own.coordMode);
+    track->auxCode = qint16(own.auxCode);
+    const bool metric = own.coordMode == 1;
+    if (metric) {
+        track->originFix = *own.originFix;
+        track->endFix = *own.endFix;
+    }
+    for (std::size_t i = 0; i < source.points.size(); ++i) {
+        const ReadPoint &p = source.points[i];
+        track->pointX[i + 1] = metric ? p.ownX : p.longitude;
+        track->pointY[i + 1] = metric ? p.ownY : p.latitude;
+        track->pointZ[i + 1] = p.altitude;
+    }
 }
 
 } // namespace
@@ -489,15 +754,39 @@ bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
             file.segmentStarts.push_back(i + 1);
         for (const auto &[single, exact] : { std::pair { p.latitude, p.exactLatitude },
                  std::pair { p.longitude, p.exactLongitude },
-                 std::pair { p.altitude, p.exactAltitude } }) {
+                 std::pair { p.altitude, p.hasElevation ? p.exactAltitude : 0.0 } }) {
             file.roundedForGpx = file.roundedForGpx || gpxWrittenValue(single) != exact;
             file.roundedForTrackFile
                 = file.roundedForTrackFile || trackFileWrittenValue(single) != exact;
         }
     }
     describeTimes(keptPoints, segment, &file);
+    file.everyPointTimed = n > 0
+        && std::all_of(points.begin(), points.end(), [](const ReadPoint &p) { return hasTime(p); });
+    if (file.everyPointTimed) {
+        file.firstTime = points.front().time;
+        file.lastTime = points.back().time;
+        file.spanSeconds = double(file.lastTime - file.firstTime) / 1000.0;
+        for (const std::size_t start : source->segmentStarts)
+            file.pauseSeconds += double(points[start].time - points[start - 1].time) / 1000.0;
+    }
     working->sampleInterval
         = qint16(file.pointsWithTime > 0 ? file.interval : reader.sampleInterval());
+    if (file.source == GpxFileDescription::Source::Track && source->own.present) {
+        file.ownValuesReason = ownValuesProblem(*source);
+        file.ownValues = file.ownValuesReason.isEmpty() ? GpxFileDescription::OwnValues::Used
+                                                        : GpxFileDescription::OwnValues::NotUsed;
+        if (file.ownValues == GpxFileDescription::OwnValues::Used) {
+            fillFromOwnValues(*source, working.get());
+            // The values are the record's own; the track's description and, of a metric track,
+            // the waypoints of its fixes are what the program wrote beside them.
+            file.roundedForGpx = file.roundedForTrackFile = false;
+            file.otherElements.removeAll(QStringLiteral("desc"));
+            file.fixWaypoints = working->coordMode == 1 ? std::min<qint64>(file.waypoints, 2) : 0;
+        } else {
+            file.extensions = true; // the program's own, left unused
+        }
+    }
     track = *working;
     if (description)
         *description = std::move(file);

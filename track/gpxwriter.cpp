@@ -1,6 +1,7 @@
 #include "gpxwriter.h"
 
 #include "geodesy.h"
+#include "gpxextension.h"
 #include "gpxnamespaces.h"
 #include "printitems.h"
 
@@ -50,6 +51,9 @@ struct GpxPoint
     QString latitude;
     QString longitude;
     QString altitude;
+    // A metric point's metres east and north as the logger sent them; empty for any other point.
+    QString east;
+    QString north;
 };
 
 void writePoint(
@@ -61,6 +65,13 @@ void writePoint(
     xml.writeTextElement(QStringLiteral("ele"), point.altitude);
     if (!name.isEmpty())
         xml.writeTextElement(QStringLiteral("name"), name);
+    if (!point.east.isEmpty()) {
+        xml.writeStartElement(QStringLiteral("extensions"));
+        xml.writeEmptyElement(QELVO_GPX_NAMESPACE, QelvoGpx::POINT);
+        xml.writeAttribute(QStringLiteral("x"), point.east);
+        xml.writeAttribute(QStringLiteral("y"), point.north);
+        xml.writeEndElement();
+    }
     xml.writeEndElement();
 }
 
@@ -84,7 +95,7 @@ bool degreePoint(const Fix &fix, const QString &which, GpxPoint *point, QString 
                       .arg(fix.z);
         return false;
     }
-    *point = { gpxSingleText(fix.y), gpxSingleText(fix.x), gpxSingleText(fix.z) };
+    *point = { gpxSingleText(fix.y), gpxSingleText(fix.x), gpxSingleText(fix.z), {}, {} };
     return true;
 }
 
@@ -107,7 +118,8 @@ bool convertedPoints(const TrackRecord &track, std::vector<GpxPoint> *points, QS
             return false;
         }
         points->push_back(
-            { degreeText(p.latitude), degreeText(p.longitude), gpxSingleText(track.pointZ[i]) });
+            { degreeText(p.latitude), degreeText(p.longitude), gpxSingleText(track.pointZ[i]),
+                gpxSingleText(track.pointX[i]), gpxSingleText(track.pointY[i]) });
     }
     return true;
 }
@@ -135,6 +147,7 @@ void startGpx(QXmlStreamWriter &xml)
     xml.writeDefaultNamespace(GPX_1_1);
     xml.writeNamespace(
         QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"), QStringLiteral("xsi"));
+    xml.writeNamespace(QELVO_GPX_NAMESPACE, QELVO_GPX_PREFIX);
     xml.writeStartElement(GPX_1_1, QStringLiteral("gpx"));
     xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
     xml.writeAttribute(QStringLiteral("creator"), QStringLiteral("qelvo"));
@@ -169,6 +182,38 @@ QString conversionText(const GpxPoint &origin)
         .arg(origin.latitude, origin.longitude, origin.altitude);
 }
 
+void writeFix(QXmlStreamWriter &xml, const QString &element, const Fix &fix)
+{
+    xml.writeEmptyElement(QELVO_GPX_NAMESPACE, element);
+    xml.writeAttribute(QStringLiteral("x"), gpxSingleText(fix.x));
+    xml.writeAttribute(QStringLiteral("y"), gpxSingleText(fix.y));
+    xml.writeAttribute(QStringLiteral("z"), gpxSingleText(fix.z));
+}
+
+// The record's own values, which GPX has no element for (see gpxextension.h).
+void writeTrackExtension(
+    QXmlStreamWriter &xml, const TrackRecord &track, const std::vector<GpxPoint> &points)
+{
+    std::vector<GpxPosition> positions;
+    positions.reserve(points.size());
+    for (const GpxPoint &p : points)
+        positions.push_back(
+            { p.latitude.toDouble(), p.longitude.toDouble(), p.altitude.toDouble() });
+    xml.writeStartElement(QStringLiteral("extensions"));
+    xml.writeStartElement(QELVO_GPX_NAMESPACE, QelvoGpx::TRACK);
+    xml.writeAttribute(QelvoGpx::POINT_COUNT, QString::number(track.pointCount));
+    xml.writeAttribute(QelvoGpx::SAMPLE_INTERVAL, QString::number(track.sampleInterval));
+    xml.writeAttribute(QelvoGpx::COORD_MODE, QString::number(track.coordMode));
+    xml.writeAttribute(QelvoGpx::AUX_CODE, QString::number(track.auxCode));
+    xml.writeAttribute(QelvoGpx::POSITIONS, gpxPositionsDigest(positions));
+    if (track.coordMode == 1) {
+        writeFix(xml, QelvoGpx::ORIGIN_FIX, track.originFix);
+        writeFix(xml, QelvoGpx::END_FIX, track.endFix);
+    }
+    xml.writeEndElement(); // qelvo:track
+    xml.writeEndElement(); // extensions
+}
+
 QByteArray gpxDocument(const TrackRecord &track, const GpxPoints &points)
 {
     const bool metric = track.coordMode == 1;
@@ -185,6 +230,7 @@ QByteArray gpxDocument(const TrackRecord &track, const GpxPoints &points)
     xml.writeStartElement(QStringLiteral("trk"));
     if (metric)
         xml.writeTextElement(QStringLiteral("desc"), conversionText(points.origin));
+    writeTrackExtension(xml, track, points.trackPoints);
     xml.writeStartElement(QStringLiteral("trkseg"));
     for (const GpxPoint &p : points.trackPoints)
         writePoint(xml, QStringLiteral("trkpt"), p);

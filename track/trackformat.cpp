@@ -9,7 +9,6 @@
 #include "trackfile.h"
 #include "visibletext.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -86,6 +85,7 @@ bool readOpenTrack(QIODevice &device, const QString &subject, bool isFile, Track
     QString *errorMessage, OpenedTrack *opened, int wantedTrack, std::optional<TrackFormat> format)
 {
     opened->format = format ? *format : formatForContents(device.peek(FORMAT_HEAD_BYTES));
+    opened->subject = subject;
     QString reason;
     if (opened->format == TrackFormat::Gpx) {
         if (!readGpx(device, track, &reason, &opened->gpx, wantedTrack)) {
@@ -124,16 +124,13 @@ bool readTrackFile(const QString &path, TrackRecord &track, QString *errorMessag
         track, errorMessage, found, wantedTrack, format);
 }
 
-bool readTrackBytes(const QByteArray &bytes, const QString &subject, TrackRecord &track,
+bool readTrackStream(QIODevice &device, const QString &subject, TrackRecord &track,
     QString *errorMessage, OpenedTrack *opened, int wantedTrack, std::optional<TrackFormat> format)
 {
     *opened = OpenedTrack();
-    if (bytes.isEmpty()) {
+    if (device.peek(1).isEmpty()) {
         *errorMessage = QStringLiteral("%1が空です（航跡がありません）。").arg(subject);
         return false;
     }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return readOpenTrack(buffer, subject, false, track, errorMessage, opened, wantedTrack, format);
+    return readOpenTrack(device, subject, false, track, errorMessage, opened, wantedTrack, format);
 }

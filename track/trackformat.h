@@ -5,6 +5,7 @@
 #include "trackrecord.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <optional>
@@ -42,6 +43,7 @@ struct OpenedTrack
 {
     TrackFormat format = TrackFormat::TrackFile;
     GpxFileDescription gpx; // when format is Gpx
+    QString subject; // what the messages call what was read ("ファイル「walk.gpx」")
     QString notice; // what the read has to tell on success (a thinned GPX track, the tracks of
                     // the file), or empty
 };
@@ -56,8 +58,8 @@ struct OpenedTrack
 bool readTrackFile(const QString &path, TrackRecord &track, QString *errorMessage,
     OpenedTrack *opened = nullptr, int wantedTrack = 1,
     std::optional<TrackFormat> format = std::nullopt);
-// The same for bytes held whole that came from no file (standard input): subject names them as a
-// sentence's subject in the messages ("標準入力").
-bool readTrackBytes(const QByteArray &bytes, const QString &subject, TrackRecord &track,
+// The same for an input that is no file (standard input), read from device, open for reading, as
+// far as the reader needs: subject names it as a sentence's subject in the messages ("標準入力").
+bool readTrackStream(QIODevice &device, const QString &subject, TrackRecord &track,
     QString *errorMessage, OpenedTrack *opened, int wantedTrack = 1,
     std::optional<TrackFormat> format = std::nullopt);

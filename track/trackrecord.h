@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // Highest index of every point array; points live at 1..pointCount, index 0 is never used.
 inline constexpr int MAX_POINT_INDEX = 3000;
@@ -43,3 +44,14 @@ struct TrackRecord
     Fix originFix;
     Fix endFix;
 };
+
+// Puts every field of track back to its value at the program's start (all zero), in place.
+void clearTrack(TrackRecord &track);
+
+// The points of a track (indices from 1, ascending) that begin a segment after the first, held
+// beside the track, which has no field for them: the step to each from the point before it is a
+// jump, not a part of the path. A received track and a track file have one segment and none.
+using SegmentStarts = std::vector<int>;
+
+// Whether point begins a segment after the first, so that no path leads to it from point - 1.
+bool startsSegment(const SegmentStarts &segmentStarts, int point);

@@ -4,14 +4,23 @@
 
 #include <algorithm>
 
-TrackSummary summarizeTrack(const TrackRecord &track, const std::vector<int> &segmentStarts)
+TrackSummary summarizeTrack(const TrackRecord &track, const std::vector<int> &segmentStarts,
+    const std::optional<PointTimes> &times)
 {
     TrackSummary s;
     const int count = std::clamp(track.pointCount, 0, MAX_POINT_INDEX);
     s.pointCount = count;
     s.sampleInterval = track.sampleInterval;
     s.coordMode = track.coordMode;
-    s.durationSeconds = count > 0 ? qint64(count - 1) * track.sampleInterval : 0;
+    if (count == 1) {
+        s.durationSeconds = 0.0;
+    } else if (times && count > 1) {
+        s.durationSeconds = times->spanSeconds;
+        if (!segmentStarts.empty())
+            s.pauseSeconds = times->pauseSeconds;
+    } else if (count > 1 && track.sampleInterval != 0) {
+        s.durationSeconds = double(count - 1) * track.sampleInterval;
+    }
     if (count == 0)
         return s;
 

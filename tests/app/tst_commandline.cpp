@@ -122,8 +122,16 @@ void TestCommandLine::answers_data()
     QTest::newRow("qelvo --version, no display")
         << qelvo << QStringList { "--version" } << Screen::None << 0
         << QStringLiteral("qelvo " QELVO_VERSION "\n") << QString();
+    QTest::newRow("qelvo -v, no display")
+        << qelvo << QStringList { "-v" } << Screen::None << 0
+        << QStringLiteral("qelvo " QELVO_VERSION "\n") << QString();
+    // The usage line names the program, not the path it was started by, and the file it opens.
+    QTest::newRow("qelvo --help, its usage line")
+        << qelvo << QStringList { "--help" } << Screen::None << 0
+        << QStringLiteral("使い方: qelvo [オプション] [ファイル]\n") << QString();
     QTest::newRow("qelvo --bogus, no display")
-        << qelvo << QStringList { "--bogus" } << Screen::None << 2 << QString() << noSuchOption;
+        << qelvo << QStringList { "--bogus" } << Screen::None << 2 << QString()
+        << noSuchOption + QStringLiteral("\n使い方は「qelvo --help」で表示します。\n");
     QTest::newRow("qelvo --bogus, a display")
         << qelvo << QStringList { "--bogus" } << Screen::Offscreen << 2 << QString()
         << noSuchOption;
@@ -133,6 +141,9 @@ void TestCommandLine::answers_data()
     QTest::newRow("qelvo --port without a device")
         << qelvo << QStringList { "--port" } << Screen::Offscreen << 2 << QString()
         << QStringLiteral("オプション「--port」には値が必要です。");
+    QTest::newRow("qelvo with two files, a display")
+        << qelvo << QStringList { "a.trk", "b.gpx" } << Screen::Offscreen << 2 << QString()
+        << QStringLiteral("余分な引数「b.gpx」があります（とる引数は 1 個までです）。");
     QTest::newRow("qelvo --help with a value")
         << qelvo << QStringList { "--help=all" } << Screen::None << 2 << QString()
         << QStringLiteral("オプション「--help=all」は値をとりません。");

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressDialog>
@@ -57,6 +58,7 @@ private slots:
     void cleanup();
     void keys_data();
     void keys();
+    void escapeCancelsTheReceive_data();
     void escapeCancelsTheReceive();
     void keyboardFollowsTheWorkflow_data();
     void keyboardFollowsTheWorkflow();
@@ -364,9 +366,19 @@ void TestKeys::keys()
 }
 
 // Escape in the waiting window is its "中止": the receive ends as after the button, the message
-// says so, and the window is back where it was, ready for another try.
+// says so, and the window is back where it was, ready for another try. The receive began with
+// Return on its button: the Returns that may follow at once (a double tap, the key's repeat) go to
+// the waiting window and press nothing there.
+void TestKeys::escapeCancelsTheReceive_data()
+{
+    QTest::addColumn<int>("returns"); // before Escape, every second one a repeat
+    QTest::newRow("a click on the receive button, Escape") << 0;
+    QTest::newRow("Return on the receive button, twenty Returns, Escape") << 20;
+}
+
 void TestKeys::escapeCancelsTheReceive()
 {
+    QFETCH(int, returns);
     const QString device
         = m_logger->start({ "--lockstep", "--generate", "4", "--stall-after", "0" });
     QVERIFY(!device.isEmpty());
@@ -382,9 +394,27 @@ void TestKeys::escapeCancelsTheReceive()
             static_cast<QProgressDialog *>(dialog)->cancel();
             return;
         }
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
+        for (int i = 0; i < returns; ++i) {
+            if (i % 2 == 0) {
+                QTest::keyClick(target, Qt::Key_Return);
+            } else {
+                QKeyEvent repeated(
+                    QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+                QApplication::sendEvent(focus, &repeated);
+            }
+        }
+        QCoreApplication::processEvents();
+        if (!dialog->isVisible() || static_cast<QProgressDialog *>(dialog)->wasCanceled()) {
+            problem = QStringLiteral("Return cancelled the receive");
+            return;
+        }
         QTest::keyClick(target, Qt::Key_Escape);
     });
-    click(window, "rs_start");
+    if (returns == 0)
+        click(window, "rs_start");
+    else
+        press(window, window.findChild<QWidget *>("rs_start"), QStringLiteral("Return"));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(user.allAnswered());
     QVERIFY(!user.gaveUp());

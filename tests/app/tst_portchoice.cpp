@@ -11,6 +11,7 @@
 #include "trackcompare.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -66,8 +67,12 @@ public:
     QStringList waitingTexts;
 };
 
+// Return counts once the box has been up for its moment (portchoicebox.h), as it has for a user
+// who reads the list first.
 void press(QDialog *box, Qt::Key key)
 {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        QTRY_VERIFY(box->property("takesReturn").toBool());
     QTest::keyClick(box->findChild<QListWidget *>(QStringLiteral("portList")), key);
 }
 
@@ -107,6 +112,9 @@ class TestPortChoice : public QObject
 private slots:
     void theBox_data();
     void theBox();
+    void returnWaitsForTheBoxToBeSeen_data();
+    void outsideTextsAreShownInTheBox();
+    void returnWaitsForTheBoxToBeSeen();
     void port1PresentIsUsedAsBefore();
     void noPortAtAll();
     void choiceAfterAMissingPort1();
@@ -185,6 +193,81 @@ void TestPortChoice::theBox()
     QCOMPARE(user.boxItems.value(0).value(1).startsWith(QLatin1String("(x)")), everyPortHeld);
     QVERIFY(user.boxItems.value(0).value(1).contains(
         QStringLiteral("/dev/ttyUSB1　CP2102 USB to UART")));
+}
+
+// A Return that comes before the box has been up for its moment (the second of a double tap on the
+// receive button), or that the key's repeat sends, receives from no port; a click on "受信" still
+// does.
+void TestPortChoice::returnWaitsForTheBoxToBeSeen_data()
+{
+    QTest::addColumn<int>("momentMs");
+    QTest::addColumn<bool>("repeated");
+    QTest::newRow("Return within the moment") << 3600 * 1000 << false;
+    QTest::newRow("the key's repeat, after the moment") << 0 << true;
+}
+
+void TestPortChoice::returnWaitsForTheBoxToBeSeen()
+{
+    QFETCH(int, momentMs);
+    QFETCH(bool, repeated);
+    const QList<SerialPortEntry> ports { entry("/dev/ttyUSB0", "FT232R USB UART", 0),
+        entry("/dev/ttyUSB1", "CP2102 USB to UART", 0) };
+    QWidget parent;
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    bool stayed = false;
+    User user([&](QDialog *box) {
+        auto *list = box->findChild<QListWidget *>(QStringLiteral("portList"));
+        if (momentMs == 0)
+            QTRY_VERIFY(box->property("takesReturn").toBool());
+        QCOMPARE(box->property("takesReturn").toBool(), momentMs == 0);
+        for (int i = 0; i < 20; ++i) {
+            QKeyEvent press(
+                QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeated);
+            QApplication::sendEvent(list, &press);
+            QKeyEvent release(
+                QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeated);
+            QApplication::sendEvent(list, &release);
+        }
+        stayed = box->isVisible();
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::mouseClick(
+            box->findChild<QPushButton *>(QStringLiteral("portChoiceReceive")), Qt::LeftButton);
+    });
+    const QString answer = choosePort(&parent, QStringLiteral("ポート 1 を開けません。"), ports,
+        std::chrono::milliseconds(momentMs));
+    QVERIFY(!user.gaveUp());
+    QVERIFY(stayed);
+    QCOMPARE(answer, QStringLiteral("/dev/ttyUSB1"));
+}
+
+// What an adapter and a holding process call themselves stands in the box as escapes: each port
+// keeps one line, and no control character reaches the screen.
+void TestPortChoice::outsideTextsAreShownInTheBox()
+{
+    SerialPortEntry held = entry("/dev/ttyUSB0", "FT232R", 4321);
+    held.holders.first().program = QStringLiteral("\x1b[31mRED\ttab\nnl");
+    SerialPortEntry free = entry("/dev/ttyUSB1", QStringLiteral("\x1b]0;pwned\a\x1b[2J"));
+    free.serialNumber = QStringLiteral("A6") + QChar(0) + QStringLiteral("008");
+    QWidget parent;
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    User user;
+    choosePort(&parent, QStringLiteral("ポート 1 を開けません。"), { held, free });
+    QVERIFY(!user.gaveUp());
+    const QStringList items = user.boxItems.value(0);
+    QCOMPARE(items.size(), 2);
+    for (const QString &item : items) {
+        for (QChar c : item)
+            QVERIFY2(c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() > 0x9F),
+                qPrintable(item));
+    }
+    QVERIFY2(
+        items[0].contains(QStringLiteral("「\\x1B[31mRED\\x09tab\\x0Anl」（プロセス番号 4321）")),
+        qPrintable(items[0]));
+    QVERIFY2(
+        items[1].contains(QStringLiteral("\\x1B]0;pwned\\x07\\x1B[2J（シリアル番号 A6\\x00008）")),
+        qPrintable(items[1]));
 }
 
 // Serial port 1 there: it is received from, as ever, and nothing is offered.

@@ -68,7 +68,8 @@ void TestSaveFaults::folderSyncFailureIsToldAfterTheSave_data()
     QTest::addColumn<bool>("overExisting");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("what"); // how the message names the error
-    QTest::newRow("new name, I/O error") << false << "EIO" << QStringLiteral("エラー%1").arg(EIO);
+    QTest::newRow("new name, I/O error")
+        << false << "EIO" << QStringLiteral("入出力エラーが発生しました");
     QTest::newRow("over a file, disk full")
         << true << "ENOSPC" << QStringLiteral("空き容量が足りません");
 }

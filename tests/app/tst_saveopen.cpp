@@ -430,19 +430,21 @@ void TestSaveOpen::openGpxNames_data()
     QTest::addColumn<int>("pointCount");
     QTest::addColumn<int>("interval");
     QTest::addColumn<QString>("message");
+    // The track taken in the box that asks which to read, 0 for its "中止"; -1: no box comes.
+    QTest::addColumn<int>("chosen");
     QByteArray longTrack = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" "
                            "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
     for (int i = 0; i < MAX_POINT_INDEX + 1; ++i)
         longTrack += "<trkpt lat=\"35\" lon=\"" + QByteArray::number(135 + i / 10000.0) + "\"/>\n";
     longTrack += "</trkseg></trk></gpx>\n";
     QTest::newRow("long gpx, thinned") << QStringLiteral("long.gpx") << longTrack << MAX_POINT_INDEX
-                                       << 0 << QStringLiteral("3001個");
+                                       << 0 << QStringLiteral("3001個") << -1;
     QTest::newRow("track file under a gpx name")
         << QStringLiteral("old.GPX") << QByteArray("2 7 0 0\r\n10 20 30\r\n11 21 31\r\n") << 2 << 7
-        << QString();
+        << QString() << -1;
     QTest::newRow("broken gpx") << QStringLiteral("broken.gpx")
                                 << QByteArray("<?xml version=\"1.0\"?>\n<gpx>\n<trk>\n</gpx>") << -1
-                                << 0 << QStringLiteral("4行目");
+                                << 0 << QStringLiteral("4行目") << -1;
     // Points 5 s apart, the track of the given times (seconds) and latitude.
     auto timedTrack = [](const QList<int> &seconds, int latitude) {
         QByteArray gpx = "<trk><trkseg>";
@@ -457,24 +459,28 @@ void TestSaveOpen::openGpxNames_data()
     };
     const QByteArray head = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" "
                             "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
-    QTest::newRow("two tracks, the first read and told")
-        << QStringLiteral("two.gpx")
-        << head + timedTrack({ 0, 5, 10 }, 35) + timedTrack({ 0, 5 }, 36) + "</gpx>\n"
-        << 3 << 5
-        << QStringLiteral("点のあるトラックが 2 本（セグメントは計 2）あり、1 本目（セグメント 1、"
-                          "点 3 個）を読みました。ほかのトラックは読んでいません。");
+    // The user chose among the tracks: nothing is told of them.
+    const QByteArray twoTracks
+        = head + timedTrack({ 0, 5, 10 }, 35) + timedTrack({ 0, 5 }, 36) + "</gpx>\n";
+    QTest::newRow("two tracks, the first chosen")
+        << QStringLiteral("two.gpx") << twoTracks << 3 << 5 << QString() << 1;
+    QTest::newRow("two tracks, the second chosen")
+        << QStringLiteral("two.gpx") << twoTracks << 2 << 5 << QString() << 2;
+    QTest::newRow("two tracks, the choice cancelled")
+        << QStringLiteral("two.gpx") << twoTracks << -1 << 0 << QString() << 0;
     QTest::newRow("irregular times told")
         << QStringLiteral("steps.gpx") << head + timedTrack({ 0, 5, 10, 15, 60 }, 35) + "</gpx>\n"
-        << 5 << 5 << QStringLiteral("時刻の間隔が一定ではありません");
+        << 5 << 5 << QStringLiteral("時刻の間隔が一定ではありません") << -1;
     QTest::newRow("gpx under a track file's name")
         << QStringLiteral("walk.trk") << head + timedTrack({ 0, 2, 4 }, 35) + "</gpx>\n"
-        << 3 << 2 << QString();
+        << 3 << 2 << QString() << -1;
     QTest::newRow("kml") << QStringLiteral("walk.kml")
                          << QByteArray("<?xml version=\"1.0\"?>\n<kml "
                                        "xmlns=\"http://www.opengis.net/kml/2.2\"/>\n")
                          << -1 << 0
                          << QStringLiteral("最初の要素が「kml」です）。読める形式は GPX（1.1 と "
-                                           "1.0）と航跡ファイルです。");
+                                           "1.0）と航跡ファイルです。")
+                         << -1;
 }
 
 void TestSaveOpen::openGpxNames()
@@ -484,14 +490,27 @@ void TestSaveOpen::openGpxNames()
     QFETCH(int, pointCount);
     QFETCH(int, interval);
     QFETCH(QString, message);
+    QFETCH(int, chosen);
     QVERIFY(writeFile(m_dir.filePath(name), contents));
     ModalUser user;
+    if (chosen >= 0) {
+        user.expect(QStringLiteral("trackChoice"), [chosen](QWidget *box) {
+            if (chosen == 0) {
+                box->findChild<QPushButton *>("trackChoiceCancel")->click();
+                return;
+            }
+            box->findChild<QListWidget *>("trackList")->setCurrentRow(chosen - 1);
+            box->findChild<QPushButton *>("trackChoiceRead")->click();
+        });
+    }
     Form1 window(QStringLiteral("/dev/null"));
     toOpenPanel(window);
     const TrackRecord before = window.track();
     chooseFile(window, "File2", name);
     click(window, "Command4");
 
+    QVERIFY(user.allAnswered());
+    QCOMPARE(user.unexpected(), QStringList());
     QCOMPARE(user.messages().size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
         QVERIFY2(

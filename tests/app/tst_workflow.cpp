@@ -136,8 +136,12 @@ void TestWorkflow::startState()
     QVERIFY(window.findChild<QRadioButton *>("Option1")->isChecked());
     QVERIFY(!window.findChild<QRadioButton *>("Option2")->isChecked());
 
-    // Stacking: on the plot screen the surface and the note lie over the instruction text.
-    const QObjectList &children = window.children();
+    // Stacking: on the plot screen the surface and the note lie over the instruction text. The
+    // controls of the window lie side by side on its client area.
+    const QWidget *client = window.findChild<QWidget *>("Label1")->parentWidget();
+    for (const QString &name : WATCHED)
+        QCOMPARE(window.findChild<QWidget *>(name)->parentWidget(), client);
+    const QObjectList &children = client->children();
     const auto depth
         = [&](const char *name) { return children.indexOf(window.findChild<QWidget *>(name)); };
     QVERIFY(depth("Frame4") > depth("Command6"));

@@ -168,7 +168,7 @@ void TestCompanionSaves::folderSyncFailureIsTold_data()
     QTest::addColumn<bool>("overExisting");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("what"); // how the message names the error
-    const QString io = QStringLiteral("エラー%1").arg(EIO);
+    const QString io = QStringLiteral("入出力エラーが発生しました");
     QTest::newRow("convert to a new name, I/O error") << "convert" << false << "EIO" << io;
     QTest::newRow("convert over a file, disk full")
         << "convert" << true << "ENOSPC" << QStringLiteral("空き容量が足りません");

@@ -5,6 +5,7 @@
 #include "filecontents.h"
 #include "geodesy.h"
 #include "infofigures.h"
+#include "peertools.h"
 #include "programrun.h"
 #include "strace.h"
 #include "trackformat.h"
@@ -16,7 +17,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,9 +27,6 @@
 
 namespace {
 
-// Debian's own interpreter, where python3-gpxpy is installed (another python3 may come first on
-// the path).
-const QString SYSTEM_PYTHON = QStringLiteral("/usr/bin/python3");
 const QString SAMPLES = QStringLiteral(QELVO_SOURCE_DIR "/examples/");
 
 using Run = ProgramRun;
@@ -41,7 +38,7 @@ struct Point
     double latitude;
     double longitude;
     double elevation;
-    std::optional<qint64> time; // seconds since 1970
+    std::optional<double> time; // seconds since 1970
 };
 
 using Segment = QList<Point>;
@@ -61,11 +58,11 @@ const qint64 START = QDateTime(QDate(2024, 5, 1), QTime(0, 0), Qt::UTC).toSecsSi
 
 // Points that follow each other by the given steps (seconds, or none for points without times),
 // from *time on, each a little north-east of the one before; *time ends an hour past the last.
-Segment segment(int count, const QList<int> &steps, double latitude, qint64 *time)
+Segment segment(int count, const QList<double> &steps, double latitude, double *time)
 {
     Segment points;
     for (int k = 0; k < count; ++k) {
-        std::optional<qint64> at;
+        std::optional<double> at;
         if (!steps.isEmpty()) {
             at = *time;
             *time += steps[k % steps.size()];
@@ -79,7 +76,7 @@ Segment segment(int count, const QList<int> &steps, double latitude, qint64 *tim
 Shape shapeNamed(const QString &name)
 {
     Shape s;
-    qint64 t = START;
+    double t = START;
     if (name == QLatin1String("fixed interval")) {
         s.tracks = { { segment(12, { 5 }, 35.0, &t) } };
         s.intervals = { 5 };
@@ -108,13 +105,43 @@ Shape shapeNamed(const QString &name)
         s.tracks = { { segment(8, { 3 }, 35.0, &t) } };
         s.extensions = true;
         s.intervals = { 3 };
+    } else if (name == QLatin1String("with a pause")) {
+        // 100 points a second apart but for a pause of 331 s: 99 steps, 429 s.
+        QList<double> steps(99, 1.0);
+        steps[49] = 331;
+        s.tracks = { { segment(100, steps, 35.0, &t) } };
+        s.intervals = { 1 };
+    } else if (name == QLatin1String("5 Hz")) {
+        s.tracks = { { segment(100, { 0.2 }, 35.0, &t) } };
+        s.intervals = { 0 };
+    } else if (name == QLatin1String("no times")) {
+        s.tracks = { { segment(10, {}, 35.0, &t) } };
+        s.intervals = { 0 };
+    } else if (name == QLatin1String("times on some points")) {
+        Segment points = segment(10, { 2 }, 35.0, &t);
+        points[4].time.reset();
+        s.tracks = { { points } };
+        s.intervals = { 0 };
     }
     return s;
 }
 
-QString isoTime(qint64 seconds)
+QString isoTime(double seconds)
 {
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::ISODate);
+    return QDateTime::fromMSecsSinceEpoch(qRound64(seconds * 1000), Qt::UTC)
+        .toString(Qt::ISODateWithMs);
+}
+
+// Whether every point of the shape's first track has a time.
+bool everyPointTimed(const Shape &s)
+{
+    for (const Segment &points : s.tracks.value(0)) {
+        for (const Point &p : points) {
+            if (!p.time)
+                return false;
+        }
+    }
+    return true;
 }
 
 // ---- what each tool makes and reports
@@ -135,6 +162,8 @@ bool gpsbabelMakes(const Shape &s, const QString &gpx, const QTemporaryDir &dir,
 {
     QByteArray csv = "lat,lon,alt";
     const bool timed = s.kind == Shape::Tracks;
+    // gpsbabel packs a track only of points that all have times.
+    const bool packed = timed && everyPointTimed(s);
     if (timed)
         csv += ",utc_d,utc_t";
     if (s.extensions)
@@ -149,9 +178,12 @@ bool gpsbabelMakes(const Shape &s, const QString &gpx, const QTemporaryDir &dir,
                            .arg(p.longitude, 0, 'f', 6)
                            .arg(p.elevation)
                            .toUtf8();
-                if (timed) {
-                    const QDateTime at = QDateTime::fromSecsSinceEpoch(*p.time, Qt::UTC);
-                    csv += ',' + at.toString(QStringLiteral("yyyy/MM/dd,HH:mm:ss")).toUtf8();
+                if (timed && p.time) {
+                    const QDateTime at
+                        = QDateTime::fromMSecsSinceEpoch(qRound64(*p.time * 1000), Qt::UTC);
+                    csv += ',' + at.toString(QStringLiteral("yyyy/MM/dd,HH:mm:ss.zzz")).toUtf8();
+                } else if (timed) {
+                    csv += ",,";
                 }
                 if (s.extensions)
                     csv += ',' + QByteArray::number(beat++);
@@ -164,9 +196,10 @@ bool gpsbabelMakes(const Shape &s, const QString &gpx, const QTemporaryDir &dir,
     QStringList arguments { "-i", "unicsv", "-f", input };
     if (s.kind == Shape::Tracks) {
         arguments << "-x"
-                  << "transform,trk=wpt,del"
-                  << "-x"
-                  << "track,pack,split=10m";
+                  << "transform,trk=wpt,del";
+        if (packed)
+            arguments << "-x"
+                      << "track,pack,split=10m";
         if (s.tracks.size() == 1 && s.tracks[0].size() > 1)
             arguments << "-x"
                       << "track,trk2seg";
@@ -295,7 +328,6 @@ Report gdalReports(const QString &gpx)
 
 // gpxpy: the shape built as its objects and written by it (see the script); its report is what
 // gpxpy.parse finds.
-const QString GPXPY = QStringLiteral(QELVO_SOURCE_DIR "/tests/cli/gpxpypeer.py");
 
 bool gpxpyMakes(const Shape &s, const QString &gpx, const QTemporaryDir &dir, QString *why)
 {
@@ -307,7 +339,7 @@ bool gpxpyMakes(const Shape &s, const QString &gpx, const QTemporaryDir &dir, QS
             for (const Point &p : points)
                 list.append(QJsonObject { { "lat", p.latitude }, { "lon", p.longitude },
                     { "ele", p.elevation },
-                    { "time", p.time ? QJsonValue(double(*p.time)) : QJsonValue() } });
+                    { "time", p.time ? QJsonValue(*p.time) : QJsonValue() } });
             segments.append(list);
         }
         tracks.append(segments);
@@ -318,15 +350,27 @@ bool gpxpyMakes(const Shape &s, const QString &gpx, const QTemporaryDir &dir, QS
         QJsonDocument(
             QJsonObject { { "kind", kind }, { "extensions", s.extensions }, { "tracks", tracks } })
             .toJson());
-    const Run r = runProgram(SYSTEM_PYTHON, { GPXPY, "make", json, gpx });
+    const Run r = runProgram(SYSTEM_PYTHON, { gpxpyPeer(), "make", json, gpx });
     *why = r.err;
     return r.status == 0;
+}
+
+// The shape as the peer ("gpsbabel", "GDAL" or "gpxpy") writes it into the file gpx.
+bool peerMakes(
+    const QString &peer, const Shape &s, const QString &gpx, const QTemporaryDir &dir, QString *why)
+{
+    if (peer == QLatin1String("gpsbabel"))
+        return gpsbabelMakes(s, gpx, dir, why);
+    if (peer == QLatin1String("GDAL"))
+        return gdalMakes(s, gpx, dir, why);
+    return gpxpyMakes(s, gpx, dir, why);
 }
 
 Report gpxpyReports(const QString &gpx)
 {
     const QJsonObject o
-        = QJsonDocument::fromJson(runProgram(SYSTEM_PYTHON, { GPXPY, "count", gpx }).out).object();
+        = QJsonDocument::fromJson(runProgram(SYSTEM_PYTHON, { gpxpyPeer(), "count", gpx }).out)
+              .object();
     Report r;
     for (const QJsonValue &v : o.value(QLatin1String("tracks")).toArray())
         r.trackPoints.append(v.toInt());
@@ -335,25 +379,6 @@ Report gpxpyReports(const QString &gpx)
         r.routePoints.append(v.toInt());
     r.waypoints = o.value(QLatin1String("waypoints")).toInt();
     return r;
-}
-
-// Why a tool is not there to ask, or empty.
-QString missingPeer(const QString &peer)
-{
-    if (peer == QLatin1String("gpsbabel"))
-        return QStandardPaths::findExecutable(QStringLiteral("gpsbabel")).isEmpty()
-            ? QStringLiteral("gpsbabel is needed")
-            : QString();
-    if (peer == QLatin1String("GDAL"))
-        return QStandardPaths::findExecutable(QStringLiteral("ogr2ogr")).isEmpty()
-                || QStandardPaths::findExecutable(QStringLiteral("ogrinfo")).isEmpty()
-            ? QStringLiteral("ogr2ogr and ogrinfo (gdal-bin) are needed")
-            : QString();
-    return QProcess::execute(
-               SYSTEM_PYTHON, { QStringLiteral("-c"), QStringLiteral("import gpxpy") })
-            != 0
-        ? QStringLiteral("/usr/bin/python3 with gpxpy (python3-gpxpy) is needed")
-        : QString();
 }
 
 } // namespace
@@ -365,6 +390,8 @@ class TestGpxInput : public QObject
 private slots:
     void peerFiles_data();
     void peerFiles();
+    void durations_data();
+    void durations();
     void readerByContents();
     void inputOpenedOnce_data();
     void inputOpenedOnce();
@@ -392,10 +419,7 @@ void TestGpxInput::peerFiles()
     QTemporaryDir dir;
     const QString gpx = dir.filePath(QStringLiteral("made.gpx"));
     QString why;
-    const bool made = peer == QLatin1String("gpsbabel") ? gpsbabelMakes(s, gpx, dir, &why)
-        : peer == QLatin1String("GDAL")                 ? gdalMakes(s, gpx, dir, &why)
-                                                        : gpxpyMakes(s, gpx, dir, &why);
-    QVERIFY2(made, qPrintable(why));
+    QVERIFY2(peerMakes(peer, s, gpx, dir, &why), qPrintable(why));
     const Report report = peer == QLatin1String("gpsbabel") ? gpsbabelReports(gpx)
         : peer == QLatin1String("GDAL")                     ? gdalReports(gpx)
                                                             : gpxpyReports(gpx);
@@ -502,6 +526,68 @@ void TestGpxInput::peerFiles()
     const QHash<QString, double> back = infoFigures(runCompanion({ "info", again }).out);
     QCOMPARE(back.value(QStringLiteral("点の数")), double(track->pointCount));
     QCOMPARE(back.value(QStringLiteral("サンプリング間隔")), double(s.intervals[0]));
+}
+
+void TestGpxInput::durations_data()
+{
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<bool>("known"); // every point has a time, so the duration is the times'
+    for (const char *peer : { "gpsbabel", "gpxpy" }) {
+        for (const auto &[shape, known] :
+            { std::pair { "fixed interval", true }, std::pair { "with a pause", true },
+                std::pair { "5 Hz", true }, std::pair { "three segments", true },
+                std::pair { "no times", false }, std::pair { "times on some points", false } })
+            QTest::addRow("%s: %s", peer, shape)
+                << QString::fromLatin1(peer) << QString::fromLatin1(shape) << known;
+    }
+}
+
+// The duration info gives a file is its own, from the first time to the last, as gpxpy takes it
+// (the pauses between segments, which gpxpy's own duration leaves out, on a line of their own);
+// where the times do not tell it and no interval does, it is not known.
+void TestGpxInput::durations()
+{
+    QFETCH(QString, peer);
+    QFETCH(QString, shape);
+    QFETCH(bool, known);
+    for (const QString &needed : { peer, QStringLiteral("gpxpy") }) {
+        if (const QString missing = missingPeer(needed); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+    }
+    const Shape s = shapeNamed(shape);
+    QTemporaryDir dir;
+    const QString gpx = dir.filePath(QStringLiteral("made.gpx"));
+    QString why;
+    QVERIFY2(peerMakes(peer, s, gpx, dir, &why), qPrintable(why));
+    const Run info = runCompanion({ "info", gpx });
+    QVERIFY2(info.status == 0, qPrintable(info.err));
+    const QString out = QString::fromUtf8(info.out);
+    const QHash<QString, double> figures = infoFigures(info.out);
+    QCOMPARE(figures.value(QStringLiteral("サンプリング間隔")), double(s.intervals[0]));
+    if (!known) {
+        QVERIFY2(out.contains(QStringLiteral("\n所要時間: 不明\n")), qPrintable(out));
+        QVERIFY(!out.contains(QStringLiteral("うち区間の間の停止")));
+        return;
+    }
+    const Run gpxpy = runProgram(SYSTEM_PYTHON, { gpxpyPeer(), "durations", gpx });
+    QVERIFY2(gpxpy.status == 0, qPrintable(gpxpy.err));
+    const QJsonObject durations = QJsonDocument::fromJson(gpxpy.out).object();
+    const double span = durations.value(QLatin1String("span")).toDouble();
+    const double moving = durations.value(QLatin1String("moving")).toDouble();
+    const Segment &first = s.tracks[0].first(), &last = s.tracks[0].last();
+    // The files keep times to the millisecond (gpsbabel) or the microsecond (gpxpy); info says
+    // them to the millisecond.
+    QVERIFY(std::fabs(span - (*last.last().time - *first.first().time)) < 1e-3);
+    QVERIFY2(
+        std::fabs(figures.value(QStringLiteral("所要時間"), -1) - span) < 1e-3, qPrintable(out));
+    if (s.tracks[0].size() == 1) {
+        QVERIFY2(!out.contains(QStringLiteral("うち区間の間の停止")), qPrintable(out));
+        QVERIFY(std::fabs(moving - span) < 1e-3);
+        return;
+    }
+    const double pauses = figures.value(QStringLiteral("うち区間の間の停止"), -1);
+    QVERIFY2(std::fabs(pauses - (span - moving)) < 1e-3, qPrintable(out));
 }
 
 void TestGpxInput::readerByContents()

@@ -2,6 +2,7 @@
 // gpsbabel at the other end, names of other tools' formats refused, and many files at once.
 
 #include "filecontents.h"
+#include "geodesy.h"
 #include "gpxreader.h"
 #include "gpxwriter.h"
 #include "programrun.h"
@@ -118,6 +119,12 @@ QList<QStringList> csvRows(const QByteArray &csv)
     return rows;
 }
 
+// name as the program quotes it for a shell: in single quotes where anything in it is special.
+QString shellQuoted(const QString &name)
+{
+    return name.contains(QLatin1Char(' ')) ? QStringLiteral("'%1'").arg(name) : name;
+}
+
 QString missingGpsbabel()
 {
     return QStandardPaths::findExecutable(QStringLiteral("gpsbabel")).isEmpty()
@@ -147,6 +154,8 @@ private slots:
     void suggestedPipelineMakesTheFile_data();
     void suggestedPipelineMakesTheFile();
     void receiveRefusesAForeignNameBeforeReceiving();
+    void foreignInputsGetTheirPipeline_data();
+    void foreignInputsGetTheirPipeline();
     void manyFiles_data();
     void manyFiles();
 };
@@ -179,12 +188,14 @@ void TestPipelines::toGpsbabel()
     QVERIFY2(readGpx(gpx, *expected, &reason), qPrintable(reason));
     const QList<QStringList> rows = csvRows(runs[1].out);
     QCOMPARE(rows.size(), expected->pointCount);
+    // A metric track comes back in metres: its points where the GPX puts them are converted.
+    const std::vector<GeoPosition> positions = geographicPoints(*expected);
     for (int i = 1; i <= expected->pointCount; ++i) {
         const QStringList &row = rows[i - 1];
         QCOMPARE(row.value(0).toInt(), i);
         // Single precision holds a degree near 36 to about 4e-6.
-        QVERIFY2(qAbs(row.value(1).toDouble() - expected->pointY[i]) < 1e-5
-                && qAbs(row.value(2).toDouble() - expected->pointX[i]) < 1e-5,
+        QVERIFY2(qAbs(row.value(1).toDouble() - positions[std::size_t(i - 1)].latitude) < 1e-5
+                && qAbs(row.value(2).toDouble() - positions[std::size_t(i - 1)].longitude) < 1e-5,
             qPrintable(row.join(QLatin1Char(','))));
     }
 }
@@ -483,6 +494,93 @@ void TestPipelines::receiveRefusesAForeignNameBeforeReceiving()
     QVERIFY(QDir(dir.path()).isEmpty());
 }
 
+void TestPipelines::foreignInputsGetTheirPipeline_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("format"); // gpsbabel's; empty: no pipeline is offered
+    QTest::addColumn<QStringList>("command"); // "IN" for the input's name
+    QTest::addColumn<QString>("consumer"); // the command the pipeline ends in
+    QTest::addColumn<bool>("made"); // gpsbabel writes the file from the walk, to read it back
+    const QStringList info { "info", "IN" };
+    const QString infoConsumer = QStringLiteral("qelvo-track info - --from gpx");
+    QTest::newRow("KML, a name to quote")
+        << QStringLiteral("my walk.kml") << QStringLiteral("kml") << info << infoConsumer << true;
+    QTest::newRow("CSV") << QStringLiteral("walk.csv") << QStringLiteral("unicsv") << info
+                         << infoConsumer << true;
+    QTest::newRow("TCX, in capitals")
+        << QStringLiteral("walk.TCX") << QStringLiteral("gtrnctr") << info << infoConsumer << true;
+    QTest::newRow("FIT") << QStringLiteral("walk.fit") << QStringLiteral("garmin_fit") << info
+                         << infoConsumer << true;
+    QTest::newRow("IGC") << QStringLiteral("walk.igc") << QStringLiteral("igc") << info
+                         << infoConsumer << false;
+    QTest::newRow("NMEA") << QStringLiteral("walk.nmea") << QStringLiteral("nmea") << info
+                          << infoConsumer << false;
+    QTest::newRow("JSON") << QStringLiteral("walk.json") << QStringLiteral("geojson") << info
+                          << infoConsumer << false;
+    QTest::newRow("GeoJSON") << QStringLiteral("walk.geojson") << QStringLiteral("geojson") << info
+                             << infoConsumer << false;
+    QTest::newRow("KMZ: gpsbabel does not read it")
+        << QStringLiteral("walk.kmz") << QString() << info << QString() << false;
+    QTest::newRow("convert, its output and options kept")
+        << QStringLiteral("walk.kml") << QStringLiteral("kml")
+        << QStringList { "convert", "--track", "1", "IN", "out.trk" }
+        << QStringLiteral("qelvo-track convert --track 1 - out.trk --from gpx") << true;
+    QTest::newRow("page, its page and note kept")
+        << QStringLiteral("walk.kml") << QStringLiteral("kml")
+        << QStringList { "page", "IN", "-o", "walk.pdf", "--note", "朝の 散歩" }
+        << QStringLiteral("qelvo-track page - --from gpx -o walk.pdf --note '朝の 散歩'") << true;
+}
+
+// An input named as another tool's format that cannot be read is told the gpsbabel pipeline
+// that reads it, as a refused output is; pasted into a shell, it reads the track.
+void TestPipelines::foreignInputsGetTheirPipeline()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, format);
+    QFETCH(QStringList, command);
+    QFETCH(QString, consumer);
+    QFETCH(bool, made);
+    if (const QString why = missingGpsbabel(); !why.isEmpty() && made)
+        QSKIP(qPrintable(why));
+    QTemporaryDir dir;
+    const QString gpx = writeFileIn(dir.path(), QStringLiteral("walk.gpx"), gpxOf(WALK));
+    const QString file = dir.filePath(name);
+    if (made) {
+        const Run written = runProgram(
+            QStringLiteral("gpsbabel"), { "-t", "-i", "gpx", "-f", gpx, "-o", format, "-F", file });
+        QVERIFY2(written.status == 0, qPrintable(written.err));
+    } else {
+        QVERIFY(writeFile(file, "not a track\n"));
+    }
+    command.replace(command.indexOf(QStringLiteral("IN")), name);
+    const Run refused = runCompanion(command, { .folder = dir.path() });
+    QCOMPARE(refused.status, 1);
+    QCOMPARE(refused.out, QByteArray());
+    if (format.isEmpty()) {
+        QVERIFY2(!refused.err.contains(QStringLiteral("gpsbabel")), qPrintable(refused.err));
+        return;
+    }
+    const QString advised = QStringLiteral("gpsbabel -t -i %1 -f %2 -o gpx -F - | %3")
+                                .arg(format, shellQuoted(name), consumer);
+    QVERIFY2(
+        refused.err.contains(QStringLiteral("\n  %1\n").arg(advised)), qPrintable(refused.err));
+    if (!made)
+        return;
+    QString pasted = advised;
+    pasted.replace(
+        QStringLiteral("| qelvo-track "), QStringLiteral("| %1 ").arg(companionProgram()));
+    const Run read
+        = pipeline({ { QStringLiteral("/bin/sh"), { "-c", pasted } } }, {}, dir.path()).first();
+    QVERIFY2(read.status == 0, qPrintable(pasted + QLatin1Char('\n') + read.err));
+    if (command.first() == QLatin1String("info"))
+        QVERIFY2(read.out.contains("点の数: 300\n"), read.out.constData());
+    else
+        QVERIFY(QFileInfo(
+                    dir.filePath(command.first() == QLatin1String("page") ? "walk.pdf" : "out.trk"))
+                    .size()
+            > 0);
+}
+
 void TestPipelines::manyFiles_data()
 {
     // Run in a folder holding walk.trk, ride.trk, other/walk.gpx (the walk as GPX), bad.trk
@@ -580,9 +678,6 @@ void TestPipelines::manyFiles()
         QByteArray expected = what.toUtf8();
         if (samples.contains(what)) {
             auto track = readSample(samples[what]);
-            // GPX holds no auxiliary code.
-            if (what.endsWith(QLatin1String("from GPX")))
-                track->auxCode = 0;
             QString reason;
             QVERIFY(trackBytes(*track, formatForName(path), &expected, &reason));
         }

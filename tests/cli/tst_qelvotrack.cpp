@@ -7,6 +7,7 @@
 #include "gpxwriter.h"
 #include "infofigures.h"
 #include "japaneseapplication.h"
+#include "jsonpeers.h"
 #include "openfiles.h"
 #include "programrun.h"
 #include "progressline.h"
@@ -114,14 +115,24 @@ private slots:
     void help();
     void refusals_data();
     void refusals();
+    void usageErrorsPointToTheHelp_data();
+    void usageErrorsPointToTheHelp();
+    void versionEverywhere_data();
+    void versionEverywhere();
     void convertBothWays();
     void infoMatchesPyproj_data();
     void infoMatchesPyproj();
+    void durationOfATrackFile_data();
+    void durationOfATrackFile();
+    void infoAsJson_data();
+    void infoAsJson();
     void pageIsTheWindowsPage_data();
     void pageIsTheWindowsPage();
+    void pageDrawsSegmentsApart();
     void receiveToStandardOutput();
     void receiveToGpx_data();
     void receiveToGpx();
+    void bytesSentOnceTheLineIsSetUpAreKept();
     void unsavableReceiveGoesToStandardOutput();
     void failedReceiveWritesNothing();
     void failedReceiveKeepsPartialOnlyWhenAsked_data();
@@ -162,10 +173,10 @@ void TestQelvoTrack::help_data()
     const QString outOfStep = QStringLiteral("\n  3  受信して書いたが、ＱＥＬＶＯの送信と");
     QTest::newRow("program") << QStringList { "--help" } << QStringLiteral("qelvo-track コマンド")
                              << QStringList { "\n  receive [--port 装置]", "\n  convert [--track",
-                                    "\n  info [--track", "\n  page [--track", "\n  ports \n",
-                                    "\n  trk   航跡ファイル", "\n  gpx   GPX 1.1",
-                                    ".kml .kmz .csv .tcx .fit .igc .nmea", "「./-」", done, failed,
-                                    badUse,
+                                    "\n  info [--track", "\n  page [--track",
+                                    "\n  ports [--json]\n", "\n  trk   航跡ファイル",
+                                    "\n  gpx   GPX 1.1", ".kml .kmz .csv .tcx .fit .igc .nmea",
+                                    "「./-」", done, failed, badUse,
                                     outOfStep + "\n     ずれているかもしれない（receive）\n" }
                              << QStringList();
     const QHash<QString, QStringList> tells {
@@ -174,9 +185,9 @@ void TestQelvoTrack::help_data()
             { "\n        qelvo-track convert [--track 番号] [--from 形式] [--force] --to 形式",
                 "\n  -d フォルダー ", "\n  --force ", "\n  --from 形式 ",
                 "\n    gpsbabel -t -i gpx -f - -o kml -F 散歩.kml\n" } },
-        { "info", { "ファイル...\n", "\n  --from 形式 " } },
+        { "info", { "ファイル...\n", "\n  --from 形式 ", "\n  --json ", "sampleIntervalSeconds" } },
         { "page", { "\n  --from 形式 ", "-o の「-」は標準出力" } },
-        { "ports", { "使い方: qelvo-track ports \n", "/dev/serial/by-id" } },
+        { "ports", { "使い方: qelvo-track ports [--json]\n", "/dev/serial/by-id", "\n  --json " } },
     };
     for (const char *command : { "receive", "convert", "info", "page", "ports" }) {
         const QStringList common { "\n終了状態:\n", done, failed, badUse };
@@ -261,6 +272,84 @@ void TestQelvoTrack::refusals()
     QCOMPARE(r.out, QByteArray());
 }
 
+void TestQelvoTrack::usageErrorsPointToTheHelp_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("wrong"); // what the first line says was wrong
+    QTest::addColumn<QString>("help"); // the help named: the program's, or a command's
+    const QString walk = SAMPLES + QStringLiteral("walk-degrees.trk");
+    QTest::newRow("no command") << QStringList() << QStringLiteral("コマンドを指定してください。")
+                                << QString();
+    QTest::newRow("an unknown command")
+        << QStringList { "fly" } << QStringLiteral("「fly」というコマンドはありません。")
+        << QString();
+    QTest::newRow("an option before any command")
+        << QStringList { "--frob" } << QStringLiteral("「--frob」というオプションはありません")
+        << QString();
+    QTest::newRow("a short option before any command")
+        << QStringList { "-x", "info" } << QStringLiteral("「-x」というオプションはありません")
+        << QString();
+    QTest::newRow("an unknown option after a command")
+        << QStringList { "info", "--frob", walk }
+        << QStringLiteral("「--frob」というオプションはありません。") << QStringLiteral("info");
+    QTest::newRow("a missing name")
+        << QStringList { "convert", walk } << QStringLiteral("ファイル名が足りません。")
+        << QStringLiteral("convert");
+    QTest::newRow("a value missing")
+        << QStringList { "receive", "--port" } << QStringLiteral("「--port」には値が必要です。")
+        << QStringLiteral("receive");
+    QTest::newRow("a bad track number")
+        << QStringList { "page", "--track", "0", walk, "-o", "x.pdf" }
+        << QStringLiteral("「--track」には 1 から数えた") << QStringLiteral("page");
+    QTest::newRow("an extra argument")
+        << QStringList { "ports", "more" } << QStringLiteral("余分な引数「more」があります。")
+        << QStringLiteral("ports");
+    QTest::newRow("an output named for another tool")
+        << QStringList { "convert", walk, "/nonexistent/walk.kml" }
+        << QStringLiteral("は名前が KML の形式を指していますが") << QStringLiteral("convert");
+}
+
+// Every wrong use says what was wrong and ends with one line naming the help for the command at
+// hand, with status 2, and never prints a whole help.
+void TestQelvoTrack::usageErrorsPointToTheHelp()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, wrong);
+    QFETCH(QString, help);
+    const Run r = runCompanion(arguments);
+    QCOMPARE(r.status, 2);
+    QCOMPARE(r.out, QByteArray());
+    QVERIFY2(r.err.startsWith(QStringLiteral("qelvo-track: ")) && r.err.contains(wrong),
+        qPrintable(r.err));
+    const QString last = QStringLiteral("\n使い方は「qelvo-track %1--help」で表示します。\n")
+                             .arg(help.isEmpty() ? QString() : help + QLatin1Char(' '));
+    QVERIFY2(r.err.endsWith(last), qPrintable(r.err));
+    QCOMPARE(r.err.count(QStringLiteral("--help")), 1);
+    QVERIFY2(
+        !r.err.contains(QStringLiteral("使い方: ")) && !r.err.contains(QStringLiteral("終了状態")),
+        qPrintable(r.err));
+}
+
+void TestQelvoTrack::versionEverywhere_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    for (const char *option : { "-v", "--version" }) {
+        QTest::addRow("%s", option) << QStringList { option };
+        for (const char *command : { "receive", "convert", "info", "page", "ports" })
+            QTest::addRow("%s %s", command, option) << QStringList { command, option };
+    }
+}
+
+// The version answers before any command and after every one, as help does.
+void TestQelvoTrack::versionEverywhere()
+{
+    QFETCH(QStringList, arguments);
+    const Run r = runCompanion(arguments);
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, QByteArray("qelvo-track " QELVO_VERSION "\n"));
+    QCOMPARE(r.err, QString());
+}
+
 void TestQelvoTrack::convertBothWays()
 {
     QTemporaryDir dir;
@@ -273,13 +362,12 @@ void TestQelvoTrack::convertBothWays()
     QVERIFY(gpxBytes(*walk, &expected, &reason));
     QCOMPARE(contents(gpx), expected);
 
-    // Back to a track file: the same bytes but the auxiliary code, which GPX does not hold.
+    // Back to a track file: the same bytes, the auxiliary code too, from the program's own
+    // values in the GPX.
     const Run r = runCompanion({ "convert", gpx, back });
     QCOMPARE(r.status, 0);
     QCOMPARE(r.err, QString());
-    walk->auxCode = 0;
-    QVERIFY(trackFileBytes(*walk, &expected, &reason));
-    QCOMPARE(contents(back), expected);
+    QCOMPARE(contents(back), contents(SAMPLES + "walk-degrees.trk"));
 
     // A bad GPX is refused with its line, and nothing is written.
     const QString bad = dir.filePath(QStringLiteral("bad.gpx"));
@@ -371,6 +459,131 @@ print("%.6f %.6f %.6f" % (ew, ns, length))
     QVERIFY(figures.value(QString::fromUtf8(labels[2])) > 1000);
 }
 
+void TestQelvoTrack::durationOfATrackFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("duration"); // what info says after "所要時間: "
+    QTest::newRow("points at an interval")
+        << QByteArray(" 3 7 0 0\r\n 1 1 1\r\n 2 2 2\r\n 3 3 3\r\n")
+        << QStringLiteral("14 秒（0:14）");
+    QTest::newRow("an hour and more") << QByteArray(" 2 4000 0 0\r\n 1 1 1\r\n 2 2 2\r\n")
+                                      << QStringLiteral("4000 秒（1:06:40）");
+    QTest::newRow("one point lasts no time")
+        << QByteArray(" 1 7 0 0\r\n 1 1 1\r\n") << QStringLiteral("0 秒（0:00）");
+    QTest::newRow("interval 0: not known")
+        << QByteArray(" 3 0 0 0\r\n 1 1 1\r\n 2 2 2\r\n 3 3 3\r\n") << QStringLiteral("不明");
+    QTest::newRow("no point: not known") << QByteArray(" 0 7 0 0\r\n") << QStringLiteral("不明");
+    QTest::newRow("a negative interval, as the file says")
+        << QByteArray(" 2 -5 0 0\r\n 1 1 1\r\n 2 2 2\r\n") << QStringLiteral("-5 秒（-0:05）");
+}
+
+// A track file has no times: its duration is (points - 1) x interval where that says one.
+void TestQelvoTrack::durationOfATrackFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, duration);
+    const Run r = runCompanion({ "info", "-" }, { .input = file });
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const QString out = QString::fromUtf8(r.out);
+    QVERIFY2(out.contains(QStringLiteral("\n所要時間: %1\n東西の広がり").arg(duration)),
+        qPrintable(out));
+}
+
+void TestQelvoTrack::infoAsJson_data()
+{
+    QTest::addColumn<QString>("name"); // a sample, or a file the test writes
+    QTest::addColumn<QByteArray>("file"); // what the test writes; empty: the sample
+    QTest::newRow("a track in degrees") << QStringLiteral("walk-degrees.trk") << QByteArray();
+    QTest::newRow("a track in metres") << QStringLiteral("ride-metres.trk") << QByteArray();
+    QTest::newRow("GPX with times and two segments")
+        << QStringLiteral("timed.gpx")
+        << QByteArray(
+               "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" "
+               "creator=\"t\"><trk><trkseg>"
+               "<trkpt lat=\"35\" lon=\"135\"><time>2024-05-01T00:00:00Z</time></trkpt>"
+               "<trkpt lat=\"35.001\" lon=\"135\"><time>2024-05-01T00:00:02.5Z</time></trkpt>"
+               "</trkseg><trkseg>"
+               "<trkpt lat=\"35.002\" lon=\"135\"><time>2024-05-01T00:01:00Z</time></trkpt>"
+               "<trkpt lat=\"35.003\" lon=\"135\"><time>2024-05-01T00:01:02Z</time></trkpt>"
+               "</trkseg></trk></gpx>");
+    QTest::newRow("a track file with no interval")
+        << QStringLiteral("still.trk") << QByteArray(" 2 0 0 0\r\n 1 1 1\r\n 2 2 2\r\n");
+}
+
+// One array that python's json.tool and jq read, whose fields say what the lines say, as
+// numbers in metres, seconds and degrees; a file that cannot be read is an object with its error,
+// and the status is 1 as without --json.
+void TestQelvoTrack::infoAsJson()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, file);
+    QTemporaryDir dir;
+    const QString path = file.isEmpty() ? SAMPLES + name : writeFileIn(dir.path(), name, file);
+    const QString missing = dir.filePath(QStringLiteral("missing.trk"));
+    const Run r = runCompanion({ "info", "--json", path, missing });
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("missing.trk」がありません")), qPrintable(r.err));
+    const QString problems = jsonProblems(r.out);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    QCOMPARE(jq(QStringLiteral("length"), r.out), QStringLiteral("2"));
+    QCOMPARE(jq(QStringLiteral(".[1] | keys | join(\" \")"), r.out), QStringLiteral("error file"));
+    QCOMPARE(jq(QStringLiteral(".[1].file"), r.out), missing);
+    QVERIFY(jq(QStringLiteral(".[1].error"), r.out).contains(QStringLiteral("がありません")));
+
+    const Run prose = runCompanion({ "info", path });
+    QCOMPARE(prose.status, 0);
+    const QHash<QString, double> figures = infoFigures(prose.out);
+    const QString text = QString::fromUtf8(prose.out);
+    QCOMPARE(jq(QStringLiteral(".[0].file"), r.out), path);
+    QCOMPARE(jq(QStringLiteral(".[0].error"), r.out), QStringLiteral("null"));
+    QCOMPARE(jq(QStringLiteral(".[0].format"), r.out),
+        name.endsWith(QLatin1String(".gpx")) ? QStringLiteral("gpx") : QStringLiteral("trk"));
+    for (const auto &[field, label] : { std::pair { "points", "点の数" },
+             std::pair { "sampleIntervalSeconds", "サンプリング間隔" },
+             std::pair { "coordMode", "座標モード" } })
+        QCOMPARE(jq(QStringLiteral(".[0].%1").arg(QLatin1String(field)), r.out).toDouble(),
+            figures.value(QString::fromUtf8(label)));
+    // The lines give tenths of a metre.
+    for (const auto &[field, label] : { std::pair { "eastWestMetres", "東西の広がり" },
+             std::pair { "northSouthMetres", "南北の広がり" },
+             std::pair { "lengthMetres", "長さ（WGS84 楕円体上）" } }) {
+        const double value
+            = jq(QStringLiteral(".[0].%1").arg(QLatin1String(field)), r.out).toDouble();
+        QVERIFY2(std::fabs(value - figures.value(QString::fromUtf8(label))) <= 0.05 + 1e-9,
+            qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(field)).arg(value)));
+    }
+    const QString duration = jq(QStringLiteral(".[0].durationSeconds"), r.out);
+    if (text.contains(QStringLiteral("所要時間: 不明")))
+        QCOMPARE(duration, QStringLiteral("null"));
+    else
+        QCOMPARE(duration.toDouble(), figures.value(QStringLiteral("所要時間")));
+    const QString pauses = jq(QStringLiteral(".[0].pausesBetweenSegmentsSeconds"), r.out);
+    if (text.contains(QStringLiteral("うち区間の間の停止")))
+        QCOMPARE(pauses.toDouble(), figures.value(QStringLiteral("うち区間の間の停止")));
+    else
+        QCOMPARE(pauses, QStringLiteral("null"));
+    QCOMPARE(jq(QStringLiteral(".[0].coordinates"), r.out),
+        figures.value(QStringLiteral("座標モード")) == 1 ? QStringLiteral("metres")
+                                                         : QStringLiteral("degrees"));
+    // The numbers are numbers, and the times ISO 8601 where the points have them.
+    QCOMPARE(jq(QStringLiteral(".[0] | [.points, .lengthMetres, .firstPoint.latitudeDegrees] | "
+                               "map(type) | join(\" \")"),
+                 r.out),
+        QStringLiteral("number number number"));
+    if (name == QLatin1String("timed.gpx")) {
+        QCOMPARE(jq(QStringLiteral(".[0] | [.startTime, .endTime, .durationSeconds, "
+                                   ".pausesBetweenSegmentsSeconds, .gpx.segments] | "
+                                   "map(tostring) | join(\" \")"),
+                     r.out),
+            QStringLiteral("2024-05-01T00:00:00.000Z 2024-05-01T00:01:02.000Z 62 57.5 2"));
+    } else {
+        QCOMPARE(jq(QStringLiteral(".[0] | [.startTime, .endTime, .gpx] | map(tostring) | "
+                                   "join(\" \")"),
+                     r.out),
+            QStringLiteral("null null null"));
+    }
+}
+
 void TestQelvoTrack::pageIsTheWindowsPage_data()
 {
     QTest::addColumn<QString>("sample");
@@ -408,6 +621,36 @@ void TestQelvoTrack::pageIsTheWindowsPage()
     // In the same faces, the design's, whatever the locale.
     QCOMPARE(pdfFonts(pdf), pdfFonts(windows));
     QCOMPARE(pdfFonts(pdf), QStringList { DESIGN_UI_FAMILY });
+}
+
+// A GPX track of two segments is drawn on the page as the window prints it: no line across the
+// gap, one line fewer than the same points in one segment.
+void TestQelvoTrack::pageDrawsSegmentsApart()
+{
+    const auto gpx = [](bool split) {
+        QByteArray points[2];
+        for (int i = 0; i < 6; ++i)
+            points[i / 3] += QByteArray("<trkpt lat=\"35.0") + QByteArray::number(i)
+                + "\" lon=\"135.0" + QByteArray::number(i * i) + "\"/>";
+        const QByteArray between = split ? "</trkseg><trkseg>" : "";
+        return "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\" "
+               "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>"
+            + points[0] + between + points[1] + "</trkseg></trk></gpx>";
+    };
+    QTemporaryDir dir;
+    const auto lines = [&](bool split) {
+        const QString in
+            = dir.filePath(split ? QStringLiteral("two.gpx") : QStringLiteral("one.gpx"));
+        writeFile(in, gpx(split));
+        const QString out = in + QStringLiteral(".svg");
+        const Run r = runCompanion({ "page", in, "-o", out });
+        if (r.status != 0)
+            return -1;
+        return int(contents(out).count("<line "));
+    };
+    const int joined = lines(false);
+    QVERIFY(joined > 5);
+    QCOMPARE(lines(true), joined - 1);
 }
 
 void TestQelvoTrack::receiveToStandardOutput()
@@ -470,6 +713,30 @@ void TestQelvoTrack::receiveToGpx()
     }
     QCOMPARE(r.out, QByteArray());
     QCOMPARE(contents(dir.filePath(file)), expected);
+}
+
+// The logger may send the moment the line is set up. Every call on the terminal is held for a
+// while once it returns, so that bytes arrive between the settings and whatever the receiver does
+// next: none of them may be dropped as if they came before the receive.
+void TestQelvoTrack::bytesSentOnceTheLineIsSetUpAreKept()
+{
+    if (const QString problem = straceProblem(); !problem.isEmpty())
+        QSKIP(qPrintable(problem));
+    FakeLoggerRun logger;
+    const QString device = logger.start({ "--pause", "0", "--generate", "12" });
+    QVERIFY(!device.isEmpty());
+    const Run r = runCompanion({ "receive", "--port", device },
+        { .through = straceCommand({ "-f", "-o", "/dev/null", "-e", "trace=ioctl", "-e",
+              "inject=ioctl:delay_exit=300ms" }) });
+    QVERIFY(logger.finish());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    TrackRecord received;
+    QBuffer buffer;
+    buffer.setData(r.out);
+    buffer.open(QIODevice::ReadOnly);
+    QString reason;
+    QVERIFY2(readTrack(buffer, received, &reason), qPrintable(reason));
+    QCOMPARE(received.pointCount, 12);
 }
 
 // The transfer cannot be had again: a track that its file cannot take is not lost.

@@ -10,8 +10,8 @@
 #   logical one), window_manager (set once one manages the display);
 #   skip, fail (with a screenshot of the X screen), step, wait_for, need_tools, need_x_display,
 #   need_locale, can_mount_privately;
-#   start_in, expect_exit, private_devices, in_program_namespace, frame_size,
-#   wait_program_window, start_openbox;
+#   start_in, expect_exit, private_devices, in_program_namespace, find_window, press_in,
+#   start_cups (CUPS_PDF_OUT), frame_size, screen_size, wait_program_window, start_openbox;
 #   px, pointer_to, click_twips, key, shot, shot_until, pixel, ink_in, ink, seen, unseen,
 #   expect_seen, expect_gone, plot_drawn, check_plot, and the places of the controls they look at;
 #   program_windows, window_roles, has_window, has_keyboard, expect_windows, expect_message_alone;
@@ -121,6 +121,38 @@ private_devices() {
 COMMANDS
 }
 
+# Sets window to the shown window titled $1, whoever's it is.
+find_window() {
+    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+    [ -n "$window" ]
+}
+
+# Gives the keyboard focus to the window titled $1 (bare X has no window manager to do it)
+# and, once it has it, presses a key there; window is then that window.
+press_in() {
+    wait_for 30 find_window "$1" || fail "no window titled $1"
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    wait_for 30 has_focus "$window" || fail "the window titled $1 did not get the keyboard"
+    xdotool key --delay 50 "$2"
+}
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+# A CUPS daemon of the test's own with the cups-pdf printer as the default; CUPS_PDF_OUT is where
+# its pages arrive. It is stopped at exit.
+start_cups() {
+    [ "$(id -u)" -eq 0 ] || skip "printing through CUPS needs root to start a private CUPS daemon"
+    [ -x "$source_dir/tools/cups-pdf-queue.sh" ] || skip "tools/cups-pdf-queue.sh is missing"
+    # The script waits for the daemon as long as a busy machine needs; should it never answer,
+    # the case fails with the script's reason above.
+    cups_env=$("$source_dir/tools/cups-pdf-queue.sh" start) \
+        || fail "CUPS with the cups-pdf printer could not be started"
+    eval "$cups_env"
+    cups_dir=$QELVO_CUPS_DIR
+    CUPS_PDF_OUT=$QELVO_CUPS_PDF_OUT
+    on_exit+=(stop_cups)
+}
+stop_cups() { "$source_dir/tools/cups-pdf-queue.sh" stop "$cups_dir" >/dev/null 2>&1; }
+
 # The outer size of a client window with the frame its window manager put around it: the size of
 # its ancestor just below the root window, border included.
 frame_size() {
@@ -134,16 +166,36 @@ frame_size() {
 }
 framed_as() { [ "$(frame_size "$1")" = "$2" ]; }
 
+# The width and height of the X screen.
+screen_size() { xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }'; }
+
+# Whether the frame of window $1 has the outer size the program gives itself on this screen: 13000
+# twips (867 px) square where the screen holds that, else as tall as the screen (no desktop panel
+# here) and as wide as the design's with a scroll bar beside, within the screen.
+framed_for_screen() {
+    local size screen_w screen_h w h
+    size=$(frame_size "$1")
+    w=${size%x*} h=${size#*x}
+    read -r screen_w screen_h <<<"$(screen_size)"
+    if [ "$screen_w" -ge 867 ] && [ "$screen_h" -ge 867 ]; then
+        [ "$size" = 867x867 ]
+    else
+        [ "$h" -eq "$((screen_h < 867 ? screen_h : 867))" ] && [ "$w" -ge "$((screen_w < 867 ? screen_w : 867))" ] \
+            && [ "$w" -le "$screen_w" ]
+    fi
+}
+
 # Waits for the program's window Form1 and sets window, win_x and win_y. A window manager places
 # and frames the window after it is shown, and the program then fits itself into the frame, 13000
-# twips (867 px) square outside: with one, this waits until the frame has that size.
+# twips (867 px) square outside where the screen holds it: with one, this waits until the frame
+# has the size it takes on this screen.
 wait_program_window() {
     wait_for 30 sh -c "xdotool search --onlyvisible --pid $program_pid --name '^Form1\$'" \
         || fail "no window titled Form1 appeared"
     window=$(xdotool search --onlyvisible --pid "$program_pid" --name '^Form1$' | head -n1)
     if [ -n "$window_manager" ]; then
-        wait_for 30 framed_as "$window" 867x867 \
-            || fail "the window did not fit into the frame of $window_manager: $(frame_size "$window") outside, expected 867x867"
+        wait_for 30 framed_for_screen "$window" \
+            || fail "the window did not fit into the frame of $window_manager: $(frame_size "$window") outside on a $(screen_size | tr ' ' x) screen"
     fi
     read -r win_x win_y <<<"$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $4 }
         /Absolute upper-left Y/ { y = $4 } END { print x, y }')"

@@ -15,10 +15,6 @@ need_tools xdotool xprop xwininfo import convert
 need_x_display
 need_locale
 
-find_window() {
-    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
-    [ -n "$window" ]
-}
 wait_window() {
     wait_for 30 find_window "$1" || fail "no window titled $1 appeared"
     # The client area's place on the screen; xdotool's is off by the title bar in a frame.
@@ -26,29 +22,6 @@ wait_window() {
         /Absolute upper-left Y/ { print "win_y=" $2 + 0 }')"
 }
 
-# Gives the keyboard focus to the window titled $1 (bare X has no window manager to do it)
-# and, once it has it, presses a key there.
-press_in() {
-    wait_for 30 find_window "$1" || fail "no window titled $1"
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    wait_for 30 has_focus "$window" || fail "the window titled $1 did not get the keyboard"
-    xdotool key --delay 50 "$2"
-}
-has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-
-start_cups() {
-    [ "$(id -u)" -eq 0 ] || skip "printing through CUPS needs root to start a private CUPS daemon"
-    [ -x "$source_dir/tools/cups-pdf-queue.sh" ] || skip "tools/cups-pdf-queue.sh is missing"
-    # The script waits for the daemon as long as a busy machine needs; should it never answer,
-    # the case fails with the script's reason above.
-    cups_env=$("$source_dir/tools/cups-pdf-queue.sh" start) \
-        || fail "CUPS with the cups-pdf printer could not be started"
-    eval "$cups_env"
-    cups_dir=$QELVO_CUPS_DIR
-    CUPS_PDF_OUT=$QELVO_CUPS_PDF_OUT
-    on_exit+=(stop_cups)
-}
-stop_cups() { "$source_dir/tools/cups-pdf-queue.sh" stop "$cups_dir" >/dev/null 2>&1; }
 
 # --- the start screen ------------------------------------------------------------------------
 # The window on bare Xvfb, or with $1 (openbox) managing the display, as on a desktop.

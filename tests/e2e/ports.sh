@@ -29,19 +29,28 @@ need_x_display
 can_mount_privately || skip "this machine allows no private mount namespace with a file system of its own"
 
 # Starts qelvo with the arguments given in a mount namespace of its own with a /dev of its own.
+# Its pseudo-terminals are a devpts instance of its own too: a program elsewhere on the machine
+# that opens /dev/pts/N by a number it kept (its own pair long gone, the number given again) would
+# otherwise reach the fake logger's pair, take its first bytes and close it, and the logger, seeing
+# its receiver close, would end before the program opens the port.
 start_program() {
     mkdir -p "$work/home"
     start_in "$work/home" unshare --mount --propagation private sh -c "$(private_devices)
+        mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 qelvo-pts /dev/pts &&
+        mount --bind /dev/pts/ptmx /dev/ptmx || exit 1
         exec '$qelvo' $*"
     wait_program_window
 }
 
-# Starts a tool on a fresh pseudo-terminal and binds it over /dev/$1 where the program is.
+# Starts a tool on a fresh pseudo-terminal where the program is, of its devpts instance, and binds
+# it over /dev/$1 there.
 plug() {
     local name=$1; shift
     local fifo="$work/$name.device"
     mkfifo "$fifo"
-    "$@" >"$fifo" &
+    # nsenter itself, not a function's subshell, so that ending it ends the tool: it does not
+    # fork to enter a mount namespace alone.
+    nsenter --target "$program_pid" --mount --root --wd "$@" >"$fifo" &
     pids+=($!)
     local device
     read -r -t 30 device <"$fifo" || fail "$1 named no device for $name"
@@ -67,6 +76,9 @@ case_choice() {
     expect_keyboard portChoice "the box of ports"
     expect_windows "- portChoice" "with the box of ports"
     import -window root "$out_dir/port-choice.png"
+    # The box takes Return once it has been up for half a second, so that the Return of a double
+    # tap on the receive button chooses nothing (portchoicebox.h): a user reads the list first.
+    sleep 0.5
     key Return
     wait_for 30 no_window portChoice || fail "the box of ports stayed after Return"
     save_and_compare

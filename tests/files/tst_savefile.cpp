@@ -219,10 +219,10 @@ void TestSaveFile::failingStep_data()
     QTest::addColumn<QString>("reason");
 
     const QString rename = QStringLiteral("?rename,?renameat,?renameat2");
-    const QString ioError = QStringLiteral("書き込み中にエラー%1が発生しました。").arg(EIO);
-    const QString replace
-        = QStringLiteral("元のファイルを新しい内容で置き換えられませんでした（エラー%1）。")
-              .arg(EIO);
+    // The system's errors in words (systemerror.h), never by a bare number that has words.
+    const QString ioError = QStringLiteral("書き込めませんでした（入出力エラーが発生しました）。");
+    const QString replace = QStringLiteral(
+        "元のファイルを新しい内容で置き換えられませんでした（入出力エラーが発生しました）。");
     QTest::newRow("first write, disk full") << "write"
                                             << "ENOSPC" << 1 << 300 << true << false << FULL_DISK;
     QTest::newRow("a later write, I/O error")
@@ -238,7 +238,7 @@ void TestSaveFile::failingStep_data()
     QTest::newRow("link of a new name, I/O error")
         << "linkat"
         << "EIO" << 1 << 300 << false << false
-        << QStringLiteral("エラー%1が発生しました。").arg(EIO);
+        << QStringLiteral("ファイルを作成できません（入出力エラーが発生しました）。");
     QTest::newRow("link beside the old file, no permission")
         << "linkat"
         << "EACCES" << 1 << 300 << true << false << "に書き込む権限がありません。";
@@ -247,6 +247,15 @@ void TestSaveFile::failingStep_data()
         << "EIO" << 1 << 300 << true << false << replace;
     QTest::newRow("replacing, I/O error")
         << rename << "EIO" << 1 << 300 << true << false << replace;
+    QTest::newRow("replacing, the temporary file taken away")
+        << rename << "ENOENT" << 1 << 300 << true << true
+        << QStringLiteral("保存の途中の一時ファイルが、名前を付ける前になくなりました"
+                          "（ほかのプログラムが消したのかもしれません）。もう一度保存して"
+                          "ください。");
+    QTest::newRow("replacing, an error without words")
+        << rename << "EXDEV" << 1 << 300 << true << false
+        << QStringLiteral("元のファイルを新しい内容で置き換えられませんでした（エラー%1）。")
+               .arg(EXDEV);
     QTest::newRow("replacing, disk full")
         << rename << "ENOSPC" << 1 << 300 << true << false << FULL_DISK;
     QTest::newRow("close of a new name, I/O error")
@@ -447,7 +456,7 @@ void TestSaveFile::failedFolderSync_data()
     QTest::addColumn<bool>("named"); // on a file system without unnamed files
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("warning"); // empty: none
-    const QString ioError = QStringLiteral("（エラー%1）").arg(EIO);
+    const QString ioError = QStringLiteral("（入出力エラーが発生しました）");
     QTest::newRow("unnamed file, I/O error") << false << "EIO" << ioError;
     QTest::newRow("temporary name, I/O error") << true << "EIO" << ioError;
     QTest::newRow("temporary name, disk full") << true << "ENOSPC"

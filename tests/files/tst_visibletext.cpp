@@ -1,3 +1,4 @@
+#include "filenames.h"
 #include "visibletext.h"
 
 #include <QTest>
@@ -8,6 +9,8 @@ class TestVisibleText : public QObject
 private slots:
     void visibleText_data();
     void visibleText();
+    void fileNameBytes_data();
+    void fileNameBytes();
 };
 
 void TestVisibleText::visibleText_data()
@@ -42,6 +45,36 @@ void TestVisibleText::visibleText()
     QCOMPARE(::visibleText(text), shown);
     // The same rule as for bytes quoted from a file.
     QCOMPARE(visibleBytes(text.toUtf8()), shown);
+}
+
+// A name's bytes come back as they were, whatever they are, and show as their characters where
+// they are UTF-8 and as escapes where they are not.
+void TestVisibleText::fileNameBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("UTF-8") << QByteArray("散歩.trk") << QStringLiteral("散歩.trk");
+    QTest::newRow("Shift_JIS") << QByteArray("\x8E\x55\x95\xE0.trk")
+                               << QStringLiteral("\\x8EU\\x95\\xE0.trk");
+    QTest::newRow("bytes of no encoding")
+        << QByteArray("\xFF\xFE.trk") << QStringLiteral("\\xFF\\xFE.trk");
+    QTest::newRow("a sequence cut short")
+        << QByteArray("a\xE6\x95.trk") << QStringLiteral("a\\xE6\\x95.trk");
+    QTest::newRow("a surrogate written as UTF-8")
+        << QByteArray("\xED\xB2\x80") << QStringLiteral("\\xED\\xB2\\x80");
+    QTest::newRow("a character beyond the first plane beside a held byte")
+        << QByteArray("\xF0\x9F\x97\xBB\xFF") << QStringLiteral("🗻\\xFF");
+    QTest::newRow("a control character") << QByteArray("a\nb") << QStringLiteral("a\\x0Ab");
+}
+
+void TestVisibleText::fileNameBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    const QString name = fileNameFromBytes(bytes);
+    QCOMPARE(::fileNameBytes(name), bytes);
+    QCOMPARE(::visibleText(name), shown);
 }
 
 QTEST_APPLESS_MAIN(TestVisibleText)

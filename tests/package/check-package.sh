@@ -22,7 +22,7 @@ failed=0
 
 files=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
 for path in ./usr/bin/qelvo ./usr/bin/qelvo-track ./usr/share/applications/qelvo.desktop \
-    ./usr/share/icons/hicolor/scalable/apps/qelvo.svg \
+    ./usr/share/icons/hicolor/scalable/apps/qelvo.svg ./usr/share/mime/packages/qelvo.xml \
     ./usr/share/qelvo/examples/walk-degrees.trk ./usr/share/qelvo/examples/ride-metres.trk \
     ./usr/share/doc/qelvo/copyright ./usr/share/doc/qelvo/changelog.gz \
     ./usr/share/man/man1/qelvo.1.gz ./usr/share/man/man1/qelvo-track.1.gz; do
@@ -78,6 +78,38 @@ grep -qF -- '\-\-port' <<<"$(zcat "$unpacked/usr/share/man/man1/qelvo.1.gz")" ||
     echo "the manual page of qelvo does not tell --port" >&2
     failed=1
 }
+# The pages are made by running the built programs: nothing of the tree they were built in may
+# stay in them, and the usage lines name the programs themselves.
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+for program in qelvo qelvo-track; do
+    page=$(zcat "$unpacked/usr/share/man/man1/$program.1.gz")
+    for tree in "$(cd "$build_dir" && pwd)" "$source_dir"; do
+        if grep -F -- "${tree//-/\\-}" <<<"$page" >&2 || grep -F -- "$tree" <<<"$page" >&2; then
+            echo "the manual page of $program names the path $tree" >&2
+            failed=1
+        fi
+    done
+    if grep -E -- '/(app|cli)/qelvo' <<<"$page" >&2; then
+        echo "the manual page of $program names a path of the build" >&2
+        failed=1
+    fi
+    grep -qF "使い方: ${program//-/\\-} " <<<"$page" || {
+        echo "the manual page of $program has no usage line naming $program" >&2
+        failed=1
+    }
+done
+# The companion's page holds each command's own help, in a section of its own.
+track_page=$(zcat "$unpacked/usr/share/man/man1/qelvo-track.1.gz")
+commands=$("$build_dir/cli/qelvo-track" --help |
+    awk '/^コマンド:$/ { on = 1; next } on && /^$/ { exit } on && /^  [a-z]/ { print $1 }' | sort -u)
+[ -n "$commands" ] || { echo "qelvo-track --help lists no commands" >&2; failed=1; }
+for command in $commands; do
+    grep -qxF ".SS \"qelvo\\-track $command\"" <<<"$track_page" &&
+        grep -qF "使い方: qelvo\\-track $command" <<<"$track_page" || {
+        echo "the manual page of qelvo-track has no section with the help of $command" >&2
+        failed=1
+    }
+done
 
 if [ $failed -ne 0 ]; then
     exit 1

@@ -70,6 +70,8 @@ private slots:
     void automaticScaleTextIsThePlots_data();
     void automaticScaleTextIsThePlots();
     void fileNameShownNotObeyed();
+    void segmentsDrawnApart_data();
+    void segmentsDrawnApart();
 };
 
 void TestScreenPlot::placement_data()
@@ -403,6 +405,69 @@ void TestScreenPlot::fileNameShownNotObeyed()
     const ScreenPlotTexts texts
         = drawPlot(image, *track, 10400, 10400, QStringLiteral("\u202Egpj.trk\t1"));
     QCOMPARE(texts.fileName, QStringLiteral("\\xE2\\x80\\xAEgpj.trk\\x091"));
+}
+
+// A metric track in three segments, each running east or west along its own row, the jumps
+// between them slanting up: (0, 0)..(80, 0), then (100, 60)..(20, 60), then (0, 120)..(80, 120).
+std::unique_ptr<TrackRecord> threeRows()
+{
+    QList<QPointF> points;
+    for (int x = 0; x <= 80; x += 20)
+        points.append({ double(x), 0 });
+    for (int x = 100; x >= 20; x -= 20)
+        points.append({ double(x), 60 });
+    for (int x = 0; x <= 80; x += 20)
+        points.append({ double(x), 120 });
+    return makeTrack(1, points);
+}
+
+void TestScreenPlot::segmentsDrawnApart_data()
+{
+    QTest::addColumn<SegmentStarts>("starts");
+    QTest::addColumn<bool>("jumpsDrawn");
+
+    QTest::newRow("one segment: the path runs through") << SegmentStarts {} << true;
+    QTest::newRow("three segments: no path across the jumps") << SegmentStarts { 6, 11 } << false;
+}
+
+void TestScreenPlot::segmentsDrawnApart()
+{
+    QFETCH(SegmentStarts, starts);
+    QFETCH(bool, jumpsDrawn);
+    auto track = threeRows();
+    QImage image = surfaceImage(10400, 10400);
+    drawPlot(image, *track, 10400, 10400, QString(), std::nullopt, starts);
+
+    // The largest offset is 120 m north: the height branch sets the scale.
+    const double perMetre = 4160.0 / 120.0;
+    const auto pixelOf = [&](double x, double y) {
+        return QPoint(px(5200 + x * perMetre), px(5200 - y * perMetre));
+    };
+    // Whether the path passes through the pixel of a place or one beside it.
+    const auto pathNear = [&](double x, double y) {
+        const QPoint at = pixelOf(x, y);
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                if (image.pixel(at.x() + dx, at.y() + dy) == CYAN)
+                    return true;
+            }
+        }
+        return false;
+    };
+    // Within each segment the path joins the dots, whatever the segments.
+    QVERIFY(pathNear(50, 0));
+    QVERIFY(pathNear(50, 60));
+    QVERIFY(pathNear(50, 120));
+    // Halfway along each jump: the path, or nothing at all.
+    QCOMPARE(pathNear(90, 30), jumpsDrawn);
+    QCOMPARE(pathNear(10, 90), jumpsDrawn);
+    if (jumpsDrawn)
+        return;
+    QCOMPARE(image.pixel(pixelOf(90, 30)), WHITE);
+    // The dots at the ends of the jumps stay: their lower-right pixels, off the rows' paths.
+    for (const QPointF &end :
+        { QPointF(80, 0), QPointF(100, 60), QPointF(20, 60), QPointF(0, 120) })
+        QCOMPARE(image.pixel(pixelOf(end.x(), end.y()) + QPoint(1, 1)), BLACK);
 }
 
 QTEST_MAIN(TestScreenPlot)

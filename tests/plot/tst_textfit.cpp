@@ -15,6 +15,8 @@ class TestTextFit : public QObject
 private slots:
     void fit_data();
     void fit();
+    void wholeCharacters_data();
+    void wholeCharacters();
 };
 
 void TestTextFit::fit_data()
@@ -53,6 +55,43 @@ void TestTextFit::fit()
     QCOMPARE(fitted.points, points);
     if (available > 0.6)
         QVERIFY(fakeWidth(fitted.text, fitted.points) <= available);
+}
+
+void TestTextFit::wholeCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("available");
+    QTest::addColumn<QString>("seen");
+
+    // Widths of a code point each: 1 for ASCII, 2 for the others (a full-width character, each
+    // half of a pair beyond the basic plane, a combining mark).
+    QTest::newRow("all fits") << QStringLiteral("walk.trk") << 8.0 << QStringLiteral("walk.trk");
+    QTest::newRow("cut after a letter")
+        << QStringLiteral("walk.trk") << 5.5 << QStringLiteral("walk.");
+    QTest::newRow("full width, between two")
+        << QStringLiteral("鴨川サイクリング") << 7.0 << QStringLiteral("鴨川サ");
+    QTest::newRow("full width, exactly")
+        << QStringLiteral("鴨川サイクリング") << 8.0 << QStringLiteral("鴨川サイ");
+    QTest::newRow("never half a pair") << QStringLiteral("𠮷野家") << 3.0 << QString();
+    QTest::newRow("a pair whole") << QStringLiteral("𠮷野家") << 6.0 << QStringLiteral("𠮷野");
+    QTest::newRow("a base with its mark")
+        << QStringLiteral("ka\u3099ki") << 3.0 << QStringLiteral("k");
+    QTest::newRow("nothing fits") << QStringLiteral("鴨川") << 1.5 << QString();
+    QTest::newRow("empty") << QString() << 5.0 << QString();
+}
+
+void TestTextFit::wholeCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(double, available);
+    const auto widthOf = [&text](qsizetype length) {
+        double width = 0;
+        for (qsizetype i = 0; i < length; ++i)
+            width += text[i].unicode() < 0x80 ? 1 : 2;
+        return width;
+    };
+    const qsizetype length = wholeCharactersWithin(text, available, widthOf);
+    QTEST(text.left(length), "seen");
 }
 
 QTEST_MAIN(TestTextFit)

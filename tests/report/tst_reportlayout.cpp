@@ -55,6 +55,8 @@ private slots:
     void trackPositions_data();
     void trackPositions();
     void longTrackStaysInFrame();
+    void segmentsDrawnApart_data();
+    void segmentsDrawnApart();
     void viewOnThePage_data();
     void viewOnThePage();
     void pageTexts_data();
@@ -190,6 +192,39 @@ void TestReportLayout::trackPositions()
     QVERIFY(canvas.log.contains(QStringLiteral("box 50,180 200,30 #000000")));
     QCOMPARE(canvas.textAt({ 127, 32 }), QStringLiteral("北"));
     QCOMPARE(canvas.log.last(), QStringLiteral("end"));
+}
+
+void TestReportLayout::segmentsDrawnApart_data()
+{
+    QTest::addColumn<SegmentStarts>("starts");
+    QTest::addColumn<QList<int>>("linesTo"); // the points the track's lines lead to, in order
+
+    QTest::newRow("one segment") << SegmentStarts {} << QList<int> { 2, 3, 4, 5, 6 };
+    QTest::newRow("three segments") << SegmentStarts { 3, 5 } << QList<int> { 2, 4, 6 };
+    QTest::newRow("a segment of one point") << SegmentStarts { 3, 4 } << QList<int> { 2, 5, 6 };
+}
+
+// Each segment of a track is drawn on its own: no line leads from the last point of a segment to
+// the first of the next.
+void TestReportLayout::segmentsDrawnApart()
+{
+    QFETCH(SegmentStarts, starts);
+    QFETCH(QList<int>, linesTo);
+    TrackCase sample;
+    sample.points = { { 0, 0, 0 }, { 100, 0, 0 }, { 100, 100, 0 }, { 0, 100, 0 }, { 0, 200, 0 },
+        { 100, 200, 0 } };
+    auto track = makeTrack(sample);
+    RecordingCanvas canvas;
+    ReportTexts chosen = texts();
+    chosen.segmentStarts = starts;
+    QVERIFY(layoutReport(canvas, *track, chosen));
+    const QList<RecordingCanvas::Line> lines = canvas.linesOfWidth(6);
+    QCOMPARE(lines.size(), linesTo.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int to = linesTo[i];
+        QCOMPARE(lines[i].from, QPointF(track->plotX[to - 1], track->plotY[to - 1]));
+        QCOMPARE(lines[i].to, QPointF(track->plotX[to], track->plotY[to]));
+    }
 }
 
 void TestReportLayout::longTrackStaysInFrame()

@@ -69,6 +69,7 @@ private slots:
     void savesPdfInstead();
     void declined_data();
     void declined();
+    void silentServerIsNamed();
     void unwritablePdfReported();
     void pdfDialogInJapanese_data();
     void pdfDialogInJapanese();
@@ -141,6 +142,28 @@ void TestReportNoPrinter::declined()
     QCOMPARE(user.unexpected(), QStringList());
     QCOMPARE(user.messages(), QStringList());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+}
+
+// The print server does not answer (here its socket is not there): the question says that, not
+// that no printer is set up, and still offers the PDF.
+void TestReportNoPrinter::silentServerIsNamed()
+{
+    auto track = sampleTrack();
+    QWidget window;
+    ModalUser user;
+    QString question;
+    user.expect(QLatin1String(REPORT_PDF_QUESTION_NAME), [&](QWidget *box) {
+        question = static_cast<QMessageBox *>(box)->text();
+        clickButton(QStringLiteral("いいえ"))(box);
+    });
+
+    printReport(&window, *track, sampleTexts());
+
+    QVERIFY(user.allAnswered());
+    QCOMPARE(question,
+        QStringLiteral("印刷サーバー「%1」が応答しないので、プリンタを使えません。\n"
+                       "グラフをPDFファイルに保存しますか？")
+            .arg(QString::fromLocal8Bit(qgetenv("CUPS_SERVER"))));
 }
 
 void TestReportNoPrinter::unwritablePdfReported()

@@ -1,8 +1,10 @@
 #include "filecontents.h"
 #include "filledtrack.h"
 #include "geodesy.h"
+#include "gpxextension.h"
 #include "gpxmessages.h"
 #include "gpxreader.h"
+#include "gpxschema.h"
 #include "gpxwriter.h"
 #include "namedpipe.h"
 #include "trackcompare.h"
@@ -215,6 +217,8 @@ private slots:
     void intervalFromTimes();
     void tracksAndSegments_data();
     void tracksAndSegments();
+    void tracksToChooseFrom_data();
+    void tracksToChooseFrom();
     void whatIsDropped_data();
     void whatIsDropped();
     void badFiles_data();
@@ -244,7 +248,8 @@ void TestGpxFile::readByGpsbabel()
     QString error, warning;
     const QString path = dir.filePath(QStringLiteral("out.gpx"));
     QVERIFY2(writeTrackFile(path, *track, &error, &warning, TrackFormat::Gpx), qPrintable(error));
-    QVERIFY(!run(QStringLiteral("xmllint"), { QStringLiteral("--noout"), path }).isNull());
+    const QString invalid = gpxSchemaProblems(path);
+    QVERIFY2(invalid.isEmpty(), qPrintable(invalid));
 
     const QList<QList<double>> rows = gpsbabelRows(path);
     QCOMPARE(rows.size(), qsizetype(track->pointCount));
@@ -289,7 +294,30 @@ void TestGpxFile::gpx11Structure()
     QCOMPARE(xpath(path, QStringLiteral("string(/*/*[2]/*[1])")), QStringLiteral("38.5"));
     // desc comes before trkseg within trk, and the conversion is told there.
     QCOMPARE(xpath(path, QStringLiteral("name(/*/*[4]/*[1])")), QStringLiteral("desc"));
-    QCOMPARE(xpath(path, QStringLiteral("name(/*/*[4]/*[2])")), QStringLiteral("trkseg"));
+    QCOMPARE(xpath(path, QStringLiteral("name(/*/*[4]/*[2])")), QStringLiteral("extensions"));
+    QCOMPARE(xpath(path, QStringLiteral("name(/*/*[4]/*[3])")), QStringLiteral("trkseg"));
+    // The record's own values: the track's in the track's extensions, each point's metres in its.
+    const QString own = QStringLiteral("/*/*[4]/*[2]/*[namespace-uri()='%1' and local-name()='%2']")
+                            .arg(QELVO_GPX_NAMESPACE, QelvoGpx::TRACK);
+    QCOMPARE(xpath(path, QStringLiteral("count(/*/*[4]/*[2]/*)")), QStringLiteral("1"));
+    QCOMPARE(xpath(path,
+                 QStringLiteral("concat(%1/@pointCount, ' ', %1/@sampleInterval, ' ', "
+                                "%1/@coordMode, ' ', %1/@auxCode)")
+                     .arg(own)),
+        QStringLiteral("400 2 1 1"));
+    QCOMPARE(xpath(path,
+                 QStringLiteral("concat(%1/*[local-name()='originFix']/@x, ' ', "
+                                "%1/*[local-name()='endFix']/@z)")
+                     .arg(own)),
+        QStringLiteral("135.7681 45.1"));
+    QVERIFY(xpath(path, QStringLiteral("string(%1/@positions)").arg(own)).startsWith("sha1:"));
+    QCOMPARE(xpath(path,
+                 QStringLiteral("concat(//*[local-name()='trkpt'][1]/*[2]/*/@x, ' ', "
+                                "//*[local-name()='trkpt'][1]/*[2]/*/@y)")),
+        QStringLiteral("2.8 8.9"));
+    QCOMPARE(xpath(path,
+                 QStringLiteral("count(//*[local-name()='trkpt']/*[local-name()='extensions'])")),
+        QStringLiteral("400"));
     QVERIFY(xpath(path, QStringLiteral("string(/*/*[4]/*[1])"))
                 .contains(QLatin1String("LocalCartesian")));
     const QString metadata = xpath(path, QStringLiteral("string(/*/*[1]/*[1])"));
@@ -526,16 +554,25 @@ void TestGpxFile::intervalFromTimes_data()
                                                  "秒としました。");
     QTest::newRow("median between two steps")
         << one(stepsFrom(0, { 2, 4, 2, 4 })) << 3 << QString();
-    QTest::newRow("median rounded") << one(stepsFrom(0, { 7.4, 7.4, 7.4 })) << 7 << QString();
-    QTest::newRow("half a second rounds up to 1 s")
-        << one(stepsFrom(0, { 0.5, 0.5, 0.5 })) << 1 << QString();
+    QTest::newRow("median rounded, and told")
+        << one(stepsFrom(0, { 7.4, 7.4, 7.4 })) << 7
+        << QStringLiteral("時刻の間隔の中央値 7.4 秒を丸めて、サンプリング間隔は 7 秒としました。");
+    QTest::newRow("half a second: sub-second logging")
+        << one(stepsFrom(0, { 0.5, 0.5, 0.5 })) << 0
+        << QStringLiteral("時刻の間隔の中央値 0.5 秒は 1 秒未満で、ロガーの間隔（1〜255 秒）に"
+                          "ないので、サンプリング間隔は 0 秒としました。");
+    QTest::newRow("0.99 s: sub-second logging") << one(stepsFrom(0, { 0.99, 0.99, 0.99 })) << 0
+                                                << QStringLiteral("中央値 0.99 秒は 1 秒未満");
+    QTest::newRow("1.5 s rounds to 2 s, and told")
+        << one(stepsFrom(0, { 1.5, 1.5, 1.5 })) << 2
+        << QStringLiteral("中央値 1.5 秒を丸めて、サンプリング間隔は 2 秒");
     QTest::newRow("255 s, the longest") << one(stepsFrom(0, { 255, 255 })) << 255 << QString();
     QTest::newRow("longer than 255 s")
         << one(stepsFrom(0, { 300, 300, 300 })) << 0
         << QStringLiteral("時刻の間隔の中央値 300 秒は 1〜255 秒の範囲にないので、サンプリング"
                           "間隔は 0 秒としました。");
     QTest::newRow("sub-second") << one(stepsFrom(0, { 0.2, 0.2, 0.25 })) << 0
-                                << QStringLiteral("中央値 0.2 秒は 1〜255 秒の範囲にない");
+                                << QStringLiteral("中央値 0.2 秒は 1 秒未満");
     QTest::newRow("backwards") << one(stepsFrom(60, { -5, -5 })) << 0
                                << QStringLiteral("中央値 -5 秒は 1〜255 秒の範囲にない");
     QStringList gap = stepsFrom(0, { 5, 5, 5 });
@@ -548,6 +585,20 @@ void TestGpxFile::intervalFromTimes_data()
     unreadable[1] = QStringLiteral("yesterday");
     QTest::newRow("a time that does not read")
         << one(unreadable) << 0 << QStringLiteral("時刻を読める点は 4 個のうち 3 個だけ");
+    QStringList allUnreadable { QStringLiteral("yesterday"), QStringLiteral("today"),
+        QStringLiteral("2024-13-01T00:00:00Z") };
+    QTest::newRow("no time that reads")
+        << one(allUnreadable) << 0
+        << QStringLiteral("点の時刻 3 個はどれも時刻として読めない（最初は「yesterday」）ので、"
+                          "時刻のない点として読みました。");
+    QTest::newRow("a leap second is the second after 23:59:59")
+        << one({ QStringLiteral("2016-12-31T23:59:58Z"), QStringLiteral("2016-12-31T23:59:59Z"),
+               QStringLiteral("2016-12-31T23:59:60Z"), QStringLiteral("2017-01-01T00:00:01Z") })
+        << 1 << QString();
+    QTest::newRow("a leap second with a fraction and a zone") << one(
+        { QStringLiteral("2017-01-01T08:59:59.5+09:00"),
+            QStringLiteral("2017-01-01T08:59:60.5+09:00"),
+            QStringLiteral("2017-01-01T00:00:01.5Z") }) << 1 << QString();
     QTest::newRow("zones, and a time without one is UTC")
         << one({ QStringLiteral("2024-05-01T09:00:00+09:00"),
                QStringLiteral(" 2024-05-01T00:00:05Z "), QStringLiteral("2024-05-01T00:00:10"),
@@ -678,6 +729,11 @@ void TestGpxFile::tracksAndSegments()
     QCOMPARE(notice,
         told.isEmpty() ? QString()
                        : QStringLiteral("ファイル「t.gpx」を GPX として読みました。\n") + told);
+    // For a reader who chose the track among the file's and sees its segments apart, the tracks
+    // go untold.
+    const bool ofTracks = told.startsWith(QStringLiteral("点のあるトラック"));
+    QCOMPARE(gpxReadNoticeOf(QStringLiteral("ファイル「t.gpx」"), file, false),
+        ofTracks ? QString() : notice);
 
     // The length is that of the segments, without the jumps between them.
     double segments = 0.0;
@@ -696,6 +752,56 @@ void TestGpxFile::tracksAndSegments()
     QCOMPARE(length, segments);
     if (!segmentStarts.isEmpty())
         QVERIFY(summarizeTrack(*held).lengthMetres > length + 100000);
+}
+
+void TestGpxFile::tracksToChooseFrom_data()
+{
+    QTest::addColumn<QByteArray>("gpx");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<qint64>>("points");
+    QTest::addColumn<QList<int>>("segments");
+    QTest::addColumn<QStringList>("firstTimes"); // ISO, UTC; empty where none
+
+    QTest::newRow("a named track, an empty one left out, an unnamed one")
+        << MIXED << QStringList { "A", "" } << QList<qint64> { 5, 4 } << QList<int> { 2, 1 }
+        << QStringList { "", "" };
+    const QByteArray timed = GPX_HEAD
+        + "<trk><name>  朝の\n 散歩 </name><trkseg><trkpt lat=\"35\" lon=\"135\"/>"
+          "<trkpt lat=\"35.1\" lon=\"135\"><time>2024-05-01T09:00:05Z</time></trkpt>"
+          "<trkpt lat=\"35.2\" lon=\"135\"><time>2024-05-01T09:00:10Z</time></trkpt>"
+          "</trkseg></trk>\n<trk><name>帰り</name>"
+        + segmentGpx(36, 2)
+        + "<trkseg><trkpt lat=\"37\" lon=\"135\"><time>2024-05-01T18:30:00+09:00</time>"
+          "</trkpt></trkseg></trk></gpx>\n";
+    QTest::newRow("names and first times")
+        << timed << QStringList { u"朝の 散歩"_qs, u"帰り"_qs } << QList<qint64> { 3, 3 }
+        << QList<int> { 1, 2 } << QStringList { "2024-05-01T09:00:05Z", "2024-05-01T09:30:00Z" };
+}
+
+// What the file tells of each of its tracks, to choose one by: the same whichever is read.
+void TestGpxFile::tracksToChooseFrom()
+{
+    QFETCH(QByteArray, gpx);
+    QFETCH(QStringList, names);
+    QFETCH(QList<qint64>, points);
+    QFETCH(QList<int>, segments);
+    QFETCH(QStringList, firstTimes);
+    for (int wanted = 1; wanted <= names.size(); ++wanted) {
+        auto track = std::make_unique<TrackRecord>();
+        QString reason;
+        GpxFileDescription file;
+        QVERIFY2(readGpxBytes(gpx, *track, &reason, &file, wanted), qPrintable(reason));
+        QCOMPARE(file.trackFacts.size(), std::size_t(names.size()));
+        for (int i = 0; i < names.size(); ++i) {
+            const GpxFileDescription::TrackFacts &facts = file.trackFacts[std::size_t(i)];
+            QCOMPARE(facts.name, names[i]);
+            QCOMPARE(facts.points, points[i]);
+            QCOMPARE(file.trackSegments[std::size_t(i)], segments[i]);
+            QCOMPARE(facts.firstTime.isValid() ? facts.firstTime.toUTC().toString(Qt::ISODate)
+                                               : QString(),
+                firstTimes[i]);
+        }
+    }
 }
 
 void TestGpxFile::whatIsDropped_data()
@@ -990,10 +1096,8 @@ void TestGpxFile::formatByNameAndContent()
         *held = *before;
         QVERIFY2(readTrackFile(path, *held, &error, &opened), qPrintable(error));
         QCOMPARE(opened.format, TrackFormat::Gpx);
-        QCOMPARE(held->coordMode, qint16(0));
-        QCOMPARE(held->auxCode, qint16(0));
-        QCOMPARE(held->sampleInterval, track->sampleInterval);
-        QCOMPARE(held->pointCount, track->pointCount);
+        // The program's own GPX gives back the record it was written from.
+        QCOMPARE(trackDifference(*held, *track), QString());
         QCOMPARE(opened.notice, QString());
     }
     const QString asTrackFile = writeFileIn(dir.path(), QStringLiteral("saved-as.gpx"), trackBytes);
