@@ -5,8 +5,10 @@
 #include "folderlisting.h"
 #include "visibletext.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStyle>
 
 #include <cerrno>
@@ -39,6 +41,29 @@ int listingError(const QString &path)
 #endif
 }
 
+// The folder icons of every list. The style finds them in the icon theme, which it reads on the
+// first look-up: they are made once, when a list is first filled, and end with the application.
+class FolderIcons : public QObject
+{
+public:
+    FolderIcons(const QStyle *style, QObject *owner)
+        : QObject(owner)
+        , open(style->standardIcon(QStyle::SP_DirOpenIcon))
+        , closed(style->standardIcon(QStyle::SP_DirClosedIcon))
+    { }
+
+    const QIcon open;
+    const QIcon closed;
+};
+
+const FolderIcons &folderIcons(const QWidget *list)
+{
+    static QPointer<FolderIcons> icons;
+    if (!icons)
+        icons = new FolderIcons(list->style(), QCoreApplication::instance());
+    return *icons;
+}
+
 } // namespace
 
 DirList::DirList(QWidget *parent)
@@ -52,7 +77,7 @@ DirList::DirList(QWidget *parent)
     });
 }
 
-bool DirList::setDirectory(const QString &path)
+bool DirList::setDirectory(const QString &path, Listing listing)
 {
     const QString clean = absoluteFileName(QDir::fromNativeSeparators(path));
     m_lastError = listingError(clean);
@@ -61,6 +86,8 @@ bool DirList::setDirectory(const QString &path)
     const QString native = QDir::toNativeSeparators(clean);
     const bool changed = native != m_directory;
     m_directory = native;
+    if (listing == Listing::Later)
+        return true;
     fill(clean);
     if (changed)
         emit directoryChanged(m_directory);
@@ -85,8 +112,8 @@ void DirList::fill(const QString &cleanPath)
     }
 
     clear();
-    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon &open = folderIcons(this).open;
+    const QIcon &closed = folderIcons(this).closed;
     int depth = 0;
     for (const QString &p : ancestors) {
         const QString name

@@ -12,9 +12,12 @@ public:
 
     // Full native path of the current directory.
     QString directory() const { return m_directory; }
+    enum class Listing { Now, Later };
     // Returns false (and stays where it was) when the directory cannot be listed; lastError()
-    // then gives the platform's error number.
-    bool setDirectory(const QString &path);
+    // then gives the platform's error number. Later moves there without reading it: directory()
+    // says the new directory at once, the entries stay as they were until refresh(), and
+    // directoryChanged is not emitted.
+    bool setDirectory(const QString &path, Listing listing = Listing::Now);
     int lastError() const { return m_lastError; }
     // Lists the current directory again.
     void refresh();

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -55,7 +56,6 @@ FilePanel::FilePanel(Kind kind, QComboBox *drives, DirList *directories, QListWi
     , m_messageParent(messageParent)
 {
     m_files->setSelectionMode(QAbstractItemView::SingleSelection);
-    fillDrives();
 
     connect(m_drives, &QComboBox::currentIndexChanged, this, &FilePanel::changeDrive);
     connect(m_directories, &DirList::directoryChanged, this, &FilePanel::followDirectory);
@@ -70,7 +70,14 @@ FilePanel::FilePanel(Kind kind, QComboBox *drives, DirList *directories, QListWi
     connect(m_files, &QListWidget::itemSelectionChanged, this, copyName);
     connect(m_files, &QListWidget::itemClicked, this, copyName);
 
-    moveTo(QDir::currentPath());
+    m_directories->setDirectory(QDir::currentPath(), DirList::Listing::Later);
+    bool shown = false;
+    for (QWidget *widget : lists()) {
+        widget->installEventFilter(this);
+        shown = shown || widget->isVisible();
+    }
+    if (shown)
+        list();
 }
 
 QStringList FilePanel::driveList(const QStringList &mountPoints)
@@ -104,6 +111,9 @@ QString FilePanel::chosenFileName() const
 
 void FilePanel::refresh()
 {
+    // A panel not listed yet reads its directory as it is when it is listed.
+    if (!m_listed)
+        return;
     const QString kept = chosenFileName();
     m_directories->refresh();
     fillFiles(kept);
@@ -111,6 +121,8 @@ void FilePanel::refresh()
 
 bool FilePanel::moveTo(const QString &directory)
 {
+    // Listed first, so that the drive of the folder left remembers it, as on a panel shown.
+    list();
     if (!m_directories->setDirectory(directory))
         return false;
     followDirectory(m_directories->directory());
@@ -119,6 +131,7 @@ bool FilePanel::moveTo(const QString &directory)
 
 void FilePanel::chooseFile(const QString &name)
 {
+    list();
     const QList<QListWidgetItem *> found = m_files->findItems(name, Qt::MatchExactly);
     if (!found.isEmpty()) {
         m_files->setCurrentItem(found.first());
@@ -129,9 +142,46 @@ void FilePanel::chooseFile(const QString &name)
 
 void FilePanel::reset(const QString &directory)
 {
+    if (!m_listed) {
+        m_directories->setDirectory(directory, DirList::Listing::Later);
+        return;
+    }
     fillDrives();
     m_lastDirectoryOfDrive.clear();
     moveTo(directory);
+}
+
+void FilePanel::list()
+{
+    if (m_listed)
+        return;
+    startListing();
+    const QString directory = m_directories->directory();
+    if (directory.isEmpty())
+        return;
+    m_directories->refresh();
+    followDirectory(directory);
+}
+
+bool FilePanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show)
+        list();
+    return QObject::eventFilter(watched, event);
+}
+
+QList<QWidget *> FilePanel::lists() const
+{
+    return { m_drives, m_directories, m_files };
+}
+
+void FilePanel::startListing()
+{
+    m_listed = true;
+    for (QWidget *widget : lists())
+        widget->removeEventFilter(this);
+    fillDrives();
+    emit listed();
 }
 
 QString FilePanel::driveErrorMessage(Kind kind, int error)
@@ -214,6 +264,10 @@ void FilePanel::changeDrive(int index)
 
 void FilePanel::followDirectory(const QString &path)
 {
+    // Moved through the directory list itself before the panel was listed: the drives are read
+    // first, for the drive list to follow.
+    if (!m_listed)
+        startListing();
     const int drive = driveIndexOf(path);
     if (drive >= 0) {
         m_lastDirectoryOfDrive.insert(QDir::toNativeSeparators(drivePath(drive)), path);

@@ -17,6 +17,11 @@ class QWidget;
 // Drives are the drive letters on Windows and the mount points elsewhere, the root first; each
 // entry's item data (or, without it, its text) is the drive's root path. Every drive remembers
 // the directory the panel last showed on it, so coming back to a drive comes back to that folder.
+//
+// The lists are read when the panel is first needed, not when it is made: when one of its widgets
+// is first shown, or when the window asks for what only the lists know (a file to choose, a folder
+// to move to). Until then the panel knows only its directory, and a window whose panels are never
+// opened reads no folder and no drive for them.
 class FilePanel : public QObject
 {
     Q_OBJECT
@@ -39,6 +44,8 @@ public:
     void chooseFile(const QString &name);
     // As at the start, in directory: the drives listed anew, no folder remembered on any.
     void reset(const QString &directory);
+    // Reads the drives, the directory and its files, where they are not read yet.
+    void list();
 
     // The message a failed drive change shows, for the platform's error number.
     static QString driveErrorMessage(Kind kind, int error);
@@ -48,7 +55,16 @@ public:
     // then every other mount point once, in order.
     static QStringList driveList(const QStringList &mountPoints);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    // The panel has begun to read its lists.
+    void listed();
+
 private:
+    QList<QWidget *> lists() const;
+    void startListing();
     void fillDrives();
     void changeDrive(int index);
     void followDirectory(const QString &path);
@@ -63,4 +79,5 @@ private:
     QLineEdit *m_nameBox;
     QWidget *m_messageParent;
     QHash<QString, QString> m_lastDirectoryOfDrive;
+    bool m_listed = false;
 };

@@ -269,6 +269,10 @@ void Form1::createControls()
 
     m_savePanel = new FilePanel(FilePanel::Save, Drive1, Dir1, File1, Text1, this);
     m_openPanel = new FilePanel(FilePanel::Open, Drive2, Dir2, File2, Text3, this);
+    // The panels start in one folder and are read together, the first time either is needed:
+    // whatever looks at the other panel's lists from then on finds them filled.
+    connect(m_savePanel, &FilePanel::listed, m_openPanel, &FilePanel::list);
+    connect(m_openPanel, &FilePanel::listed, m_savePanel, &FilePanel::list);
     connectEnterKeys();
 }
 

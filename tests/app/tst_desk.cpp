@@ -218,6 +218,7 @@ private slots:
     void nameBoxReadyForTyping();
     void cutNamesShownWhole();
     void driveCutShownWhole();
+    void panelsReadWhenOpened();
 
 private:
     void reach(Form1 &window, const QString &step);
@@ -691,6 +692,29 @@ void TestDesk::driveCutShownWhole()
     }
     QVERIFY2(!seen.isEmpty(), "the drive list shows no whole characters and \"…\"");
     QVERIFY(rendered(&drives) != root);
+}
+
+// The panels read their folder when the user first opens one, not at the start: a track put
+// there after the window came up is listed in the open panel, and in the save panel read with it,
+// and opens.
+void TestDesk::panelsReadWhenOpened()
+{
+    ModalUser user;
+    Form1 window(QStringLiteral("/dev/null"));
+    reach(window, QStringLiteral("show"));
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("later.trk")), THREE_POINTS));
+    reach(window, QStringLiteral("start"));
+    QTest::mouseClick(window.findChild<QRadioButton *>("Option2"), Qt::LeftButton);
+    clickControl(window, QStringLiteral("Command3"));
+    for (const char *list : { "File1", "File2" }) {
+        const auto *files = window.findChild<QListWidget *>(list);
+        QVERIFY2(files->findItems(QStringLiteral("later.trk"), Qt::MatchExactly).size() == 1,
+            qPrintable(list + u" does not list later.trk"_qs));
+    }
+    clickListEntry(window, QStringLiteral("File2"), QStringLiteral("later.trk"));
+    clickControl(window, QStringLiteral("Command4"));
+    QCOMPARE(window.track().pointCount, 3);
+    QCOMPARE(user.messages(), QStringList());
 }
 
 QTEST_MAIN(TestDesk)

@@ -161,10 +161,13 @@ file_path() {
     command -v pdftotext >/dev/null || skip "pdftotext (poppler-utils) is not installed"
     # No printer at all: the program offers the page as a PDF file.
     export CUPS_SERVER="$work/no-cups.sock"
-    cp "$source_dir/examples/"*.trk "$work/"
+    # The panels list the folder as it is when first opened: the program's folder is one of its
+    # own, away from the screenshots this script takes.
+    mkdir -p "$work/home"
+    cp "$source_dir/examples/"*.trk "$work/home/"
     local sample
-    sample=$(cd "$work" && ls -1 *.trk | head -n1)
-    start_in "$work" "$qelvo"
+    sample=$(cd "$work/home" && ls -1 *.trk | head -n1)
+    start_in "$work/home" "$qelvo"
     wait_window Form1
     open_first_file_and_plot
     shot "$out_dir/plot-full.png"
@@ -178,10 +181,11 @@ file_path() {
 
 # --- the plot on a high-density screen ----------------------------------------------------------
 high_density() {
-    cp "$source_dir/examples/walk-degrees.trk" "$work/"
+    mkdir -p "$work/home"
+    cp "$source_dir/examples/walk-degrees.trk" "$work/home/"
     export QT_SCALE_FACTOR=2
     scale=2
-    start_in "$work" "$qelvo"
+    start_in "$work/home" "$qelvo"
     wait_window Form1
     eval "$(xdotool getwindowgeometry --shell "$window")"
     [ "$WIDTH" -eq 1734 ] && [ "$HEIGHT" -eq 1734 ] \
@@ -331,7 +335,7 @@ save_page_as_pdf() {
     press_in "ＱＥＬＶＯ" Return # はい
     wait_for 30 find_window "グラフをPDFファイルに保存" || fail "no file dialog for the PDF"
     press_in "グラフをPDFファイルに保存" Return # the suggested name, beside the track file
-    local pdf="$work/${1%.*}.pdf"
+    local pdf="$work/home/${1%.*}.pdf"
     wait_for 30 test -s "$pdf" || fail "no PDF file was written"
     cp "$pdf" "$out_dir/page.pdf"
     pdftotext -bbox "$pdf" "$work/page.html"

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -20,17 +21,18 @@
 
 namespace {
 
-// One panel's widgets, built the way the window builds them.
+// One panel's widgets, built the way the window builds them, and shown at once unless told.
 struct Panel
 {
-    explicit Panel(FilePanel::Kind kind)
+    explicit Panel(FilePanel::Kind kind, bool shown = true)
     {
         drives = new QComboBox(&host);
         directories = new DirList(&host);
         files = new QListWidget(&host);
         nameBox = new QLineEdit(kind == FilePanel::Save ? "Text1" : "Text3", &host);
         panel = new FilePanel(kind, drives, directories, files, nameBox, &host);
-        host.show();
+        if (shown)
+            host.show();
     }
     QStringList fileNames() const
     {
@@ -78,6 +80,8 @@ private slots:
     void init();
     void cleanup();
     void startsInTheCurrentDirectory();
+    void readWhenFirstNeeded_data();
+    void readWhenFirstNeeded();
     void listsFollowEachOther();
     void clickCopiesTheName();
     void saveTargetIsTheFolderAndTheName_data();
@@ -179,6 +183,61 @@ void TestFilePanel::startsInTheCurrentDirectory()
 #endif
     const QString drive = save.drives->currentText();
     QVERIFY2(b.startsWith(drive), qPrintable(drive));
+}
+
+void TestFilePanel::readWhenFirstNeeded_data()
+{
+    QTest::addColumn<QString>("asked"); // of the panel before it is shown; empty: nothing
+    QTest::addColumn<QString>("folder"); // below the tree, where the panel then is
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("read"); // whether what was asked reads the lists at once
+    const QStringList atStart { ".hidden", "late.dat", "one.dat", "two.dat" };
+    QTest::newRow("nothing") << ""
+                             << "a/b" << atStart << "" << false;
+    QTest::newRow("a file chosen") << "choose"
+                                   << "a/b" << atStart << "late.dat" << true;
+    QTest::newRow("moved") << "move"
+                           << "a/b/c" << QStringList { "deep.dat" } << "" << true;
+    QTest::newRow("reset") << "reset"
+                           << "a" << QStringList() << "" << false;
+}
+
+// A panel reads its folder when it is first shown or asked for what only its lists know, not
+// when it is made: a file written in between is listed. Whatever is asked before it is shown is
+// answered as by a panel shown.
+void TestFilePanel::readWhenFirstNeeded()
+{
+    QFETCH(QString, asked);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, files);
+    QFETCH(QString, chosen);
+    QFETCH(bool, read);
+    Panel open(FilePanel::Open, false);
+    QVERIFY(writeFile(path("a/b/late.dat"), "0 0 0 0"));
+    QVERIFY(QDir().mkpath(path("a/b/late")));
+    if (asked == "choose")
+        open.panel->chooseFile("late.dat");
+    else if (asked == "move")
+        QVERIFY(open.panel->moveTo(path(folder)));
+    else if (asked == "reset")
+        open.panel->reset(path(folder));
+    const QString directory = QDir::toNativeSeparators(path(folder));
+    QCOMPARE(open.panel->directory(), directory);
+    QCOMPARE(open.directories->directory(), directory);
+    QCOMPARE(open.panel->chosenFileName(), chosen);
+    if (read)
+        QCOMPARE(open.fileNames(), files);
+
+    open.host.show();
+    QCOMPARE(open.panel->directory(), directory);
+    QCOMPARE(open.fileNames(), files);
+    QCOMPARE(open.panel->chosenFileName(), chosen);
+    QCOMPARE(open.directories->currentItem()->text().trimmed(), QFileInfo(folder).fileName());
+    QCOMPARE(open.directoryEntries().contains(QStringLiteral("late")), folder == "a/b");
+    QCOMPARE(open.drives->itemText(0), QStringLiteral("/"));
+    QVERIFY2(
+        directory.startsWith(open.drives->currentText()), qPrintable(open.drives->currentText()));
 }
 
 void TestFilePanel::listsFollowEachOther()
