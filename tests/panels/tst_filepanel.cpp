@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -235,7 +236,15 @@ void TestFilePanel::readWhenFirstNeeded()
     QCOMPARE(open.panel->chosenFileName(), chosen);
     QCOMPARE(open.directories->currentItem()->text().trimmed(), QFileInfo(folder).fileName());
     QCOMPARE(open.directoryEntries().contains(QStringLiteral("late")), folder == "a/b");
+    // The drives are read too: the first is the root, or on Windows the first drive letter.
+#ifdef Q_OS_WIN
+    QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z]:\\\\$"))
+                 .match(open.drives->itemText(0))
+                 .hasMatch(),
+        qPrintable(open.drives->itemText(0)));
+#else
     QCOMPARE(open.drives->itemText(0), QStringLiteral("/"));
+#endif
     QVERIFY2(
         directory.startsWith(open.drives->currentText()), qPrintable(open.drives->currentText()));
 }
