@@ -62,36 +62,24 @@ companion_second_port() {
     cmp "$work/sent.trk" "$work/home/second.trk" || fail "the track from COM2 differs from the one sent"
 }
 
-# A stall in the middle of a transfer ends it as on Linux: the same status and the same words, the
-# port's name aside. Wine reports no hang-up of the pseudo-terminal behind a COM port (on Windows a
-# USB adapter pulled out fails the read, which the transfer takes as a hang-up): there the line
-# falls silent, and the transfer ends as stalled, with nothing written, as on Linux.
+# A stall and a hang-up in the middle of a transfer end it as on Linux: the same status and the
+# same words, the port's name aside, and nothing written. Wine tells the pseudo-terminal's hang-up
+# behind a COM port as Windows tells a USB adapter pulled out: the driver's questions fail, which
+# the serial line takes as a hang-up.
 companion_ends() {
     local end
     for end in stall-after hangup-after; do
         start_logger --generate 30 --mode 1 --lockstep "--$end" 40
         map_ports "COM1=$device"
         companion receive --port COM1 -o "$end.trk"
-        local windows_words
-        windows_words=$(end_words "$work/err" COM1)
         start_logger --generate 30 --mode 1 --lockstep "--$end" 40
         linux_companion receive --port "$device" -o "linux-$end.trk"
-        step "$end: status $status, $(tail -n1 "$work/err")"
+        step "$end: status $status, $(tail -n2 "$work/err" | head -n1)"
         [ "$status" -eq "$linux_status" ] ||
             fail "$end: the Windows companion ended with $status, the Linux one with $linux_status"
         [ "$status" -ne 0 ] || fail "$end: the transfer was taken as complete"
-        if [ "$end" = hangup-after ]; then
-            local stalled
-            stalled=$(end_words "$work/stalled-err" COM1 | head -n1)
-            [ "$(head -n1 <<<"$windows_words")" = "$stalled" ] ||
-                fail "a hang-up under Wine did not end as a stall: $windows_words"
-            windows_words=$(tail -n1 <<<"$windows_words")
-            sed -i '$!d' "$work/linux-err"
-        else
-            cp "$work/err" "$work/stalled-err"
-        fi
-        [ "$windows_words" = "$(end_words "$work/linux-err" "$device")" ] ||
-            fail "$end: the Windows companion says \"$windows_words\", the Linux one \"$(end_words "$work/linux-err" "$device")\""
+        [ "$(end_words "$work/err" COM1)" = "$(end_words "$work/linux-err" "$device")" ] ||
+            fail "$end: the Windows companion says \"$(end_words "$work/err" COM1)\", the Linux one \"$(end_words "$work/linux-err" "$device")\""
         [ ! -e "$work/home/$end.trk" ] || fail "$end: a broken transfer was saved"
     done
 }
