@@ -84,8 +84,7 @@ void writeCommandLineText(CommandLineStream stream, const QString &text)
     if (!usable(handle))
         handle = parentConsole();
     if (!usable(handle)) {
-        ::MessageBoxW(nullptr, reinterpret_cast<const wchar_t *>(text.utf16()), L"ＱＥＬＶＯ",
-            MB_OK | MB_SETFOREGROUND);
+        showInMessageBox(text);
         return;
     }
     DWORD mode = 0;

@@ -405,31 +405,96 @@ window_port_choice() {
     step "received from COM2, chosen in the box of ports, and saved as sent"
 }
 
-# Started with no console and no standard streams, as from the Start menu, qelvo.exe --version
-# answers in the program's message box, titled ＱＥＬＶＯ, and ends with status 0 once it is
-# closed.
-window_version_box() {
+# Started with no console and no standard streams, as from the Start menu, qelvo.exe answers its
+# version, a wrong option and an argument too many in the program's message box, titled ＱＥＬＶＯ,
+# and ends with the status the Linux program ends with once the box is closed by Return. The box
+# says what the Linux program writes, in the design's face: each line of its text is drawn as wide
+# and with as much ink as the same line set in IPAPGothic at the window's 9 pt (12 pixels), within
+# what the two font engines' rounding leaves (a face without Japanese shows its characters as
+# empty boxes of other widths).
+window_message_boxes() {
     need_x_display
-    need_tools xdotool import
-    coproc BOXED { cd "$deploy" && "$run" "$windows_build/tests/wine/detached.exe" qelvo.exe --version; }
-    local boxed=$BOXED_PID
-    pids+=("$boxed")
-    wait_for 20 xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' || fail "no message box came"
-    sleep 1
-    shot "$out_dir/version-box.png"
-    kill -0 "$boxed" 2>/dev/null || fail "the program ended without waiting for its message box"
-    local box
-    box=$(xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' | head -n1)
-    xdotool windowfocus --sync "$box" 2>/dev/null || true
-    xdotool key --window "$box" Return
-    wait_for 10 sh -c "! kill -0 $boxed" || fail "Return did not close the message box"
-    local status=0
-    wait "$boxed" || status=$?
-    [ "$status" -eq 0 ] || fail "qelvo.exe --version ended with $status"
+    need_tools xdotool import convert
+    local font=/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf
+    [ -f "$font" ] || fail "the design's font $font is missing"
+    local given n=0
+    for given in "--version" "--nope" "a b"; do
+        n=$((n + 1))
+        local expected_status=0
+        "$linux_qelvo" $given >"$work/said-$n" 2>&1 || expected_status=$?
+        # shellcheck disable=SC2086 # the arguments are words
+        coproc BOXED { cd "$deploy" && exec env -u QT_QPA_PLATFORM "$run" "$windows_build/tests/wine/detached.exe" qelvo.exe $given; }
+        local boxed=$BOXED_PID
+        pids+=("$boxed")
+        wait_for 20 xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' || fail "$given: no message box came"
+        sleep 1
+        shot "$out_dir/box-$n.png"
+        kill -0 "$boxed" 2>/dev/null || fail "$given: the program ended without waiting for its message box"
+        box_lines "$out_dir/box-$n.png" >"$work/box-lines-$n" || fail "$given: no message box on the screen"
+        local line k=0 drawn set
+        while IFS= read -r line; do
+            k=$((k + 1))
+            drawn=$(sed -n "${k}p" "$work/box-lines-$n")
+            [ -n "$drawn" ] || fail "$given: the box shows $(wc -l <"$work/box-lines-$n") lines, the text has more: $(cat "$work/said-$n")"
+            convert -background white -fill black -font "$font" -pointsize 12 -density 72 \
+                label:"$line" "$work/set.png"
+            set=$(text_lines "$work/set.png")
+            step "$given, line $k \"$line\": drawn ${drawn#* } (top, height, width, ink), set in IPAPGothic ${set#* }"
+            same_ink "$drawn" "$set" || fail "$given: line $k is not drawn in the design's face"
+        done <"$work/said-$n"
+        [ "$(wc -l <"$work/box-lines-$n")" -eq "$k" ] || fail "$given: the box shows other lines than the text"
+        local box
+        box=$(xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' | head -n1)
+        xdotool windowfocus --sync "$box" 2>/dev/null || true
+        xdotool key --window "$box" Return
+        wait_for 10 sh -c "! kill -0 $boxed" || fail "$given: Return did not close the message box"
+        local status=0
+        wait "$boxed" || status=$?
+        [ "$status" -eq "$expected_status" ] ||
+            fail "$given: qelvo.exe ended with $status, the Linux program with $expected_status"
+    done
+}
+
+# The lines of text on a message box, the one window on the bare screen: "TOP HEIGHT WIDTH INK" of
+# each (text_lines) in the box's white text area above the bar of its button.
+box_lines() {
+    local area=$work/text-area.png rows
+    convert "$1" -trim +repage "$work/trimmed.png" 2>/dev/null || return 1
+    rows=$(convert "$work/trimmed.png" -crop 1x+2+0 +repage -depth 8 txt:- |
+        awk 'NR > 1 { if ($3 != "#FFFFFF") exit; n++ } END { print n + 0 }')
+    [ "$rows" -gt 0 ] || return 1
+    convert "$work/trimmed.png" -crop "x$rows+0+0" +repage "$area"
+    text_lines "$area"
+}
+
+# The lines of dark text on a light picture: "TOP HEIGHT WIDTH INK" of each, the rows from the
+# picture's top, the width from the line's first ink to its last and the ink as the count of its
+# dark pixels.
+text_lines() {
+    local picture=$1 top height
+    convert "$picture" -colorspace gray -threshold 60% -negate -scale 1x! -depth 8 txt:- |
+        awk -F'[,:() ]+' 'NR > 1 { print $2, ($3 > 0) }' |
+        awk '$2 && !in_line { in_line = 1; top = $1 } !$2 && in_line { in_line = 0; print top, $1 - top }
+             END { if (in_line) print top, NR - 1 - top }' |
+        while read -r top height; do
+            echo "$top $height $(convert "$picture" -crop "x$height+0+$top" +repage -colorspace gray \
+                -threshold 60% -negate -trim -format %w info:) $(convert "$picture" \
+                -crop "x$height+0+$top" +repage -colorspace gray -threshold 60% \
+                -format '%[fx:int(w*h*(1-mean)+0.5)]' info:)"
+        done
+}
+
+# Whether two lines "TOP HEIGHT WIDTH INK" are set alike: heights within 2 pixels, widths within 2
+# pixels and 2 %, ink within 12 %.
+same_ink() {
+    local a=($1) b=($2)
+    awk -v h1="${a[1]}" -v h2="${b[1]}" -v w1="${a[2]}" -v w2="${b[2]}" -v i1="${a[3]}" -v i2="${b[3]}" '
+        function abs(x) { return x < 0 ? -x : x }
+        BEGIN { exit !(abs(h1 - h2) <= 2 && abs(w1 - w2) <= 2 + 0.02 * w2 && abs(i1 - i2) <= 0.12 * i2) }'
 }
 
 case "$case_name" in
-window-version-box) window_version_box ;;
+window-message-boxes) window_message_boxes ;;
 window-port-choice) window_port_choice ;;
 window-receive) window_receive ;;
 window-print)
