@@ -378,6 +378,81 @@ window_receive() {
     expect_exit "$program_pid"
 }
 
+# The path to a plot by keys alone, bare and framed by openbox, as tests/e2e/keys.sh takes it on
+# Linux: Return on 開始, which has the keyboard once the window has it; the second process chosen
+# by Space and Return on 決定; in the open panel the folder below entered by End and Return
+# in Dir2 and its file chosen by Space and opened by Return in File2; Return on グラフ処理 draws
+# the plot, and Return in the width field draws it again at the width typed.
+window_keys() {
+    local manager=${1:-}
+    need_x_display
+    need_tools xdotool xwininfo import convert compare
+    [ -z "$manager" ] || start_openbox || fail "openbox did not take the screen"
+    mkdir -p "$work/keys/sub"
+    cp "$source_dir/examples/walk-degrees.trk" "$work/keys/sub/"
+    start_in "$work/keys" "$qelvo"
+    wine_window
+    expect_seen $START "開始"
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    wait_for 30 has_focus "$window" || fail "the window did not get the keyboard"
+    key Return
+    expect_seen $FRAME2 "the process choice after Return on 開始"
+    expect_gone $START "開始 after Return on it"
+    # Shift+Tab from 決定 goes back to the second choice, which Space chooses; Tab goes on to 決定.
+    key shift+Tab space Tab Return
+    expect_seen $FRAME3 "the open panel after choosing the file by keys"
+    step "the open panel by keys"
+    wait_for 20 no_name_in_file2 || fail "File2 lists a file before the folder below is entered"
+    # The keyboard is in File2; Dir2 comes next. Its last row is the one folder below.
+    key Tab End Return
+    wait_for 20 name_in_file2 || fail "File2 lists no file after End and Return in Dir2"
+    # Back in File2 its first file is the current row, drawn with the focus but not chosen (as
+    # a list that gets the keyboard shows it on Linux too): Space chooses it, Return opens it.
+    key shift+Tab space Return
+    expect_seen $GRAPH_DISP "グラフ処理 after Return on the file"
+    expect_gone $FRAME3 "the open panel after Return on the file"
+    step "the file opened by keys"
+    key Return
+    local surface="693x693+$((win_x + 43))+$((win_y + 43))"
+    shot_until "$work/whole.png" 20 plot_drawn "$work/whole.png" || fail "no plot after Return on グラフ処理"
+    check_plot "$work/whole.png"
+    cp "$work/whole.png" "$out_dir/plot.png"
+    convert "$work/whole.png" -crop "$surface" +repage "$work/before.png"
+    # From the box that has the keyboard on the plot screen back to the width field: グラフ印刷,
+    # 取消 and 決定 of the settings come before it.
+    key shift+Tab shift+Tab shift+Tab shift+Tab ctrl+a
+    xdotool type --delay 30 "50"
+    key Return
+    changed=""
+    shot_until "$work/after-full.png" 20 plot_changed "$surface" || true
+    step "pixels of the plot changed by Return in the width field: $changed"
+    [ "${changed%% *}" -gt 100 ] 2>/dev/null || fail "Return in the width field did not redraw the plot"
+    # What was typed went into the width field, where .0072° stood.
+    local field="$(px 1095)x$(px 270)+$((win_x + $(px $((1080 + 840)))))+$((win_y + $(px $((11160 + 720)))))"
+    convert "$work/whole.png" -crop "$field" +repage "$work/width-before.png"
+    convert "$work/after-full.png" -crop "$field" +repage "$work/width-after.png"
+    local typed
+    typed=$(compare -metric AE "$work/width-before.png" "$work/width-after.png" null: 2>&1 || true)
+    step "pixels of the width field changed by the keys: $typed"
+    [ "${typed%% *}" -gt 20 ] 2>/dev/null || fail "the keys typed did not go into the width field"
+    kill "$program_pid"
+    wait "$program_pid" 2>/dev/null || true
+}
+
+# The first row of File2 (inside its frame, away from its border): a name there is ink on the
+# list's white.
+FILE2_ROW="$((5400 + 1800 + 60)) $((3720 + 720 + 15)) 1665 225"
+name_in_file2() { seen $FILE2_ROW FFFFFF; }
+no_name_in_file2() { ! name_in_file2; }
+
+# Whether the plot on after-full.png differs from before.png by more than 100 pixels (in
+# $changed).
+plot_changed() {
+    convert "$work/after-full.png" -crop "$1" +repage "$work/after.png"
+    changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
+    [ "${changed%% *}" -gt 100 ] 2>/dev/null
+}
+
 # Where the prefix's COM1 leads nowhere, the receive button says so and offers the ports there are
 # (Wine still lists a COM1 whose mapping was taken away, and names /dev/ttyS0 COM3): the logger's
 # COM2 is chosen with the mouse, and 受信 receives from it.
@@ -495,6 +570,8 @@ same_ink() {
 
 case "$case_name" in
 window-message-boxes) window_message_boxes ;;
+window-keys) window_keys ;;
+window-keys-openbox) window_keys openbox ;;
 window-port-choice) window_port_choice ;;
 window-receive) window_receive ;;
 window-print)
