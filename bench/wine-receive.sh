@@ -8,6 +8,8 @@
 #                 50 ms tick (ClearCommError for what waits, ReadFile that returns at once)
 #   companion     qelvo-track.exe receive, as built (the serial line's own Win32 half)
 #   window        qelvo.exe, driven by mouse to its receive button, its receive dialog up
+#   waiting       qelvo.exe with its receive dialog up as long as the others' transfer takes,
+#                 the logger silent: the window's cost while it waits on the tick for nothing
 #   companion-qt  the same companion built with QELVO_QT_SERIAL_PORT=ON (the Qt serial port
 #   window-qt     module's path), and the window so built; built here into
 #                 build-windows/qt-serial-port the first time
@@ -19,12 +21,12 @@
 # QELVO_WINDOWS_BUILD_DIR name others). The window's paths need an X display: without one the
 # script runs itself under tests/e2e/with-xvfb.sh.
 #
-# The cost is CPU time from the logger's first write to its last, as Linux counts it for the
-# process that Wine runs the Windows program in (every thread, utime and stime, read in
-# nanoseconds through the process's CPU clock every 20 ms), and for the prefix's Wine server,
-# which does part of the work of Windows' kernel for that process (waits, asynchronous reads):
-# each printed apart, as a share of a core and as a ratio to the anchor's in the same round, and
-# then as medians over the rounds. Under Wine, Windows' serial driver is Wine's emulation over a
+# The cost is CPU time from the logger's first write to its last (for waiting, over as long a span
+# from when the logger saw COM1 opened), as Linux counts it for the process that Wine runs the
+# Windows program in (every thread, utime and stime, read in nanoseconds through the process's CPU
+# clock every 20 ms), and for the prefix's Wine server, which does part of the work of Windows'
+# kernel for that process (waits, asynchronous reads): each printed apart, as a share of a core and
+# as a ratio to the anchor's in the same round, and then as medians over the rounds. Under Wine, Windows' serial driver is Wine's emulation over a
 # pseudo-terminal: the figures compare the receivers with each other on this machine, not with
 # what a Windows PC would spend on a real port.
 set -euo pipefail
@@ -36,7 +38,7 @@ qt_build=$windows_build/qt-serial-port
 
 points=1000
 rounds=5
-paths=tick,companion,window,companion-qt,window-qt
+paths=tick,companion,window,waiting,companion-qt,window-qt
 arguments=("$@")
 while [ $# -gt 0 ]; do
     case $1 in
@@ -44,14 +46,14 @@ while [ $# -gt 0 ]; do
     --rounds) rounds=$2; shift 2 ;;
     --paths) paths=$2; shift 2 ;;
     *)
-        echo "usage: bench/wine-receive.sh [--points N] [--rounds N] [--paths tick,companion,window,companion-qt,window-qt]" >&2
+        echo "usage: bench/wine-receive.sh [--points N] [--rounds N] [--paths tick,companion,window,waiting,companion-qt,window-qt]" >&2
         exit 2
         ;;
     esac
 done
 IFS=, read -r -a chosen <<<"$paths"
 case ",$paths," in
-*,window,* | *,window-qt,*)
+*,window,* | *,waiting,* | *,window-qt,*)
     if [ -z "${DISPLAY:-}" ]; then
         exec "$here/tests/e2e/with-xvfb.sh" "$0" "${arguments[@]}"
     fi
@@ -156,11 +158,12 @@ wait_sender() {
     wait "$logger_pid" 2>/dev/null || true
 }
 
-# Sets cost to "SPAN PROCESS SERVER" (seconds) from the samples over the logger's span of writes,
-# or fails with what went wrong.
+# Sets cost to "SPAN PROCESS SERVER" (seconds) from the samples over the logger's span of writes
+# (or from $1 to $2 on its clock), or fails with what went wrong.
 take_cost() {
-    local first last
-    read -r first last <<<"$(sed -n 's/.*書き込み \([0-9.]*\) s、[^0-9]*\([0-9.]*\) s）.*/\1 \2/p' "$work/logger.err")"
+    local first=${1:-} last=${2:-}
+    [ -n "$first" ] ||
+        read -r first last <<<"$(sed -n 's/.*書き込み \([0-9.]*\) s、[^0-9]*\([0-9.]*\) s）.*/\1 \2/p' "$work/logger.err")"
     [ -n "$last" ] || fail "the fake logger reported no times: $(cat "$work/logger.err")"
     cost=$(awk -v first="$first" -v last="$last" '
         $1 >= first && !started { started = 1; t0 = $1; p0 = $2; s0 = $3 }
@@ -227,15 +230,59 @@ receive_window() {
     take_cost
 }
 
+# The window with its receive dialog up for as long as a transfer of the others takes, the logger
+# silent: what the window costs under Wine while it waits on the tick, with nothing to read or to
+# show. The span begins once the logger has seen the port opened.
+receive_waiting() {
+    start_in "$work/home" "$window_own"
+    wine_window
+    to_receive_button
+    coproc LOGGER { exec "$fakelogger" --generate "$points" --stall-after 0 2>"$work/logger.err"; }
+    logger_pid=$LOGGER_PID
+    pids+=("$logger_pid")
+    read -r device <&"${LOGGER[0]}" || fail "the fake logger named no device"
+    ln -sfn "$device" "$work/com1"
+    start_sampler "$program_pid"
+    click_twips $RECEIVE_BUTTON
+    wait_for 30 grep -q "0 組を送って止まりました" "$work/logger.err" ||
+        fail "the window did not open COM1: $(cat "$work/logger.err")"
+    wait_for 30 xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' || fail "no receive dialog came"
+    local from span
+    from=$(python3 -c 'import time; print("%.6f" % time.clock_gettime(time.CLOCK_MONOTONIC))')
+    span=$(awk -v b="$bytes" 'BEGIN { printf "%.3f", b / 1920 }')
+    sleep "$(awk -v s="$span" 'BEGIN { print s + 0.2 }')"
+    stop_sampler
+    intact=yes
+    xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' >/dev/null 2>&1 ||
+        intact="no: the receive dialog went while the logger was silent"
+    kill -0 "$logger_pid" 2>/dev/null || intact="no: the window let go of COM1 while it waited"
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+    wait_sender
+    take_cost "$from" "$(awk -v f="$from" -v s="$span" 'BEGIN { printf "%.6f", f + s }')"
+}
+
 receive() {
     case $1 in
+    waiting) receive_waiting ;;
     tick) receive_tick ;;
     companion) receive_companion "$deploy" ;;
     companion-qt) receive_companion "$work/deploy-qt" ;;
     window) receive_window "$window_own" ;;
     window-qt) receive_window "$window_qt" ;;
-    *) fail "no path $1 (the paths: tick, companion, window, companion-qt, window-qt)" ;;
+    *) fail "no path $1 (the paths: tick, companion, window, waiting, companion-qt, window-qt)" ;;
     esac
+}
+
+# What a round's receive came to, in words.
+intact_words() {
+    if [ "$intact" != yes ]; then
+        echo "$intact"
+    elif [ "$1" = waiting ]; then
+        echo "waited with the receive dialog up, COM1 open, nothing sent"
+    else
+        echo "completed, every byte as sent"
+    fi
 }
 
 step "Wine $("$wineserver" --version 2>&1 | head -n1); $points points at 19200 bit/s, no pause, $rounds rounds"
@@ -244,9 +291,10 @@ for ((round = 1; round <= rounds; round++)); do
     for path in "${chosen[@]}"; do
         receive "$path"
         read -r span process server <<<"$cost"
-        printf 'round %d, %-12s %s; CPU over the %.2f s of writes: process %.4f s = %.3f %%, ' \
-            "$round" "$path:" "$([ "$intact" = yes ] && echo "completed, every byte as sent" || echo "$intact")" \
-            "$span" "$process" "$(awk -v c="$process" -v s="$span" 'BEGIN { print 100 * c / s }')"
+        printf 'round %d, %-12s %s; CPU over the %.2f s %s: process %.4f s = %.3f %%, ' \
+            "$round" "$path:" "$(intact_words "$path")" \
+            "$span" "$([ "$path" = waiting ] && echo "of waiting" || echo "of writes")" \
+            "$process" "$(awk -v c="$process" -v s="$span" 'BEGIN { print 100 * c / s }')"
         printf 'Wine server %.4f s = %.3f %%\n' "$server" "$(awk -v c="$server" -v s="$span" 'BEGIN { print 100 * c / s }')"
         echo "$round $path $([ "$intact" = yes ] && echo 1 || echo 0) $span $process $server" >>"$work/costs"
     done
