@@ -2,8 +2,10 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -55,9 +57,15 @@ void ReceiveBar::showCount(int received, int expected)
     const int from = fillRight(m_received, m_expected);
     const int to = fillRight(received, expected);
     m_received = received;
-    if (from != to)
-        update(QRect(QPoint(std::min(from, to), 1), QPoint(std::max(from, to) - 1, height() - 2)));
-    update(m_figureRect);
+    // Painted at once, in one paint with the fill's new part: an update would take the event
+    // loop another turn to paint it, and each paint its own exchange with the display server.
+    if (from == to) {
+        repaint(m_figureRect);
+        return;
+    }
+    QRegion changed(m_figureRect);
+    changed += QRect(QPoint(std::min(from, to), 1), QPoint(std::max(from, to) - 1, height() - 2));
+    repaint(changed);
 }
 
 // The x just past the fill, inside the one-pixel frame.
@@ -81,6 +89,7 @@ void ReceiveBar::layOutCount()
     m_tail.setText(QStringLiteral(" / %1").arg(m_expected));
     m_head.prepare(QTransform(), font());
     m_tail.prepare(QTransform(), font());
+    shapeDigits();
     int figureWidth = 0;
     for (QChar digit = QLatin1Char('0'); digit <= QLatin1Char('9');
          digit = QChar(digit.unicode() + 1))
@@ -90,6 +99,52 @@ void ReceiveBar::layOutCount()
     const int tail = int(std::ceil(m_tail.size().width()));
     const int left = (width() - head - figureWidth - tail) / 2;
     m_figureRect = QRect(left + head, 0, figureWidth, height());
+    // Any one digit: the line's height, and so its top, is the font's whatever the figure.
+    const QRectF line = QFontMetricsF(font(), this)
+                            .boundingRect(QRectF(m_figureRect), Qt::AlignRight | Qt::AlignVCenter,
+                                QStringLiteral("0"));
+    m_figureTopRight = QPointF(m_figureRect.x() + m_figureRect.width(), line.top());
+}
+
+// Each digit alone, as the text layout shapes it in the bar's font on this widget.
+void ReceiveBar::shapeDigits()
+{
+    for (int digit = 0; digit < 10; ++digit) {
+        QTextLayout layout(QString(QChar(u'0' + digit)), font(), this);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        m_digits[digit] = runs.size() == 1 ? runs.front() : QGlyphRun();
+        m_advances[digit] = line.horizontalAdvance();
+    }
+}
+
+// The received figure right-aligned, from the digits shaped once, and cut at its place as
+// drawText cuts a text at its rectangle: a digit's ink may stand out of its advance.
+void ReceiveBar::paintFigure(QPainter &painter) const
+{
+    char figure[16];
+    const char *const end = std::to_chars(figure, figure + sizeof figure, m_received).ptr;
+    qreal width = 0;
+    for (const char *c = figure; c != end; ++c) {
+        const int digit = *c - '0';
+        if (digit < 0 || digit > 9 || m_digits[digit].isEmpty()) {
+            // A sign, or a digit the font shapes with others: laid out as a text after all.
+            painter.drawText(
+                m_figureRect, Qt::AlignRight | Qt::AlignVCenter, QString::number(m_received));
+            return;
+        }
+        width += m_advances[digit];
+    }
+    painter.save();
+    painter.setClipRect(m_figureRect, Qt::IntersectClip);
+    QPointF at(m_figureTopRight.x() - width, m_figureTopRight.y());
+    for (const char *c = figure; c != end; ++c) {
+        painter.drawGlyphRun(at, m_digits[*c - '0']);
+        at.rx() += m_advances[*c - '0'];
+    }
+    painter.restore();
 }
 
 void ReceiveBar::resizeEvent(QResizeEvent *event)
@@ -98,28 +153,41 @@ void ReceiveBar::resizeEvent(QResizeEvent *event)
     layOutCount();
 }
 
+// Only the parts the region touches are painted: a new count's region is the received figure and
+// a narrow strip of the fill, away from the texts that stay and from most of the frame.
 void ReceiveBar::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    const QRegion &region = event->region();
+    const QRect area = region.boundingRect();
     const QRect whole = rect();
     const QRect inside = whole.adjusted(1, 1, -1, -1);
     const int right = fillRight(m_received, m_expected);
-    painter.fillRect(whole, palette().color(QPalette::Base));
+    painter.fillRect(area & whole, palette().color(QPalette::Base));
     painter.fillRect(
-        QRect(inside.topLeft(), QPoint(right - 1, inside.bottom())), fillColour(palette()));
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(whole.adjusted(0, 0, -1, -1));
+        area & QRect(inside.topLeft(), QPoint(right - 1, inside.bottom())), fillColour(palette()));
+    // The frame's four lines, as drawRect with a one-pixel pen draws them.
+    const QColor frame = palette().color(QPalette::Mid);
+    for (const QRect &line : { QRect(0, 0, width(), 1), QRect(0, height() - 1, width(), 1),
+             QRect(0, 0, 1, height()), QRect(width() - 1, 0, 1, height()) }) {
+        if (region.intersects(line))
+            painter.fillRect(line, frame);
+    }
     if (m_expected < 0)
         return;
     painter.setPen(palette().color(QPalette::Text));
     const int top = (height() - int(std::ceil(m_head.size().height()))) / 2;
-    const QRect area = event->rect();
-    if (area.left() < m_figureRect.left())
-        painter.drawStaticText(
-            m_figureRect.left() - int(std::ceil(m_head.size().width())), top, m_head);
-    if (area.intersects(m_figureRect))
-        painter.drawText(
-            m_figureRect, Qt::AlignRight | Qt::AlignVCenter, QString::number(m_received));
-    if (area.right() > m_figureRect.right())
-        painter.drawStaticText(m_figureRect.right() + 1, top, m_tail);
+    const int headLeft = m_figureRect.left() - int(std::ceil(m_head.size().width()));
+    const int tailLeft = m_figureRect.right() + 1;
+    // A glyph's ink may stand a little outside its text's box, a bar's height at most; on the
+    // figure's side the texts end and begin with a space.
+    const int margin = height();
+    if (region.intersects(
+            QRect(QPoint(headLeft - margin, 0), QPoint(m_figureRect.left() - 1, height()))))
+        painter.drawStaticText(headLeft, top, m_head);
+    if (region.intersects(m_figureRect))
+        paintFigure(painter);
+    if (region.intersects(
+            QRect(tailLeft, 0, int(std::ceil(m_tail.size().width())) + margin, height())))
+        painter.drawStaticText(tailLeft, top, m_tail);
 }

@@ -1,16 +1,20 @@
 // Receives tracks from the fake logger with no pause between groups and prints whether every byte
 // arrived, how soon after the last byte the receiver was done, and what receiving costs: a bare
-// tick reader (the least a receiver on the same tick can cost, the anchor), the transfer alone,
-// the real window with its progress dialog, and the companion's receive; each of them in every
-// round of the same run, and their costs as ratios to the anchor's. Then whether transfers stay
-// intact while busy processes share the receiver's CPU.
+// tick reader (the least a receiver on the same tick can cost, the anchor of the transfer and the
+// companion), a bare Qt window that reads nothing and shows a count four times a second (the
+// anchor of the window), the transfer alone, the real window with its progress dialog, and the
+// companion's receive; each of them in every round of the same run, and their costs as ratios to
+// their anchor's in the same round. Then whether transfers stay intact while busy processes share
+// the receiver's CPU.
 
+#include "benchfigures.h"
 #include "companionendmessage.h"
 #include "fakeloggerwire.h"
 #include "form1.h"
 #include "japaneseapplication.h"
 #include "pacing.h"
 #include "programrun.h"
+#include "receivebar.h"
 #include "trackcompare.h"
 #include "trackformat.h"
 #include "tracktransfer.h"
@@ -20,9 +24,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
 #include <QList>
+#include <QMessageBox>
 #include <QProcess>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -30,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cerrno>
@@ -231,6 +238,56 @@ Run receiveWithTransfer(int points)
     return run;
 }
 
+// The anchor of the window's receive: as little as a Qt window showing a count can cost. A bare
+// window that reads nothing and, on a 50 ms timer, shows a new count in a QLabel at every fifth
+// tick (four times a second), for as long as the logger takes to send as many points.
+Run showCountsInLabel(int points)
+{
+    Run run;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *label = new QLabel(&window);
+    layout->addWidget(label);
+    const auto countText = [points](int count) {
+        return QStringLiteral("受信した点: %1 / %2").arg(count).arg(points);
+    };
+    label->setText(countText(0));
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        run.problem = QStringLiteral("the window was not shown");
+    const double sending = double(wireBytes(points).size()) * 10 / 19200
+        + std::chrono::duration<double>(TrackTransfer::TRAILING_WAIT).count();
+    QEventLoop loop;
+    QTimer ticks;
+    ticks.setInterval(TrackTransfer::TICK);
+    int tick = 0;
+    double firstShown = 0;
+    double lastShown = 0;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (++tick % 5 != 0)
+            return;
+        const double at = double(tick) * std::chrono::duration<double>(TrackTransfer::TICK).count();
+        label->setText(countText(std::min(points, int(points * at / sending))));
+        const double now = nowSeconds();
+        if (run.shownCounts++ == 0)
+            firstShown = now;
+        else
+            run.longestGap = std::max(run.longestGap, now - lastShown);
+        lastShown = now;
+    });
+    QTimer::singleShot(std::chrono::milliseconds(qint64(sending * 1000)), &loop, &QEventLoop::quit);
+    const double cpuStart = cpuSeconds();
+    const double wallStart = nowSeconds();
+    ticks.start();
+    loop.exec();
+    run.doneAt = nowSeconds();
+    run.wallSeconds = run.doneAt - wallStart;
+    run.cpuSeconds = cpuSeconds() - cpuStart;
+    run.showingSpan = lastShown - firstShown;
+    run.intact = run.problem.isEmpty();
+    return run;
+}
+
 // The real window, as a user drives it: the receive button runs the transfer inside its modal
 // progress dialog and returns once it has ended.
 // Which counts the receive dialog's bar painted, and when: its showings of the progress.
@@ -240,9 +297,12 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
-            const QString text = static_cast<QProgressBar *>(watched)->text();
-            if (!text.isEmpty() && text != m_last) {
-                m_last = text;
+            // The count as figures, not as its text: the watch costs next to nothing of what is
+            // measured.
+            const auto *bar = static_cast<ReceiveBar *>(watched);
+            const std::pair count { bar->received(), bar->expected() };
+            if (count.second >= 0 && count != m_last) {
+                m_last = count;
                 const double now = nowSeconds();
                 if (m_shown > 0)
                     m_longestGap = std::max(m_longestGap, now - m_lastAt);
@@ -258,7 +318,7 @@ public:
     void watchBarOf(QWidget *dialog)
     {
         if (auto *bar
-            = dialog ? dialog->findChild<QProgressBar *>(QStringLiteral("receiveBar")) : nullptr)
+            = dialog ? dialog->findChild<ReceiveBar *>(QStringLiteral("receiveBar")) : nullptr)
             bar->installEventFilter(this);
     }
 
@@ -267,7 +327,7 @@ public:
     double longestGap() const { return m_longestGap; }
 
 private:
-    QString m_last;
+    std::pair<int, int> m_last { 0, -1 };
     int m_shown = 0;
     double m_firstAt = 0;
     double m_lastAt = 0;
@@ -285,13 +345,33 @@ Run receiveWithWindow(int points)
         run.problem = QStringLiteral("the window was not shown");
     window.findChild<QPushButton *>(QStringLiteral("start"))->click();
     window.findChild<QPushButton *>(QStringLiteral("Command3"))->click();
+    // A user presses the receive button a while after the window has come up: what the window
+    // does once shown (its lists laid out, say) is the start's, not the receive's.
+    QTest::qWait(1000);
     const double cpuStart = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
     ShowWatch shows;
-    // Runs inside the receive's modal dialog.
-    QTimer::singleShot(
-        0, &shows, [&shows] { shows.watchBarOf(QApplication::activeModalWidget()); });
+    QString message;
+    // A message box that ends the receive is closed, its text kept, so that the round goes on.
+    const auto closeMessage = [&message] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            message = box->text();
+            box->done(0);
+        }
+    };
+    // Runs inside the receive's modal dialog, or inside the message that came instead of it.
+    QTimer::singleShot(0, &shows, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialog = qobject_cast<QDialog *>(modal);
+            dialog && !qobject_cast<QMessageBox *>(modal)) {
+            shows.watchBarOf(dialog);
+            QObject::connect(dialog, &QDialog::finished, &shows,
+                [&] { QTimer::singleShot(0, &shows, closeMessage); });
+        } else {
+            closeMessage();
+        }
+    });
     window.findChild<QPushButton *>(QStringLiteral("rs_start"))->click();
     run.doneAt = nowSeconds();
     run.shownCounts = shows.shown();
@@ -300,7 +380,9 @@ Run receiveWithWindow(int points)
     run.wallSeconds = double(wall.nsecsElapsed()) / 1e9;
     run.cpuSeconds = cpuSeconds() - cpuStart;
     logger.finish(&run);
-    if (!window.findChild<QWidget *>(QStringLiteral("recieve_end"))->isVisibleTo(&window))
+    if (!message.isEmpty())
+        run.problem = message;
+    else if (!window.findChild<QWidget *>(QStringLiteral("recieve_end"))->isVisibleTo(&window))
         run.problem = QStringLiteral("the transfer did not complete");
     else if (window.surfaceLines().size() != 2)
         run.problem = QStringLiteral("a warning was printed");
@@ -364,33 +446,21 @@ struct Path
     const char *name;
     Run (*receive)(int points);
     double cpuTarget; // percent of a core; 0: none
+    const char *anchor; // the path whose cost in the same round this one's is measured against
     double ratioTarget; // of the anchor's cost; 0: none
 };
 
 const Path PATHS[] = {
-    { "tick", receiveWithTicks, 0, 0 },
-    { "transfer", receiveWithTransfer, 1, 0 },
-    { "window", receiveWithWindow, 1, 2.0 },
-    { "companion", receiveWithCompanion, 0, 1.5 },
+    { "tick", receiveWithTicks, 0, nullptr, 0 },
+    { "label", showCountsInLabel, 0, nullptr, 0 },
+    { "transfer", receiveWithTransfer, 1, "tick", 0 },
+    { "window", receiveWithWindow, 1, "label", 0.9 },
+    { "companion", receiveWithCompanion, 0, "tick", 1.5 },
 };
 
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-QString spread(const QList<double> &values, int decimals)
-{
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    return QStringLiteral("%1-%2").arg(*low, 0, 'f', decimals).arg(*high, 0, 'f', decimals);
-}
-
 // Every path receives once in each round, in turn, so that what else the machine does falls on
-// all of them alike; each cost is also taken as a ratio to the anchor's in the same round.
+// all of them alike; each cost is also taken as a ratio to its anchor's in the same round, and
+// to the tick reader's, the least any receiver costs.
 void timeRounds(const QStringList &names, int points, int rounds)
 {
     QList<const Path *> paths;
@@ -400,35 +470,44 @@ void timeRounds(const QStringList &names, int points, int rounds)
     }
     if (paths.isEmpty() || rounds == 0)
         return;
-    const bool anchored = paths.first()->receive == receiveWithTicks;
     std::map<const Path *, QList<double>> percents;
-    std::map<const Path *, QList<double>> ratios;
+    std::map<const Path *, QList<double>> ratios; // to its anchor's
+    std::map<const Path *, QList<double>> tickRatios;
     std::map<const Path *, int> intact;
     for (int round = 1; round <= rounds; ++round) {
-        double anchor = 0;
+        std::map<QString, double> costs; // of this round's paths so far
         for (const Path *path : paths) {
             const Run run = path->receive(points);
-            const double span = run.lastWrite - run.firstWrite;
-            const double after = run.doneAt - run.lastWrite;
-            std::printf("round %d, %s: %d points, no pause: %s; CPU %.4f s / %.2f s = %.3f %%; "
-                        "done %.3f s after the last byte of a %.2f s span = %.2f %% "
-                        "(target <= 1 %% for a 3000-point track)\n",
+            std::printf("round %d, %s: %d points, no pause: %s; CPU %.4f s / %.2f s = %.3f %%",
                 round, path->name, points,
-                run.intact ? "completed, every byte as sent" : qPrintable(run.problem),
-                run.cpuSeconds, run.wallSeconds, run.cpuPercent(), after, span,
-                span > 0 ? 100.0 * after / span : 0.0);
+                run.intact ? (run.lastWrite > 0 ? "completed, every byte as sent" : "shown")
+                           : qPrintable(run.problem),
+                run.cpuSeconds, run.wallSeconds, run.cpuPercent());
+            if (run.lastWrite > 0) {
+                const double span = run.lastWrite - run.firstWrite;
+                const double after = run.doneAt - run.lastWrite;
+                std::printf("; done %.3f s after the last byte of a %.2f s span = %.2f %% "
+                            "(target <= 1 %% for a 3000-point track)",
+                    after, span, span > 0 ? 100.0 * after / span : 0.0);
+            }
+            std::printf("\n");
             if (run.shownCounts > 1)
                 std::printf("  the count shown %d times, %.1f a second (target >= 4), at most "
                             "%.3f s apart\n",
                     run.shownCounts, (run.shownCounts - 1) / run.showingSpan, run.longestGap);
             std::fflush(stdout);
-            if (run.intact)
-                ++intact[path];
+            // A receive that went wrong costs what it did not do: it is left out of the figures.
+            if (!run.intact)
+                continue;
+            ++intact[path];
             percents[path].append(run.cpuPercent());
-            if (path == paths.first())
-                anchor = run.cpuPercent();
-            else if (anchored && anchor > 0)
-                ratios[path].append(run.cpuPercent() / anchor);
+            costs[QLatin1String(path->name)] = run.cpuPercent();
+            if (path->anchor && costs.count(QLatin1String(path->anchor))
+                && costs[QLatin1String(path->anchor)] > 0)
+                ratios[path].append(run.cpuPercent() / costs[QLatin1String(path->anchor)]);
+            if (qstrcmp(path->name, "tick") != 0 && costs.count(QStringLiteral("tick"))
+                && costs[QStringLiteral("tick")] > 0)
+                tickRatios[path].append(run.cpuPercent() / costs[QStringLiteral("tick")]);
         }
     }
     std::printf("cost of receiving %d points at 19200 bit/s, no pause, median of %d rounds "
@@ -440,11 +519,16 @@ void timeRounds(const QStringList &names, int points, int rounds)
         if (path->cpuTarget > 0)
             std::printf(" (target <= %.0f %%)", path->cpuTarget);
         if (!ratios[path].isEmpty()) {
-            std::printf(", %.2f times the tick reader's (%s)", median(ratios[path]),
+            const double ratio = median(ratios[path]);
+            std::printf(", %.2f times the %s's (%s)", ratio, path->anchor,
                 qPrintable(spread(ratios[path], 2)));
             if (path->ratioTarget > 0)
-                std::printf(" (target <= %.1f)", path->ratioTarget);
+                std::printf(" (target <= %.2f, %s)", path->ratioTarget,
+                    ratio <= path->ratioTarget ? "met" : "not met");
         }
+        if (!tickRatios[path].isEmpty() && qstrcmp(path->anchor, "tick") != 0)
+            std::printf(", %.2f times the tick's (%s)", median(tickRatios[path]),
+                qPrintable(spread(tickRatios[path], 2)));
         std::printf("\n");
     }
     std::fflush(stdout);
@@ -476,9 +560,10 @@ int main(int argc, char *argv[])
         QStringLiteral("時間を測る航跡の点の数（既定 1000）。"), QStringLiteral("n"),
         QStringLiteral("1000"));
     const QCommandLineOption paths(QStringLiteral("paths"),
-        QStringLiteral("時間を測る受信の道筋: tick（基準の読み手）、transfer、window、companion の"
+        QStringLiteral("時間を測る受信の道筋: tick（基準の読み手）、label（ウィンドウの基準の、"
+                       "数を示すだけの素のウィンドウ）、transfer、window、companion の"
                        "いくつか（既定はすべて）。"),
-        QStringLiteral("list"), QStringLiteral("tick,transfer,window,companion"));
+        QStringLiteral("list"), QStringLiteral("tick,label,transfer,window,companion"));
     const QCommandLineOption rounds(QStringLiteral("rounds"),
         QStringLiteral("道筋ごとの受信の回数。道筋を順に一回ずつ受信する回を重ね、中央値を取ります"
                        "（既定 5）。"),
@@ -497,8 +582,9 @@ int main(int argc, char *argv[])
     if (const std::optional<int> status = parser.read(argc, argv))
         return *status;
     const QStringList timedPaths = parser.value(paths).split(QLatin1Char(','));
-    // Without the window nothing is shown: no display is needed.
-    if (!timedPaths.contains(QStringLiteral("window")) && qEnvironmentVariableIsEmpty("DISPLAY")
+    // Without the windows nothing is shown: no display is needed.
+    if (!timedPaths.contains(QStringLiteral("window"))
+        && !timedPaths.contains(QStringLiteral("label")) && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QApplication> app
@@ -506,7 +592,8 @@ int main(int argc, char *argv[])
     makeApplicationJapanese();
 
     const int timedPoints = parser.value(points).toInt();
-    if (timedPaths.contains(QStringLiteral("window"))
+    if ((timedPaths.contains(QStringLiteral("window"))
+            || timedPaths.contains(QStringLiteral("label")))
         && QGuiApplication::platformName() == QLatin1String("offscreen"))
         std::printf("window: on the offscreen platform, not a real display\n");
     timeRounds(timedPaths, timedPoints, std::max(parser.value(rounds).toInt(), 0));

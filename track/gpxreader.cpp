@@ -4,43 +4,62 @@
 #include "gpxextension.h"
 #include "gpxmessages.h"
 #include "gpxnamespaces.h"
-#include "gpxwriter.h"
+#include "gpxvalues.h"
 #include "libraryreasons.h"
-#include "printitems.h"
 #include "visibletext.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr qint64 NO_TIME = std::numeric_limits<qint64>::min();
-
+// A point as the record holds it, with its time, and whether its values written out again lose
+// digits the file wrote (see GpxFileDescription): a million of them take 24 MB.
 struct ReadPoint
 {
-    float latitude;
-    float longitude;
-    float altitude;
-    // The values as the file writes them, to tell what the record rounds away.
-    double exactLatitude;
-    double exactLongitude;
-    double exactAltitude;
-    qint64 time; // milliseconds since 1970 UTC, or NO_TIME, or UNREADABLE_TIME
+    float latitude = 0.0f;
+    float longitude = 0.0f;
+    float altitude = 0.0f;
+    bool roundedForGpx = false;
+    bool roundedForTrackFile = false;
+    qint64 time = NO_TIME; // milliseconds since 1970 UTC, or NO_TIME, or UNREADABLE_TIME
+};
+static_assert(sizeof(ReadPoint) == 24);
+
+// What the program's own values of a track are checked against, for each point: the values as
+// the file writes them, and a metric point's values as the logger sent them, from the program's
+// own extension. Own values stand for no more than MAX_POINT_INDEX points, so only that many
+// are kept.
+struct PointDetail
+{
+    double exactLatitude = 0.0;
+    double exactLongitude = 0.0;
+    double exactAltitude = std::numeric_limits<double>::quiet_NaN(); // NaN: no elevation
+    bool hasOwn = false;
+    float ownX = 0.0f;
+    float ownY = 0.0f;
+};
+
+// A point while it is read.
+struct PointRead
+{
+    ReadPoint kept;
+    PointDetail detail;
+    bool hasElevation = false;
+    GpxNumber elevation;
     QString unreadableTime; // the text of a time that does not read
-    bool hasElevation;
-    // A metric point's values as the logger sent them, from the program's own extension.
-    bool hasOwn;
-    float ownX;
-    float ownY;
 };
 
 // What the program's own extension of a track says of it (see gpxextension.h).
@@ -62,7 +81,9 @@ struct OwnTrack
 struct ReadSource
 {
     qint64 count = 0;
-    std::vector<ReadPoint> points;
+    std::deque<ReadPoint> points; // in blocks: growing never copies them
+    std::vector<PointDetail> details; // of each point while there are at most MAX_POINT_INDEX
+    std::vector<std::pair<std::size_t, QString>> unreadableTimes; // index into points, the text
     std::vector<std::size_t> segmentStarts; // indices into points of segments after the first
     int segments = 0;
     quint64 lastSegment = 0; // the serial of the segment of the last point
@@ -73,71 +94,48 @@ struct ReadSource
     QStringList otherElements;
     OwnTrack own;
 
-    void noteElement(const QString &name)
+    void noteElement(QStringView name)
     {
         if (name.isEmpty() || name == QLatin1String("extensions"))
             extensions = true;
         else if (name == QLatin1String("name"))
             names = true;
         else if (!otherElements.contains(name))
-            otherElements.append(name);
+            otherElements.append(name.toString());
+    }
+
+    void keep(PointRead &point)
+    {
+        const std::size_t index = points.size();
+        if (point.kept.time == UNREADABLE_TIME)
+            unreadableTimes.emplace_back(index, std::move(point.unreadableTime));
+        if (index < std::size_t(MAX_POINT_INDEX)) {
+            details.push_back(point.detail);
+        } else if (index == std::size_t(MAX_POINT_INDEX)) {
+            details.clear();
+            details.shrink_to_fit();
+        }
+        points.push_back(point.kept);
+    }
+
+    // The text of the time of the point at index, which does not read.
+    QString unreadableTimeOf(std::size_t index) const
+    {
+        const auto found = std::lower_bound(unreadableTimes.begin(), unreadableTimes.end(), index,
+            [](const auto &entry, std::size_t i) { return entry.first < i; });
+        return found != unreadableTimes.end() && found->first == index ? found->second : QString();
     }
 };
-
-enum class NumberResult { Ok, NotANumber, OutOfRange };
-
-// A decimal (or exponent) number as single precision, and as double precision in *exact;
-// magnitudes too small for single precision read as zero.
-NumberResult parseSingle(QStringView text, float *value, double *exact)
-{
-    QByteArray bytes = text.trimmed().toLatin1();
-    if (bytes.startsWith('+'))
-        bytes.remove(0, 1);
-    const char *begin = bytes.constData(), *end = begin + bytes.size();
-    const auto r = std::from_chars(begin, end, *value, std::chars_format::general);
-    if (bytes.isEmpty() || r.ptr != end)
-        return NumberResult::NotANumber;
-    double wide = 0.0;
-    const auto w = std::from_chars(begin, end, wide, std::chars_format::general);
-    *exact = w.ec == std::errc() ? wide : 0.0;
-    if (r.ec == std::errc::result_out_of_range) {
-        if (w.ec == std::errc() && std::fabs(wide) < 1.0) {
-            *value = std::signbit(wide) ? -0.0f : 0.0f;
-            return NumberResult::Ok;
-        }
-        return NumberResult::OutOfRange;
-    }
-    if (r.ec != std::errc() || !std::isfinite(*value))
-        return NumberResult::NotANumber;
-    return NumberResult::Ok;
-}
-
-constexpr qint64 UNREADABLE_TIME = NO_TIME + 1;
 
 bool hasTime(const ReadPoint &point)
 {
     return point.time != NO_TIME && point.time != UNREADABLE_TIME;
 }
 
-// An xsd:dateTime; one without a zone is UTC, as GPX's times are. A leap second (23:59:60) is
-// read as the second after 23:59:59, the next day's 00:00:00: the two steps around it then take
-// two seconds, as they did. UNREADABLE_TIME where it reads as no time.
-qint64 parseTime(const QString &text)
-{
-    static const QRegularExpression leap(QStringLiteral("^(.*T\\d\\d:\\d\\d:)60((?:\\.\\d+)?.*)$"));
-    QString written = text.trimmed();
-    qint64 added = 0;
-    if (const QRegularExpressionMatch m = leap.match(written); m.hasMatch()) {
-        written = m.captured(1) + QStringLiteral("59") + m.captured(2);
-        added = 1000;
-    }
-    QDateTime time = QDateTime::fromString(written, Qt::ISODateWithMs);
-    if (!time.isValid())
-        return UNREADABLE_TIME;
-    if (time.timeSpec() == Qt::LocalTime)
-        time.setTimeSpec(Qt::UTC);
-    return time.toMSecsSinceEpoch() + added;
-}
+// The names of the points' elements, as the reasons name them.
+const QString TRACK_POINT = QStringLiteral("trkpt");
+const QString ROUTE_POINT = QStringLiteral("rtept");
+const QString WAYPOINT = QStringLiteral("wpt");
 
 QString shown(QStringView text)
 {
@@ -172,10 +170,12 @@ private:
     void readEnd(QStringList &open);
     bool readAfterRoot();
     bool readPoint(const QString &element, ReadSource *source);
-    bool readPointContent(const QString &element, ReadPoint *point, ReadSource *source);
-    bool readExtensions(ReadSource *source, ReadPoint *point);
+    bool readPosition(const QString &element, PointRead *point);
+    bool readPointContent(const QString &element, PointRead *point, ReadSource *source);
+    bool readText(QXmlStreamReader::ReadElementTextBehaviour behaviour, QStringView *text);
+    bool readExtensions(ReadSource *source, PointRead *point);
     bool readOwnTrack(OwnTrack *own);
-    bool readOwnPoint(ReadPoint *point);
+    bool readOwnPoint(PointRead *point);
     bool skipElement();
     template <typename Child> bool readChildren(Child child);
     QString ownNamedElement() const;
@@ -187,7 +187,9 @@ private:
     QString m_reason;
     ReadSource m_track, m_route, m_waypoints;
     ReadSource m_current; // the track or route of the root being read
+    ReadSource m_elsewhere; // what points elsewhere hold, noted and left
     bool m_keepCurrent = false;
+    std::u16string m_text; // the text of the element read last, its buffer kept for the next
     quint64 m_segmentSerial = 0; // counts every segment started
     std::vector<int> m_trackSegments; // of each track with points so far
     std::vector<GpxFileDescription::TrackFacts> m_trackFacts; // likewise
@@ -254,19 +256,17 @@ bool GpxReader::readContent()
 // beside its points is noted.
 bool GpxReader::readStart(QStringList &open)
 {
-    const QString name = m_xml.namespaceUri() == m_namespace ? m_xml.name().toString() : QString();
-    const QString parent = open.isEmpty() ? QStringLiteral("gpx") : open.last();
+    const QStringView name = m_xml.namespaceUri() == m_namespace ? m_xml.name() : QStringView();
+    const QStringView parent = open.isEmpty() ? QStringView(u"gpx") : QStringView(open.last());
     // Points count only in the root's own tracks and routes, and the root's waypoints.
     const bool inSource = !open.isEmpty()
         && (open.first() == QLatin1String("trk") || open.first() == QLatin1String("rte"));
-    const bool pointHere = (name == QLatin1String("trkpt") && parent == QLatin1String("trkseg"))
-        || (name == QLatin1String("rtept") && parent == QLatin1String("rte"))
-        || (name == QLatin1String("wpt") && open.isEmpty());
-    if (pointHere)
-        return readPoint(name,
-            name == QLatin1String("wpt") ? &m_waypoints
-                : inSource               ? &m_current
-                                         : nullptr);
+    if (name == QLatin1String("trkpt") && parent == QLatin1String("trkseg"))
+        return readPoint(TRACK_POINT, inSource ? &m_current : nullptr);
+    if (name == QLatin1String("rtept") && parent == QLatin1String("rte"))
+        return readPoint(ROUTE_POINT, inSource ? &m_current : nullptr);
+    if (name == QLatin1String("wpt") && open.isEmpty())
+        return readPoint(WAYPOINT, &m_waypoints);
     if (name == QLatin1String("desc") && (parent == QLatin1String("metadata") || open.isEmpty())) {
         readDescription();
         return m_xml.hasError() ? xmlFailure() : true;
@@ -289,7 +289,7 @@ bool GpxReader::readStart(QStringList &open)
         && (open.size() == 1 || (open.size() == 2 && parent == QLatin1String("trkseg")))) {
         m_current.noteElement(name);
     }
-    open.append(name);
+    open.append(name.toString());
     return true;
 }
 
@@ -328,38 +328,19 @@ bool GpxReader::readAfterRoot()
 // source is null.
 bool GpxReader::readPoint(const QString &element, ReadSource *source)
 {
-    ReadPoint point {};
-    point.time = NO_TIME;
-    point.exactAltitude = std::numeric_limits<double>::quiet_NaN();
-    const QXmlStreamAttributes attributes = m_xml.attributes();
-    auto coordinate = [&](const char *attribute, const QString &what, double limit, float *out,
-                          double *exact) {
-        if (!attributes.hasAttribute(QLatin1String(attribute)))
-            return fail(QStringLiteral("点（%1）に%2（%3）がありません。")
-                            .arg(element, what, QLatin1String(attribute)));
-        const QStringView text = attributes.value(QLatin1String(attribute));
-        const NumberResult result = parseSingle(text, out, exact);
-        if (result == NumberResult::NotANumber)
-            return fail(QStringLiteral("点（%1）の%2「%3」は数値ではありません。")
-                            .arg(element, what, shown(text)));
-        if (result == NumberResult::OutOfRange || std::fabs(*out) > limit)
-            return fail(QStringLiteral("点（%1）の%2「%3」が-%4から%4までの範囲を超えています。")
-                            .arg(element, what, shown(text))
-                            .arg(limit));
-        return true;
-    };
-    ReadSource unused;
-    ReadSource *facts = source ? source : &unused;
-    if (!coordinate("lat", QStringLiteral("緯度"), 90.0, &point.latitude, &point.exactLatitude)
-        || !coordinate(
-            "lon", QStringLiteral("経度"), 180.0, &point.longitude, &point.exactLongitude)
-        || !readPointContent(element, &point, facts))
+    PointRead point;
+    ReadSource *facts = source ? source : &m_elsewhere;
+    if (!readPosition(element, &point) || !readPointContent(element, &point, facts))
         return false;
+    if (point.hasElevation) {
+        point.kept.roundedForGpx = point.kept.roundedForGpx || point.elevation.roundedForGpx;
+        point.kept.roundedForTrackFile
+            = point.kept.roundedForTrackFile || point.elevation.roundedForTrackFile;
+    }
     if (!source)
         return true;
     const bool keep = source == &m_waypoints || m_keepCurrent;
-    if (element == QLatin1String("trkpt")
-        && (source->count == 0 || source->lastSegment != m_segmentSerial)) {
+    if (element == TRACK_POINT && (source->count == 0 || source->lastSegment != m_segmentSerial)) {
         if (source->count > 0 && keep)
             source->segmentStarts.push_back(source->points.size());
         ++source->segments;
@@ -367,28 +348,81 @@ bool GpxReader::readPoint(const QString &element, ReadSource *source)
     }
     ++source->count;
     if (source->firstTime == NO_TIME)
-        source->firstTime = point.time;
+        source->firstTime = point.kept.time;
     if (keep)
-        source->points.push_back(point);
+        source->keep(point);
+    return true;
+}
+
+// The latitude and longitude of the point just started, checked. Its attributes are let go
+// before the reader reads on, so that the reader never copies them for the next element.
+bool GpxReader::readPosition(const QString &element, PointRead *point)
+{
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    // The value of the first attribute of the name, as QXmlStreamAttributes::value gives it:
+    // null where there is none (QXmlStreamAttributes::hasAttribute), looked up in one pass.
+    QStringView latitudeText, longitudeText;
+    bool latitudeFound = false, longitudeFound = false;
+    for (const QXmlStreamAttribute &a : attributes) {
+        const QStringView name = a.qualifiedName();
+        if (!latitudeFound && name == QLatin1String("lat")) {
+            latitudeText = a.value();
+            latitudeFound = true;
+        } else if (!longitudeFound && name == QLatin1String("lon")) {
+            longitudeText = a.value();
+            longitudeFound = true;
+        }
+    }
+    auto coordinate = [&](const char *attribute, QStringView text, const QString &what,
+                          double limit, GpxNumber *out) {
+        if (text.isNull())
+            return fail(QStringLiteral("点（%1）に%2（%3）がありません。")
+                            .arg(element, what, QLatin1String(attribute)));
+        const NumberResult result = readGpxNumber(text, out);
+        if (result == NumberResult::NotANumber)
+            return fail(QStringLiteral("点（%1）の%2「%3」は数値ではありません。")
+                            .arg(element, what, shown(text)));
+        if (result == NumberResult::OutOfRange || std::fabs(out->single) > limit)
+            return fail(QStringLiteral("点（%1）の%2「%3」が-%4から%4までの範囲を超えています。")
+                            .arg(element, what, shown(text))
+                            .arg(limit));
+        return true;
+    };
+    GpxNumber latitude, longitude;
+    if (!coordinate("lat", latitudeText, QStringLiteral("緯度"), 90.0, &latitude)
+        || !coordinate("lon", longitudeText, QStringLiteral("経度"), 180.0, &longitude))
+        return false;
+    point->kept.latitude = latitude.single;
+    point->kept.longitude = longitude.single;
+    point->kept.roundedForGpx = latitude.roundedForGpx || longitude.roundedForGpx;
+    point->kept.roundedForTrackFile = latitude.roundedForTrackFile || longitude.roundedForTrackFile;
+    point->detail.exactLatitude = latitude.exact;
+    point->detail.exactLongitude = longitude.exact;
     return true;
 }
 
 // What a point holds, up to its end: its elevation and time are read, everything else noted.
-bool GpxReader::readPointContent(const QString &element, ReadPoint *point, ReadSource *source)
+bool GpxReader::readPointContent(const QString &element, PointRead *point, ReadSource *source)
 {
     int depth = 0;
     while (!m_xml.atEnd()) {
         m_xml.readNext();
         if (m_xml.isStartElement()) {
-            const QString name
-                = m_xml.namespaceUri() == m_namespace ? m_xml.name().toString() : QString();
-            if (depth == 0 && name == QLatin1String("ele")) {
-                const QString text = m_xml.readElementText();
-                if (m_xml.hasError())
-                    return xmlFailure();
-                switch (parseSingle(text, &point->altitude, &point->exactAltitude)) {
+            if (depth > 0) {
+                ++depth;
+                continue;
+            }
+            const QStringView name
+                = m_xml.namespaceUri() == m_namespace ? m_xml.name() : QStringView();
+            if (name == QLatin1String("ele")) {
+                QStringView text;
+                if (!readText(QXmlStreamReader::ErrorOnUnexpectedElement, &text))
+                    return false;
+                switch (readGpxNumber(text, &point->elevation)) {
                 case NumberResult::Ok:
                     point->hasElevation = true;
+                    point->kept.altitude = point->elevation.single;
+                    point->detail.exactAltitude = point->elevation.exact;
                     break;
                 case NumberResult::NotANumber:
                     return fail(QStringLiteral("点（%1）の標高「%2」は数値ではありません。")
@@ -400,22 +434,21 @@ bool GpxReader::readPointContent(const QString &element, ReadPoint *point, ReadS
                 }
                 continue;
             }
-            if (depth == 0 && name == QLatin1String("extensions")) {
+            if (name == QLatin1String("extensions")) {
                 if (!readExtensions(source, point))
                     return false;
                 continue;
             }
-            if (depth == 0 && name == QLatin1String("time")) {
-                const QString text = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                if (m_xml.hasError())
-                    return xmlFailure();
-                point->time = parseTime(text);
-                if (point->time == UNREADABLE_TIME)
-                    point->unreadableTime = text;
+            if (name == QLatin1String("time")) {
+                QStringView text;
+                if (!readText(QXmlStreamReader::IncludeChildElements, &text))
+                    return false;
+                point->kept.time = readGpxTime(text);
+                if (point->kept.time == UNREADABLE_TIME)
+                    point->unreadableTime = text.toString();
                 continue;
             }
-            if (depth == 0)
-                source->noteElement(name);
+            source->noteElement(name);
             ++depth;
         } else if (m_xml.isEndElement()) {
             if (depth == 0)
@@ -424,6 +457,51 @@ bool GpxReader::readPointContent(const QString &element, ReadPoint *point, ReadS
         }
     }
     return xmlFailure();
+}
+
+// The text of the element just started, up to its end, as QXmlStreamReader::readElementText
+// gives it with behaviour (ErrorOnUnexpectedElement or IncludeChildElements), in m_text: the
+// reader's pieces of text are copied into the buffer that m_text keeps, no string is made for
+// each. false, with the reason, where the XML fails, or an element starts inside where
+// behaviour allows none; the reader has then read what readElementText would have.
+bool GpxReader::readText(QXmlStreamReader::ReadElementTextBehaviour behaviour, QStringView *text)
+{
+    m_text.clear();
+    while (true) {
+        switch (m_xml.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            m_text.append(m_xml.text().utf16(), std::size_t(m_xml.text().size()));
+            break;
+        case QXmlStreamReader::EndElement:
+            *text = m_text;
+            return true;
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::Comment:
+            break;
+        case QXmlStreamReader::StartElement:
+            if (behaviour == QXmlStreamReader::IncludeChildElements) {
+                const QString inner = m_xml.readElementText(behaviour);
+                m_text.append(QStringView(inner).utf16(), std::size_t(inner.size()));
+                break;
+            }
+            Q_FALLTHROUGH();
+        default:
+            if (m_xml.hasError())
+                return xmlFailure();
+            if (behaviour == QXmlStreamReader::ErrorOnUnexpectedElement) {
+                // What the reader itself reports of an element here, at the same place.
+                m_reason = QStringLiteral("%1行目、%2文字目：%3")
+                               .arg(m_xml.lineNumber())
+                               .arg(m_xml.columnNumber())
+                               .arg(xmlReason(QXmlStreamReader::UnexpectedElementError,
+                                   QCoreApplication::translate(
+                                       "QXmlStream", "Expected character data.")));
+                return false;
+            }
+            break;
+        }
+    }
 }
 
 // The name of the element just started when it is one of the program's own extension, else empty.
@@ -455,7 +533,7 @@ template <typename Child> bool GpxReader::readChildren(Child child)
 
 // The <extensions> just started, of a track (point null) or of a track point, up to its end: the
 // program's own values are read, anything else is noted as an extension of source.
-bool GpxReader::readExtensions(ReadSource *source, ReadPoint *point)
+bool GpxReader::readExtensions(ReadSource *source, PointRead *point)
 {
     return readChildren([&] {
         const QString own = ownNamedElement();
@@ -481,9 +559,12 @@ bool ownShort(const QXmlStreamAttributes &attributes, const QString &name, int *
 
 bool ownSingle(const QXmlStreamAttributes &attributes, const QString &name, float *value)
 {
-    double exact = 0.0;
-    return attributes.hasAttribute(name)
-        && parseSingle(attributes.value(name), value, &exact) == NumberResult::Ok;
+    GpxNumber number;
+    if (!attributes.hasAttribute(name)
+        || readGpxNumber(attributes.value(name), &number) != NumberResult::Ok)
+        return false;
+    *value = number.single;
+    return true;
 }
 
 // <qelvo:track> just started, up to its end.
@@ -523,11 +604,14 @@ bool GpxReader::readOwnTrack(OwnTrack *own)
 }
 
 // <qelvo:point> just started, up to its end.
-bool GpxReader::readOwnPoint(ReadPoint *point)
+bool GpxReader::readOwnPoint(PointRead *point)
 {
-    const QXmlStreamAttributes attributes = m_xml.attributes();
-    point->hasOwn = ownSingle(attributes, QStringLiteral("x"), &point->ownX)
-        && ownSingle(attributes, QStringLiteral("y"), &point->ownY);
+    {
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        PointDetail &detail = point->detail;
+        detail.hasOwn = ownSingle(attributes, QStringLiteral("x"), &detail.ownX)
+            && ownSingle(attributes, QStringLiteral("y"), &detail.ownY);
+    }
     return skipElement();
 }
 
@@ -571,26 +655,16 @@ bool GpxReader::choose(const ReadSource **source, GpxFileDescription *file, QStr
     return true;
 }
 
-// The value that a single-precision value is written as: by the GPX writer or in a track file.
-double gpxWrittenValue(float value)
-{
-    return gpxSingleText(value).toDouble();
-}
-
-double trackFileWrittenValue(float value)
-{
-    return printedSingle(value).trimmed().toDouble();
-}
-
 // What the points' times say of the interval between the kept points: the steps within each
 // segment, their median rounded to whole seconds when it is one the logger could have sampled at.
-void describeTimes(const std::vector<const ReadPoint *> &kept, const std::vector<int> &segment,
+void describeTimes(const ReadSource &source, const std::vector<std::size_t> &keptIndices,
+    const std::vector<const ReadPoint *> &kept, const std::vector<int> &segment,
     GpxFileDescription *file)
 {
     using Times = GpxFileDescription::Times;
-    for (const ReadPoint *p : kept) {
-        if (p->time == UNREADABLE_TIME && file->unreadableTimes++ == 0)
-            file->firstUnreadableTime = shown(p->unreadableTime);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i]->time == UNREADABLE_TIME && file->unreadableTimes++ == 0)
+            file->firstUnreadableTime = shown(source.unreadableTimeOf(keptIndices[i]));
     }
     file->pointsWithTime = int(
         std::count_if(kept.begin(), kept.end(), [](const ReadPoint *p) { return hasTime(*p); }));
@@ -664,9 +738,11 @@ QString ownValuesProblem(const ReadSource &source)
                               "（ほかのツールで点が加えられたか除かれたようです）。")
             .arg(written)
             .arg(read);
+    // At most MAX_POINT_INDEX points: the details of each are there.
+    Q_ASSERT(source.details.size() == source.points.size());
     std::vector<GpxPosition> positions;
-    positions.reserve(source.points.size());
-    for (const ReadPoint &p : source.points)
+    positions.reserve(source.details.size());
+    for (const PointDetail &p : source.details)
         positions.push_back({ p.exactLatitude, p.exactLongitude, p.exactAltitude });
     if (gpxPositionsDigest(positions) != own.positions)
         return QStringLiteral("点の位置か標高が、書いたときと違います"
@@ -674,14 +750,14 @@ QString ownValuesProblem(const ReadSource &source)
     if (own.coordMode == 1) {
         const LocalFrame frame(*own.originFix);
         for (std::size_t i = 0; i < source.points.size(); ++i) {
-            const ReadPoint &p = source.points[i];
+            const PointDetail &p = source.details[i];
             if (!p.hasOwn)
                 return QStringLiteral("点 %1 に、書いたときの東西・南北の値（qelvo:%2）が"
                                       "ありません。")
                     .arg(i + 1)
                     .arg(QelvoGpx::POINT);
             // The metres lead to the position written, to its nine decimals.
-            const GeoPosition at = frame.toGeographic(p.ownX, p.ownY, p.altitude);
+            const GeoPosition at = frame.toGeographic(p.ownX, p.ownY, source.points[i].altitude);
             if (!(std::fabs(at.latitude - p.exactLatitude) <= 1e-7
                     && std::fabs(at.longitude - p.exactLongitude) <= 1e-7))
                 return QStringLiteral("点 %1 の東西・南北の値（qelvo:%2）が、その位置と"
@@ -708,8 +784,9 @@ void fillFromOwnValues(const ReadSource &source, TrackRecord *track)
     }
     for (std::size_t i = 0; i < source.points.size(); ++i) {
         const ReadPoint &p = source.points[i];
-        track->pointX[i + 1] = metric ? p.ownX : p.longitude;
-        track->pointY[i + 1] = metric ? p.ownY : p.latitude;
+        const PointDetail &own = source.details[i];
+        track->pointX[i + 1] = metric ? own.ownX : p.longitude;
+        track->pointY[i + 1] = metric ? own.ownY : p.latitude;
         track->pointZ[i + 1] = p.altitude;
     }
 }
@@ -724,7 +801,7 @@ bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
     const ReadSource *source = nullptr;
     if (!reader.read(reason) || !reader.choose(&source, &file, reason))
         return false;
-    const std::vector<ReadPoint> &points = source->points;
+    const std::deque<ReadPoint> &points = source->points;
     const qint64 n = qint64(points.size());
     const int kept = int(std::min<qint64>(n, MAX_POINT_INDEX));
     file.pointsRead = n;
@@ -736,8 +813,10 @@ bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
     auto working = std::make_unique<TrackRecord>();
     working->pointCount = kept;
     std::vector<const ReadPoint *> keptPoints;
+    std::vector<std::size_t> keptIndices;
     std::vector<int> segment; // of each kept point, from 0
     keptPoints.reserve(std::size_t(kept));
+    keptIndices.reserve(std::size_t(kept));
     segment.reserve(std::size_t(kept));
     for (int i = 0; i < kept; ++i) {
         // Evenly spread over the points read, the first and the last among them.
@@ -747,20 +826,16 @@ bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
         working->pointY[i + 1] = p.latitude;
         working->pointZ[i + 1] = p.altitude;
         keptPoints.push_back(&p);
+        keptIndices.push_back(std::size_t(from));
         segment.push_back(int(std::upper_bound(source->segmentStarts.begin(),
                                   source->segmentStarts.end(), std::size_t(from))
             - source->segmentStarts.begin()));
         if (i > 0 && segment[std::size_t(i)] != segment[std::size_t(i - 1)])
             file.segmentStarts.push_back(i + 1);
-        for (const auto &[single, exact] : { std::pair { p.latitude, p.exactLatitude },
-                 std::pair { p.longitude, p.exactLongitude },
-                 std::pair { p.altitude, p.hasElevation ? p.exactAltitude : 0.0 } }) {
-            file.roundedForGpx = file.roundedForGpx || gpxWrittenValue(single) != exact;
-            file.roundedForTrackFile
-                = file.roundedForTrackFile || trackFileWrittenValue(single) != exact;
-        }
+        file.roundedForGpx = file.roundedForGpx || p.roundedForGpx;
+        file.roundedForTrackFile = file.roundedForTrackFile || p.roundedForTrackFile;
     }
-    describeTimes(keptPoints, segment, &file);
+    describeTimes(*source, keptIndices, keptPoints, segment, &file);
     file.everyPointTimed = n > 0
         && std::all_of(points.begin(), points.end(), [](const ReadPoint &p) { return hasTime(p); });
     if (file.everyPointTimed) {

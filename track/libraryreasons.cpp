@@ -96,8 +96,13 @@ QString detail(const QString &given)
 
 QString xmlReaderReason(const QXmlStreamReader &reader)
 {
-    const QString why = detail(reader.errorString());
-    switch (reader.error()) {
+    return xmlReason(reader.error(), reader.errorString());
+}
+
+QString xmlReason(QXmlStreamReader::Error error, const QString &readerText)
+{
+    const QString why = detail(readerText);
+    switch (error) {
     case QXmlStreamReader::PrematureEndOfDocumentError:
         return QStringLiteral("XML の途中でファイルが終わっています。");
     case QXmlStreamReader::NotWellFormedError:

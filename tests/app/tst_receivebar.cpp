@@ -1,9 +1,14 @@
 #include "receivebar.h"
 
+#include <QApplication>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -39,7 +44,10 @@ private slots:
     void showsTheCount_data();
     void showsTheCount();
     void newCountRepaintsOnlyWhatChanged();
+    void countsShownInTurnLookAsOnePaint_data();
     void countsShownInTurnLookAsOnePaint();
+    void figureLooksAsTheTextDrawnWhole_data();
+    void figureLooksAsTheTextDrawnWhole();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -118,15 +126,49 @@ void TestReceiveBar::newCountRepaintsOnlyWhatChanged()
     QCOMPARE(regions.painted.boundingRect(), m_bar->rect());
 }
 
+namespace {
+
+// The design's font, and others whose digits are spaced otherwise, fall between pixels or stand
+// out of their advance.
+void addFontRows(const std::function<void(const char *, const QFont &)> &add)
+{
+    add("design", QFont(QStringLiteral("IPAPGothic"), 9));
+    add("proportional", QFont(QStringLiteral("DejaVu Sans"), 10.5));
+    add("large", QFont(QStringLiteral("Noto Sans CJK JP"), 14));
+}
+
+} // namespace
+
+void TestReceiveBar::countsShownInTurnLookAsOnePaint_data()
+{
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("the application's font") << QApplication::font() << 1234;
+    addFontRows([](const char *name, const QFont &font) {
+        for (int expected : { 400, 1234 })
+            QTest::addRow("%s, of %d", name, expected) << font << expected;
+    });
+}
+
 // What the screen holds after many small repaints is what one whole paint of the last count
 // gives: no part of an earlier count or fill is left standing.
 void TestReceiveBar::countsShownInTurnLookAsOnePaint()
 {
-    m_bar->showCount(0, 1234);
+    QFETCH(QFont, font);
+    QFETCH(int, expected);
+    m_bar->setFont(font);
+    m_bar->showCount(0, expected);
     QTest::qWait(20);
-    for (int received : { 1, 9, 10, 99, 100, 617, 999, 1000, 1233, 1234 }) {
-        m_bar->showCount(received, 1234);
-        QTest::qWait(20);
+    QList<int> counts { 1, 9, 10, 99, 100, 617, 999, 1000, 1233, 1234 };
+    // A count at every few points as well, as a receive shows them.
+    for (int received = 3; received < expected; received += 10)
+        counts.append(received);
+    std::sort(counts.begin(), counts.end());
+    for (int received : counts) {
+        if (received > expected)
+            break;
+        m_bar->showCount(received, expected);
+        QTest::qWait(2);
     }
     // The offscreen platform grabs what the window's backing store holds.
     const QRect place(m_bar->mapTo(m_window.get(), QPoint(0, 0)), m_bar->size());
@@ -138,6 +180,61 @@ void TestReceiveBar::countsShownInTurnLookAsOnePaint()
     const QImage fresh = m_bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(screen.size(), fresh.size());
     QVERIFY(screen == fresh);
+}
+
+void TestReceiveBar::figureLooksAsTheTextDrawnWhole_data()
+{
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<int>("received");
+    QTest::addColumn<int>("expected");
+    addFontRows([](const char *name, const QFont &font) {
+        for (const auto &[received, expected] : { std::pair { 0, 3000 }, std::pair { 7, 3000 },
+                 std::pair { 10, 3000 }, std::pair { 99, 3000 }, std::pair { 418, 3000 },
+                 std::pair { 1111, 9999 }, std::pair { 2956, 9999 }, std::pair { 3000, 3000 },
+                 std::pair { 123456789, 999999999 } })
+            QTest::addRow("%s, %d of %d", name, received, expected) << font << received << expected;
+    });
+}
+
+// The figure put together from digits shaped once is, pixel for pixel, the number as
+// QPainter::drawText lays it out and draws it whole in the same place.
+void TestReceiveBar::figureLooksAsTheTextDrawnWhole()
+{
+    QFETCH(QFont, font);
+    QFETCH(int, received);
+    QFETCH(int, expected);
+    m_window->resize(600, 60);
+    m_bar->setFont(font);
+    m_bar->showCount(received, expected);
+    const QImage shown = m_bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect figure = m_bar->figureRect();
+    QVERIFY(!figure.isEmpty());
+    // Below the figure's place and beside it the bar is one colour, the fill's or the base's.
+    const QRect inside = figure.intersected(m_bar->rect().adjusted(1, 1, -1, -1));
+    const QRgb background = shown.pixel(inside.left(), inside.top());
+    QVERIFY2(shown.pixel(inside.left() - 2, inside.top()) == background
+            && shown.pixel(inside.right() + 2, inside.top()) == background,
+        "the fill's edge runs through the figure");
+    bool inked = false;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            inked = inked || shown.pixel(x, y) != background;
+    }
+    QVERIFY2(inked, "no figure shown");
+
+    // Beside the figure as well: the whole text ends and begins with a space, and drawText cuts
+    // it at its rectangle.
+    const QRect around = inside.adjusted(-2, 0, 2, 0);
+    QImage drawn = shown;
+    QPainter painter(&drawn);
+    painter.fillRect(around, QColor(background));
+    painter.setFont(m_bar->font());
+    painter.setPen(m_bar->palette().color(QPalette::Text));
+    painter.setClipRect(around);
+    painter.drawText(figure, Qt::AlignRight | Qt::AlignVCenter, QString::number(received));
+    painter.end();
+    QVERIFY2(shown == drawn,
+        qPrintable(QStringLiteral("the figure %1 in %2 differs").arg(received).arg(font.family())));
 }
 
 QTEST_MAIN(TestReceiveBar)
