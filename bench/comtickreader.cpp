@@ -67,8 +67,8 @@ int wmain(int argc, wchar_t *argv[])
     }
     const std::wstring name = std::wstring(L"\\\\.\\") + argv[1];
     const long long expected = std::wcstoll(argv[2], nullptr, 10);
-    const HANDLE port = ::CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr,
-        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE port = ::CreateFileW(
+        name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (port == INVALID_HANDLE_VALUE)
         return fail("cannot open the port");
     DCB dcb {};
