@@ -2,6 +2,7 @@
 
 #include "japaneseapplication.h"
 #include "messagebox.h"
+#include "windowsystem.h"
 
 #include <QApplication>
 #include <QFont>
@@ -45,7 +46,7 @@ void showInMessageBox(const QString &text)
 {
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         // In the design's face, not the one Windows' theme gives message boxes.
-        QApplication::setFont(QApplication::font());
+        useApplicationFontEverywhere();
         showMessage(nullptr, text);
         return;
     }
@@ -59,7 +60,7 @@ void showInMessageBox(const QString &text)
     char *argv[] = { name, nullptr };
     QApplication app(argc, argv);
     makeApplicationJapanese();
-    QApplication::setFont(QApplication::font());
+    useApplicationFontEverywhere();
     showMessage(nullptr, text);
 }
 
@@ -83,8 +84,7 @@ void writeCommandLineText(CommandLineStream stream, const QString &text)
     if (!usable(handle))
         handle = parentConsole();
     if (!usable(handle)) {
-        ::MessageBoxW(nullptr, reinterpret_cast<const wchar_t *>(text.utf16()), L"ＱＥＬＶＯ",
-            MB_OK | MB_SETFOREGROUND);
+        showInMessageBox(text);
         return;
     }
     DWORD mode = 0;

@@ -42,9 +42,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(program);
     makeApplicationJapanese();
 #ifdef Q_OS_WIN
-    // Windows' theme gives message boxes, menus and tips faces of their own, which the design's
-    // face replaces as it does the application's.
-    QApplication::setFont(QApplication::font());
+    useApplicationFontEverywhere();
 #endif
 
     Form1 window(commandLine.value(portOption), commandLine.positionalArguments().value(0));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QFont>
 #include <QList>
 #include <QMutex>
 
@@ -59,4 +60,10 @@ std::unique_ptr<QApplication> openWindowSystem(const QString &program, int &argc
     }
     g_held.clear();
     return app;
+}
+
+void useApplicationFontEverywhere()
+{
+    // Setting the application's font for no class in particular drops the fonts set for classes.
+    QApplication::setFont(QApplication::font());
 }

@@ -10,63 +10,8 @@
 # them, without touching any other test. The window's cases run under with-xvfb.sh.
 set -euo pipefail
 
-windows_build=$(cd "$1" && pwd)
-shift
-source "$(dirname "$0")/../e2e/common.sh" "$@"
-
-run="$windows_build/wine/run.sh"
-deploy="$windows_build/deploy"
-linux_track="$build_dir/cli/qelvo-track"
-wineserver=/usr/lib/wine/wineserver
-[ -x "$wineserver" ] || wineserver=wineserver
-
-[ -f "$windows_build/wine/prefix/.qelvo-wine-version" ] || fail "the tests' Wine prefix is missing"
-prefix="$work/prefix"
-cp -al "$windows_build/wine/prefix" "$prefix"
-# The registry is rewritten in place by the server: each case has its own.
-cp --remove-destination "$windows_build/wine/prefix/"*.reg "$prefix/"
-rm -f "$prefix/wineserver"
-export QELVO_TEST_WINEPREFIX=$prefix
-stop_wine() {
-    WINEPREFIX=$prefix TMPDIR=$prefix.tmp "$wineserver" -k >/dev/null 2>&1 || true
-    WINEPREFIX=$prefix TMPDIR=$prefix.tmp "$wineserver" -w >/dev/null 2>&1 || true
-    rm -rf "$prefix.tmp"
-}
-on_exit+=(stop_wine)
-
-w() { "$run" "$@"; }
-# A Windows path for a path on this machine: Wine's drive Z: is the root.
-winpath() { echo "Z:${1//\//\\}"; }
-
-# Maps the prefix's serial ports, "COM1=/dev/pts/3" or "COM1=" for no COM1, and restarts the
-# server so that Wine takes the mapping (a changed one counts only from its next start).
-map_ports() {
-    local map
-    for map; do
-        w reg add 'HKLM\Software\Wine\Ports' /v "${map%%=*}" /d "${map#*=}" /f >/dev/null 2>&1 ||
-            fail "could not map ${map%%=*}"
-    done
-    stop_wine
-    # Started with its output kept, so that what it prints at its end goes to a file.
-    mkdir -p "$prefix.tmp"
-    WINEPREFIX=$prefix TMPDIR=$prefix.tmp "$wineserver" -p5 >"$work/wineserver.log" 2>&1 </dev/null
-}
-
-# The companion: its status in $status, its standard error in $work/err.
-companion() {
-    status=0
-    (cd "$work/home" && w "$deploy/qelvo-track.exe" "$@") 2>"$work/err" || status=$?
-}
-linux_companion() {
-    linux_status=0
-    (cd "$work/home" && "$linux_track" "$@") 2>"$work/linux-err" || linux_status=$?
-}
-
-# What a transfer's end says, with the port named PORT.
-end_words() { tail -n 2 "$1" | sed "s|$2|PORT|g"; }
-
-mkdir -p "$work/home"
-case_name=$3
+source "$(dirname "$0")/common.sh" "$@"
+case_name=$4
 
 # --- a transfer received by the companion -----------------------------------------------------
 # From serial port 1 (COM1, the default) and from the port named with --port, saved byte for byte
@@ -117,36 +62,24 @@ companion_second_port() {
     cmp "$work/sent.trk" "$work/home/second.trk" || fail "the track from COM2 differs from the one sent"
 }
 
-# A stall in the middle of a transfer ends it as on Linux: the same status and the same words, the
-# port's name aside. Wine reports no hang-up of the pseudo-terminal behind a COM port (on Windows a
-# USB adapter pulled out fails the read, which the transfer takes as a hang-up): there the line
-# falls silent, and the transfer ends as stalled, with nothing written, as on Linux.
+# A stall and a hang-up in the middle of a transfer end it as on Linux: the same status and the
+# same words, the port's name aside, and nothing written. Wine tells the pseudo-terminal's hang-up
+# behind a COM port as Windows tells a USB adapter pulled out: the driver's questions fail, which
+# the serial line takes as a hang-up.
 companion_ends() {
     local end
     for end in stall-after hangup-after; do
         start_logger --generate 30 --mode 1 --lockstep "--$end" 40
         map_ports "COM1=$device"
         companion receive --port COM1 -o "$end.trk"
-        local windows_words
-        windows_words=$(end_words "$work/err" COM1)
         start_logger --generate 30 --mode 1 --lockstep "--$end" 40
         linux_companion receive --port "$device" -o "linux-$end.trk"
-        step "$end: status $status, $(tail -n1 "$work/err")"
+        step "$end: status $status, $(tail -n2 "$work/err" | head -n1)"
         [ "$status" -eq "$linux_status" ] ||
             fail "$end: the Windows companion ended with $status, the Linux one with $linux_status"
         [ "$status" -ne 0 ] || fail "$end: the transfer was taken as complete"
-        if [ "$end" = hangup-after ]; then
-            local stalled
-            stalled=$(end_words "$work/stalled-err" COM1 | head -n1)
-            [ "$(head -n1 <<<"$windows_words")" = "$stalled" ] ||
-                fail "a hang-up under Wine did not end as a stall: $windows_words"
-            windows_words=$(tail -n1 <<<"$windows_words")
-            sed -i '$!d' "$work/linux-err"
-        else
-            cp "$work/err" "$work/stalled-err"
-        fi
-        [ "$windows_words" = "$(end_words "$work/linux-err" "$device")" ] ||
-            fail "$end: the Windows companion says \"$windows_words\", the Linux one \"$(end_words "$work/linux-err" "$device")\""
+        [ "$(end_words "$work/err" COM1)" = "$(end_words "$work/linux-err" "$device")" ] ||
+            fail "$end: the Windows companion says \"$(end_words "$work/err" COM1)\", the Linux one \"$(end_words "$work/linux-err" "$device")\""
         [ ! -e "$work/home/$end.trk" ] || fail "$end: a broken transfer was saved"
     done
 }
@@ -332,34 +265,6 @@ installer() {
     step "removed: no file, shortcut or registry entry left"
 }
 
-# --- the window -------------------------------------------------------------------------------
-# qelvo.exe run from the folder it ships in, on the X display under Wine, its window found as the
-# Linux program's is.
-qelvo="$work/qelvo-windows"
-cat >"$qelvo" <<SCRIPT
-#!/bin/sh
-# Qt's Windows platform, whatever with-xvfb.sh asks of the Linux programs.
-unset QT_QPA_PLATFORM
-exec '$run' '$deploy/qelvo.exe' "\$@"
-SCRIPT
-chmod +x "$qelvo"
-linux_qelvo="$build_dir/app/qelvo"
-
-# Waits for the Windows program's window Form1, as wait_program_window does for the Linux one.
-# Under Wine the frame is the one Windows counts (its caption and borders, which Wine draws
-# itself): openbox only puts a border of a pixel round it, so the outer size under openbox is
-# 13000 twips and those two pixels.
-wine_window() {
-    local manager=$window_manager
-    window_manager=""
-    wait_program_window
-    window_manager=$manager
-    if [ -n "$manager" ]; then
-        wait_for 30 framed_as "$window" 869x869 ||
-            fail "the window did not fit into the frame under $manager: $(frame_size "$window") outside, expected 867x867 and openbox's border"
-    fi
-}
-
 # The start screen, bare and framed by openbox: the caption Form1 alone, the design's size, and
 # its Japanese captions in IPAPGothic: the title and the start button's caption take the width
 # they take in the Linux window, drawn in the same face (another face of the machine, which Wine
@@ -473,6 +378,81 @@ window_receive() {
     expect_exit "$program_pid"
 }
 
+# The path to a plot by keys alone, bare and framed by openbox, as tests/e2e/keys.sh takes it on
+# Linux: Return on 開始, which has the keyboard once the window has it; the second process chosen
+# by Space and Return on 決定; in the open panel the folder below entered by End and Return
+# in Dir2 and its file chosen by Space and opened by Return in File2; Return on グラフ処理 draws
+# the plot, and Return in the width field draws it again at the width typed.
+window_keys() {
+    local manager=${1:-}
+    need_x_display
+    need_tools xdotool xwininfo import convert compare
+    [ -z "$manager" ] || start_openbox || fail "openbox did not take the screen"
+    mkdir -p "$work/keys/sub"
+    cp "$source_dir/examples/walk-degrees.trk" "$work/keys/sub/"
+    start_in "$work/keys" "$qelvo"
+    wine_window
+    expect_seen $START "開始"
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    wait_for 30 has_focus "$window" || fail "the window did not get the keyboard"
+    key Return
+    expect_seen $FRAME2 "the process choice after Return on 開始"
+    expect_gone $START "開始 after Return on it"
+    # Shift+Tab from 決定 goes back to the second choice, which Space chooses; Tab goes on to 決定.
+    key shift+Tab space Tab Return
+    expect_seen $FRAME3 "the open panel after choosing the file by keys"
+    step "the open panel by keys"
+    wait_for 20 no_name_in_file2 || fail "File2 lists a file before the folder below is entered"
+    # The keyboard is in File2; Dir2 comes next. Its last row is the one folder below.
+    key Tab End Return
+    wait_for 20 name_in_file2 || fail "File2 lists no file after End and Return in Dir2"
+    # Back in File2 its first file is the current row, drawn with the focus but not chosen (as
+    # a list that gets the keyboard shows it on Linux too): Space chooses it, Return opens it.
+    key shift+Tab space Return
+    expect_seen $GRAPH_DISP "グラフ処理 after Return on the file"
+    expect_gone $FRAME3 "the open panel after Return on the file"
+    step "the file opened by keys"
+    key Return
+    local surface="693x693+$((win_x + 43))+$((win_y + 43))"
+    shot_until "$work/whole.png" 20 plot_drawn "$work/whole.png" || fail "no plot after Return on グラフ処理"
+    check_plot "$work/whole.png"
+    cp "$work/whole.png" "$out_dir/plot.png"
+    convert "$work/whole.png" -crop "$surface" +repage "$work/before.png"
+    # From the box that has the keyboard on the plot screen back to the width field: グラフ印刷,
+    # 取消 and 決定 of the settings come before it.
+    key shift+Tab shift+Tab shift+Tab shift+Tab ctrl+a
+    xdotool type --delay 30 "50"
+    key Return
+    changed=""
+    shot_until "$work/after-full.png" 20 plot_changed "$surface" || true
+    step "pixels of the plot changed by Return in the width field: $changed"
+    [ "${changed%% *}" -gt 100 ] 2>/dev/null || fail "Return in the width field did not redraw the plot"
+    # What was typed went into the width field, where .0072° stood.
+    local field="$(px 1095)x$(px 270)+$((win_x + $(px $((1080 + 840)))))+$((win_y + $(px $((11160 + 720)))))"
+    convert "$work/whole.png" -crop "$field" +repage "$work/width-before.png"
+    convert "$work/after-full.png" -crop "$field" +repage "$work/width-after.png"
+    local typed
+    typed=$(compare -metric AE "$work/width-before.png" "$work/width-after.png" null: 2>&1 || true)
+    step "pixels of the width field changed by the keys: $typed"
+    [ "${typed%% *}" -gt 20 ] 2>/dev/null || fail "the keys typed did not go into the width field"
+    kill "$program_pid"
+    wait "$program_pid" 2>/dev/null || true
+}
+
+# The first row of File2 (inside its frame, away from its border): a name there is ink on the
+# list's white.
+FILE2_ROW="$((5400 + 1800 + 60)) $((3720 + 720 + 15)) 1665 225"
+name_in_file2() { seen $FILE2_ROW FFFFFF; }
+no_name_in_file2() { ! name_in_file2; }
+
+# Whether the plot on after-full.png differs from before.png by more than 100 pixels (in
+# $changed).
+plot_changed() {
+    convert "$work/after-full.png" -crop "$1" +repage "$work/after.png"
+    changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
+    [ "${changed%% *}" -gt 100 ] 2>/dev/null
+}
+
 # Where the prefix's COM1 leads nowhere, the receive button says so and offers the ports there are
 # (Wine still lists a COM1 whose mapping was taken away, and names /dev/ttyS0 COM3): the logger's
 # COM2 is chosen with the mouse, and 受信 receives from it.
@@ -500,31 +480,98 @@ window_port_choice() {
     step "received from COM2, chosen in the box of ports, and saved as sent"
 }
 
-# Started with no console and no standard streams, as from the Start menu, qelvo.exe --version
-# answers in the program's message box, titled ＱＥＬＶＯ, and ends with status 0 once it is
-# closed.
-window_version_box() {
+# Started with no console and no standard streams, as from the Start menu, qelvo.exe answers its
+# version, a wrong option and an argument too many in the program's message box, titled ＱＥＬＶＯ,
+# and ends with the status the Linux program ends with once the box is closed by Return. The box
+# says what the Linux program writes, in the design's face: each line of its text is drawn as wide
+# and with as much ink as the same line set in IPAPGothic at the window's 9 pt (12 pixels), within
+# what the two font engines' rounding leaves (a face without Japanese shows its characters as
+# empty boxes of other widths).
+window_message_boxes() {
     need_x_display
-    need_tools xdotool import
-    coproc BOXED { cd "$deploy" && "$run" "$windows_build/tests/wine/detached.exe" qelvo.exe --version; }
-    local boxed=$BOXED_PID
-    pids+=("$boxed")
-    wait_for 20 xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' || fail "no message box came"
-    sleep 1
-    shot "$out_dir/version-box.png"
-    kill -0 "$boxed" 2>/dev/null || fail "the program ended without waiting for its message box"
-    local box
-    box=$(xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' | head -n1)
-    xdotool windowfocus --sync "$box" 2>/dev/null || true
-    xdotool key --window "$box" Return
-    wait_for 10 sh -c "! kill -0 $boxed" || fail "Return did not close the message box"
-    local status=0
-    wait "$boxed" || status=$?
-    [ "$status" -eq 0 ] || fail "qelvo.exe --version ended with $status"
+    need_tools xdotool import convert
+    local font=/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf
+    [ -f "$font" ] || fail "the design's font $font is missing"
+    local given n=0
+    for given in "--version" "--nope" "a b"; do
+        n=$((n + 1))
+        local expected_status=0
+        "$linux_qelvo" $given >"$work/said-$n" 2>&1 || expected_status=$?
+        # shellcheck disable=SC2086 # the arguments are words
+        coproc BOXED { cd "$deploy" && exec env -u QT_QPA_PLATFORM "$run" "$windows_build/tests/wine/detached.exe" qelvo.exe $given; }
+        local boxed=$BOXED_PID
+        pids+=("$boxed")
+        wait_for 20 xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' || fail "$given: no message box came"
+        sleep 1
+        shot "$out_dir/box-$n.png"
+        kill -0 "$boxed" 2>/dev/null || fail "$given: the program ended without waiting for its message box"
+        box_lines "$out_dir/box-$n.png" >"$work/box-lines-$n" || fail "$given: no message box on the screen"
+        local line k=0 drawn set
+        while IFS= read -r line; do
+            k=$((k + 1))
+            drawn=$(sed -n "${k}p" "$work/box-lines-$n")
+            [ -n "$drawn" ] || fail "$given: the box shows $(wc -l <"$work/box-lines-$n") lines, the text has more: $(cat "$work/said-$n")"
+            convert -background white -fill black -font "$font" -pointsize 12 -density 72 \
+                label:"$line" "$work/set.png"
+            set=$(text_lines "$work/set.png")
+            step "$given, line $k \"$line\": drawn ${drawn#* } (top, height, width, ink), set in IPAPGothic ${set#* }"
+            same_ink "$drawn" "$set" || fail "$given: line $k is not drawn in the design's face"
+        done <"$work/said-$n"
+        [ "$(wc -l <"$work/box-lines-$n")" -eq "$k" ] || fail "$given: the box shows other lines than the text"
+        local box
+        box=$(xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' | head -n1)
+        xdotool windowfocus --sync "$box" 2>/dev/null || true
+        xdotool key --window "$box" Return
+        wait_for 10 sh -c "! kill -0 $boxed" || fail "$given: Return did not close the message box"
+        local status=0
+        wait "$boxed" || status=$?
+        [ "$status" -eq "$expected_status" ] ||
+            fail "$given: qelvo.exe ended with $status, the Linux program with $expected_status"
+    done
+}
+
+# The lines of text on a message box, the one window on the bare screen: "TOP HEIGHT WIDTH INK" of
+# each (text_lines) in the box's white text area above the bar of its button.
+box_lines() {
+    local area=$work/text-area.png rows
+    convert "$1" -trim +repage "$work/trimmed.png" 2>/dev/null || return 1
+    rows=$(convert "$work/trimmed.png" -crop 1x+2+0 +repage -depth 8 txt:- |
+        awk 'NR > 1 { if ($3 != "#FFFFFF") exit; n++ } END { print n + 0 }')
+    [ "$rows" -gt 0 ] || return 1
+    convert "$work/trimmed.png" -crop "x$rows+0+0" +repage "$area"
+    text_lines "$area"
+}
+
+# The lines of dark text on a light picture: "TOP HEIGHT WIDTH INK" of each, the rows from the
+# picture's top, the width from the line's first ink to its last and the ink as the count of its
+# dark pixels.
+text_lines() {
+    local picture=$1 top height
+    convert "$picture" -colorspace gray -threshold 60% -negate -scale 1x! -depth 8 txt:- |
+        awk -F'[,:() ]+' 'NR > 1 { print $2, ($3 > 0) }' |
+        awk '$2 && !in_line { in_line = 1; top = $1 } !$2 && in_line { in_line = 0; print top, $1 - top }
+             END { if (in_line) print top, NR - 1 - top }' |
+        while read -r top height; do
+            echo "$top $height $(convert "$picture" -crop "x$height+0+$top" +repage -colorspace gray \
+                -threshold 60% -negate -trim -format %w info:) $(convert "$picture" \
+                -crop "x$height+0+$top" +repage -colorspace gray -threshold 60% \
+                -format '%[fx:int(w*h*(1-mean)+0.5)]' info:)"
+        done
+}
+
+# Whether two lines "TOP HEIGHT WIDTH INK" are set alike: heights within 2 pixels, widths within 2
+# pixels and 2 %, ink within 12 %.
+same_ink() {
+    local a=($1) b=($2)
+    awk -v h1="${a[1]}" -v h2="${b[1]}" -v w1="${a[2]}" -v w2="${b[2]}" -v i1="${a[3]}" -v i2="${b[3]}" '
+        function abs(x) { return x < 0 ? -x : x }
+        BEGIN { exit !(abs(h1 - h2) <= 2 && abs(w1 - w2) <= 2 + 0.02 * w2 && abs(i1 - i2) <= 0.12 * i2) }'
 }
 
 case "$case_name" in
-window-version-box) window_version_box ;;
+window-message-boxes) window_message_boxes ;;
+window-keys) window_keys ;;
+window-keys-openbox) window_keys openbox ;;
 window-port-choice) window_port_choice ;;
 window-receive) window_receive ;;
 window-print)
