@@ -216,26 +216,31 @@ bool readQuickly(QStringView text, GpxNumber *number)
     const bool negative = p != end && *p == u'-';
     if (negative)
         ++p;
+    auto isDigit = [](char16_t c) { return unsigned(c) - unsigned(u'0') <= 9; };
+    // The digits up to end or another character, into mantissa; the zeros before the first
+    // significant digit skipped first where there is none yet, as they add nothing to it.
     std::uint64_t mantissa = 0;
-    int digits = 0; // of mantissa
-    int places = 0; // after the point
-    auto read = [&](bool fraction) {
-        const char16_t *from = p;
-        for (; p != end && *p >= u'0' && *p <= u'9'; ++p) {
-            const unsigned d = unsigned(*p - u'0');
-            if (digits > 0 || d != 0) {
-                mantissa = mantissa * 10 + d;
-                ++digits;
-            }
-            places += fraction ? 1 : 0;
+    int digits = 0; // of mantissa, from the first significant digit
+    auto read = [&] {
+        if (digits == 0) {
+            while (p != end && *p == u'0')
+                ++p;
         }
-        return p != from && digits <= 19;
+        const char16_t *from = p;
+        for (; p != end && isDigit(*p); ++p)
+            mantissa = mantissa * 10 + unsigned(*p - u'0');
+        digits += int(p - from);
     };
-    if (!read(false))
+    const char16_t *integer = p;
+    read();
+    if (p == integer || digits > 19)
         return false;
+    int places = 0; // after the point
     if (p != end && *p == u'.') {
-        ++p;
-        if (!read(true))
+        const char16_t *fraction = ++p;
+        read();
+        places = int(p - fraction);
+        if (places == 0 || digits > 19)
             return false;
     }
     if (p != end || mantissa > (std::uint64_t(1) << 53) || places > 22)
