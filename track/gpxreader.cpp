@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -132,10 +133,32 @@ bool hasTime(const ReadPoint &point)
     return point.time != NO_TIME && point.time != UNREADABLE_TIME;
 }
 
-// The names of the points' elements, as the reasons name them.
-const QString TRACK_POINT = QStringLiteral("trkpt");
-const QString ROUTE_POINT = QStringLiteral("rtept");
-const QString WAYPOINT = QStringLiteral("wpt");
+// The elements of points, and their names as the reasons name them.
+enum class PointElement { TrackPoint, RoutePoint, Waypoint };
+
+const QString &nameOf(PointElement element)
+{
+    static const QString TRACK_POINT = QStringLiteral("trkpt");
+    static const QString ROUTE_POINT = QStringLiteral("rtept");
+    static const QString WAYPOINT = QStringLiteral("wpt");
+    switch (element) {
+    case PointElement::TrackPoint:
+        return TRACK_POINT;
+    case PointElement::RoutePoint:
+        return ROUTE_POINT;
+    case PointElement::Waypoint:
+        break;
+    }
+    return WAYPOINT;
+}
+
+// Whether text is name. Compared in place, as the few letters of a GPX element's name are, for
+// every element of a large file: the string functions of the library cost more than the test.
+template <std::size_t N> bool named(QStringView text, const char16_t (&name)[N])
+{
+    return text.size() == qsizetype(N - 1)
+        && std::memcmp(text.utf16(), name, (N - 1) * sizeof(char16_t)) == 0;
+}
 
 QString shown(QStringView text)
 {
@@ -169,8 +192,11 @@ private:
     bool readStart(QStringList &open);
     void readEnd(QStringList &open);
     bool readAfterRoot();
-    bool readPoint(const QString &element, ReadSource *source);
+    bool inRootNamespace() const;
+    bool readPoint(PointElement element, ReadSource *source);
     bool readPosition(const QString &element, PointRead *point);
+    bool coordinateFailure(
+        const QString &element, bool latitude, QStringView text, NumberResult result);
     bool readPointContent(const QString &element, PointRead *point, ReadSource *source);
     bool readText(QXmlStreamReader::ReadElementTextBehaviour behaviour, QStringView *text);
     bool readExtensions(ReadSource *source, PointRead *point);
@@ -238,14 +264,18 @@ bool GpxReader::readContent()
     // Names of the open GPX elements below the root; an empty name stands for a foreign element.
     QStringList open;
     while (!m_xml.atEnd()) {
-        m_xml.readNext();
-        if (m_xml.isStartElement()) {
+        switch (m_xml.readNext()) {
+        case QXmlStreamReader::StartElement:
             if (!readStart(open))
                 return false;
-        } else if (m_xml.isEndElement()) {
+            break;
+        case QXmlStreamReader::EndElement:
             if (open.isEmpty())
                 return true; // the end of the root
             readEnd(open);
+            break;
+        default:
+            break;
         }
     }
     return true;
@@ -256,37 +286,34 @@ bool GpxReader::readContent()
 // beside its points is noted.
 bool GpxReader::readStart(QStringList &open)
 {
-    const QStringView name = m_xml.namespaceUri() == m_namespace ? m_xml.name() : QStringView();
+    const QStringView name = inRootNamespace() ? m_xml.name() : QStringView();
     const QStringView parent = open.isEmpty() ? QStringView(u"gpx") : QStringView(open.last());
     // Points count only in the root's own tracks and routes, and the root's waypoints.
-    const bool inSource = !open.isEmpty()
-        && (open.first() == QLatin1String("trk") || open.first() == QLatin1String("rte"));
-    if (name == QLatin1String("trkpt") && parent == QLatin1String("trkseg"))
-        return readPoint(TRACK_POINT, inSource ? &m_current : nullptr);
-    if (name == QLatin1String("rtept") && parent == QLatin1String("rte"))
-        return readPoint(ROUTE_POINT, inSource ? &m_current : nullptr);
-    if (name == QLatin1String("wpt") && open.isEmpty())
-        return readPoint(WAYPOINT, &m_waypoints);
-    if (name == QLatin1String("desc") && (parent == QLatin1String("metadata") || open.isEmpty())) {
+    const bool inSource
+        = !open.isEmpty() && (named(open.first(), u"trk") || named(open.first(), u"rte"));
+    if (named(name, u"trkpt") && named(parent, u"trkseg"))
+        return readPoint(PointElement::TrackPoint, inSource ? &m_current : nullptr);
+    if (named(name, u"rtept") && named(parent, u"rte"))
+        return readPoint(PointElement::RoutePoint, inSource ? &m_current : nullptr);
+    if (named(name, u"wpt") && open.isEmpty())
+        return readPoint(PointElement::Waypoint, &m_waypoints);
+    if (named(name, u"desc") && (named(parent, u"metadata") || open.isEmpty())) {
         readDescription();
         return m_xml.hasError() ? xmlFailure() : true;
     }
-    if (open.isEmpty() && (name == QLatin1String("trk") || name == QLatin1String("rte"))) {
+    if (open.isEmpty() && (named(name, u"trk") || named(name, u"rte"))) {
         m_current = ReadSource();
-        m_keepCurrent = name == QLatin1String("trk")
-            ? int(m_trackSegments.size()) + 1 == m_wantedTrack
-            : m_routes == 0;
-    } else if (open.size() == 1 && open.first() == QLatin1String("trk")
-        && name == QLatin1String("extensions")) {
+        m_keepCurrent = named(name, u"trk") ? int(m_trackSegments.size()) + 1 == m_wantedTrack
+                                            : m_routes == 0;
+    } else if (open.size() == 1 && named(open.first(), u"trk") && named(name, u"extensions")) {
         return readExtensions(&m_current, nullptr);
-    } else if (inSource && name == QLatin1String("trkseg")) {
+    } else if (inSource && named(name, u"trkseg")) {
         ++m_segmentSerial;
-    } else if (inSource && open.size() == 1 && name == QLatin1String("name")) {
+    } else if (inSource && open.size() == 1 && named(name, u"name")) {
         m_current.noteElement(name);
         m_current.name = m_xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
         return m_xml.hasError() ? xmlFailure() : true;
-    } else if (inSource
-        && (open.size() == 1 || (open.size() == 2 && parent == QLatin1String("trkseg")))) {
+    } else if (inSource && (open.size() == 1 || (open.size() == 2 && named(parent, u"trkseg")))) {
         m_current.noteElement(name);
     }
     open.append(name.toString());
@@ -326,11 +353,12 @@ bool GpxReader::readAfterRoot()
 
 // A point, checked, and counted in source (kept there where source keeps points); nowhere when
 // source is null.
-bool GpxReader::readPoint(const QString &element, ReadSource *source)
+bool GpxReader::readPoint(PointElement element, ReadSource *source)
 {
     PointRead point;
     ReadSource *facts = source ? source : &m_elsewhere;
-    if (!readPosition(element, &point) || !readPointContent(element, &point, facts))
+    const QString &name = nameOf(element);
+    if (!readPosition(name, &point) || !readPointContent(name, &point, facts))
         return false;
     if (point.hasElevation) {
         point.kept.roundedForGpx = point.kept.roundedForGpx || point.elevation.roundedForGpx;
@@ -340,7 +368,8 @@ bool GpxReader::readPoint(const QString &element, ReadSource *source)
     if (!source)
         return true;
     const bool keep = source == &m_waypoints || m_keepCurrent;
-    if (element == TRACK_POINT && (source->count == 0 || source->lastSegment != m_segmentSerial)) {
+    if (element == PointElement::TrackPoint
+        && (source->count == 0 || source->lastSegment != m_segmentSerial)) {
         if (source->count > 0 && keep)
             source->segmentStarts.push_back(source->points.size());
         ++source->segments;
@@ -365,32 +394,23 @@ bool GpxReader::readPosition(const QString &element, PointRead *point)
     bool latitudeFound = false, longitudeFound = false;
     for (const QXmlStreamAttribute &a : attributes) {
         const QStringView name = a.qualifiedName();
-        if (!latitudeFound && name == QLatin1String("lat")) {
+        if (!latitudeFound && named(name, u"lat")) {
             latitudeText = a.value();
             latitudeFound = true;
-        } else if (!longitudeFound && name == QLatin1String("lon")) {
+        } else if (!longitudeFound && named(name, u"lon")) {
             longitudeText = a.value();
             longitudeFound = true;
         }
     }
-    auto coordinate = [&](const char *attribute, QStringView text, const QString &what,
-                          double limit, GpxNumber *out) {
-        if (text.isNull())
-            return fail(QStringLiteral("点（%1）に%2（%3）がありません。")
-                            .arg(element, what, QLatin1String(attribute)));
-        const NumberResult result = readGpxNumber(text, out);
-        if (result == NumberResult::NotANumber)
-            return fail(QStringLiteral("点（%1）の%2「%3」は数値ではありません。")
-                            .arg(element, what, shown(text)));
-        if (result == NumberResult::OutOfRange || std::fabs(out->single) > limit)
-            return fail(QStringLiteral("点（%1）の%2「%3」が-%4から%4までの範囲を超えています。")
-                            .arg(element, what, shown(text))
-                            .arg(limit));
-        return true;
+    auto coordinate = [&](bool isLatitude, QStringView text, GpxNumber *out) {
+        const NumberResult result
+            = text.isNull() ? NumberResult::NotANumber : readGpxNumber(text, out);
+        if (result == NumberResult::Ok && !(std::fabs(out->single) > (isLatitude ? 90.0 : 180.0)))
+            return true;
+        return coordinateFailure(element, isLatitude, text, result);
     };
     GpxNumber latitude, longitude;
-    if (!coordinate("lat", latitudeText, QStringLiteral("緯度"), 90.0, &latitude)
-        || !coordinate("lon", longitudeText, QStringLiteral("経度"), 180.0, &longitude))
+    if (!coordinate(true, latitudeText, &latitude) || !coordinate(false, longitudeText, &longitude))
         return false;
     point->kept.latitude = latitude.single;
     point->kept.longitude = longitude.single;
@@ -401,20 +421,37 @@ bool GpxReader::readPosition(const QString &element, PointRead *point)
     return true;
 }
 
+// Why the latitude (or else the longitude) of the point, text, null where it has none, is not
+// one: result is what readGpxNumber made of it.
+bool GpxReader::coordinateFailure(
+    const QString &element, bool latitude, QStringView text, NumberResult result)
+{
+    const QString what = latitude ? QStringLiteral("緯度") : QStringLiteral("経度");
+    const double limit = latitude ? 90.0 : 180.0;
+    if (text.isNull())
+        return fail(QStringLiteral("点（%1）に%2（%3）がありません。")
+                        .arg(element, what, QLatin1String(latitude ? "lat" : "lon")));
+    if (result == NumberResult::NotANumber)
+        return fail(QStringLiteral("点（%1）の%2「%3」は数値ではありません。")
+                        .arg(element, what, shown(text)));
+    return fail(QStringLiteral("点（%1）の%2「%3」が-%4から%4までの範囲を超えています。")
+                    .arg(element, what, shown(text))
+                    .arg(limit));
+}
+
 // What a point holds, up to its end: its elevation and time are read, everything else noted.
 bool GpxReader::readPointContent(const QString &element, PointRead *point, ReadSource *source)
 {
     int depth = 0;
     while (!m_xml.atEnd()) {
-        m_xml.readNext();
-        if (m_xml.isStartElement()) {
+        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
             if (depth > 0) {
                 ++depth;
                 continue;
             }
-            const QStringView name
-                = m_xml.namespaceUri() == m_namespace ? m_xml.name() : QStringView();
-            if (name == QLatin1String("ele")) {
+            const QStringView name = inRootNamespace() ? m_xml.name() : QStringView();
+            if (named(name, u"ele")) {
                 QStringView text;
                 if (!readText(QXmlStreamReader::ErrorOnUnexpectedElement, &text))
                     return false;
@@ -434,12 +471,12 @@ bool GpxReader::readPointContent(const QString &element, PointRead *point, ReadS
                 }
                 continue;
             }
-            if (name == QLatin1String("extensions")) {
+            if (named(name, u"extensions")) {
                 if (!readExtensions(source, point))
                     return false;
                 continue;
             }
-            if (name == QLatin1String("time")) {
+            if (named(name, u"time")) {
                 QStringView text;
                 if (!readText(QXmlStreamReader::IncludeChildElements, &text))
                     return false;
@@ -450,7 +487,7 @@ bool GpxReader::readPointContent(const QString &element, PointRead *point, ReadS
             }
             source->noteElement(name);
             ++depth;
-        } else if (m_xml.isEndElement()) {
+        } else if (token == QXmlStreamReader::EndElement) {
             if (depth == 0)
                 return true;
             --depth;
@@ -470,9 +507,11 @@ bool GpxReader::readText(QXmlStreamReader::ReadElementTextBehaviour behaviour, Q
     while (true) {
         switch (m_xml.readNext()) {
         case QXmlStreamReader::Characters:
-        case QXmlStreamReader::EntityReference:
-            m_text.append(m_xml.text().utf16(), std::size_t(m_xml.text().size()));
+        case QXmlStreamReader::EntityReference: {
+            const QStringView piece = m_xml.text();
+            m_text.append(piece.utf16(), std::size_t(piece.size()));
             break;
+        }
         case QXmlStreamReader::EndElement:
             *text = m_text;
             return true;
@@ -502,6 +541,17 @@ bool GpxReader::readText(QXmlStreamReader::ReadElementTextBehaviour behaviour, Q
             break;
         }
     }
+}
+
+// Whether the element just started is in the namespace of the root, as the elements of GPX are.
+bool GpxReader::inRootNamespace() const
+{
+    const QStringView uri = m_xml.namespaceUri();
+    return uri.size() == m_namespace.size()
+        && (uri.isEmpty()
+            || std::memcmp(
+                   uri.utf16(), m_namespace.constData(), std::size_t(uri.size()) * sizeof(char16_t))
+                == 0);
 }
 
 // The name of the element just started when it is one of the program's own extension, else empty.
