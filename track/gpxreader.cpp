@@ -14,9 +14,10 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -27,7 +28,7 @@
 namespace {
 
 // A point as the record holds it, with its time, and whether its values written out again lose
-// digits the file wrote (see GpxFileDescription): a million of them take 24 MB.
+// digits the file wrote (see GpxFileDescription).
 struct ReadPoint
 {
     float latitude = 0.0f;
@@ -37,7 +38,91 @@ struct ReadPoint
     bool roundedForTrackFile = false;
     qint64 time = NO_TIME; // milliseconds since 1970 UTC, or NO_TIME, or UNREADABLE_TIME
 };
-static_assert(sizeof(ReadPoint) == 24);
+
+bool hasTime(qint64 time)
+{
+    return time != NO_TIME && time != UNREADABLE_TIME;
+}
+
+// The points of a source, in blocks that growing never moves or copies: of each point its values
+// and whether they lose digits written out again, and its time once some point has one. A
+// million points take 13 MB, and 8 MB more with times: most of what the reader holds.
+class PointStore
+{
+public:
+    std::size_t size() const { return m_size; }
+
+    void push_back(const ReadPoint &point)
+    {
+        const std::size_t block = m_size / BLOCK, at = m_size % BLOCK;
+        if (at == 0)
+            m_blocks.emplace_back(new Block); // left uninitialised: only what is filled is touched
+        Block &b = *m_blocks[block];
+        b.values[at] = { point.latitude, point.longitude, point.altitude };
+        b.rounded[at]
+            = std::uint8_t((point.roundedForGpx ? 1 : 0) | (point.roundedForTrackFile ? 2 : 0));
+        if (point.time != NO_TIME && m_times.empty()) {
+            // The points before this one had none.
+            for (std::size_t i = 0; i < m_blocks.size(); ++i) {
+                m_times.emplace_back(new Times);
+                std::fill_n(m_times.back()->begin(), i < block ? BLOCK : at, NO_TIME);
+            }
+        }
+        if (!m_times.empty()) {
+            if (at == 0 && m_times.size() == block)
+                m_times.emplace_back(new Times);
+            (*m_times[block])[at] = point.time;
+        }
+        ++m_size;
+    }
+
+    ReadPoint operator[](std::size_t index) const
+    {
+        const std::size_t block = index / BLOCK, at = index % BLOCK;
+        const Block &b = *m_blocks[block];
+        ReadPoint point;
+        point.latitude = b.values[at].latitude;
+        point.longitude = b.values[at].longitude;
+        point.altitude = b.values[at].altitude;
+        point.roundedForGpx = (b.rounded[at] & 1) != 0;
+        point.roundedForTrackFile = (b.rounded[at] & 2) != 0;
+        point.time = timeOf(index);
+        return point;
+    }
+
+    qint64 timeOf(std::size_t index) const
+    {
+        return m_times.empty() ? NO_TIME : (*m_times[index / BLOCK])[index % BLOCK];
+    }
+
+    // Whether there are points, and every one has a time.
+    bool everyPointTimed() const
+    {
+        if (m_size == 0 || m_times.empty())
+            return false;
+        for (std::size_t i = 0; i < m_size; ++i) {
+            if (!hasTime(timeOf(i)))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t BLOCK = 4096;
+    struct Values
+    {
+        float latitude, longitude, altitude;
+    };
+    struct Block
+    {
+        std::array<Values, BLOCK> values;
+        std::array<std::uint8_t, BLOCK> rounded; // 1: for GPX, 2: for a track file
+    };
+    using Times = std::array<qint64, BLOCK>;
+    std::vector<std::unique_ptr<Block>> m_blocks;
+    std::vector<std::unique_ptr<Times>> m_times; // none while no point has a time
+    std::size_t m_size = 0;
+};
 
 // What the program's own values of a track are checked against, for each point: the values as
 // the file writes them, and a metric point's values as the logger sent them, from the program's
@@ -82,7 +167,7 @@ struct OwnTrack
 struct ReadSource
 {
     qint64 count = 0;
-    std::deque<ReadPoint> points; // in blocks: growing never copies them
+    PointStore points;
     std::vector<PointDetail> details; // of each point while there are at most MAX_POINT_INDEX
     std::vector<std::pair<std::size_t, QString>> unreadableTimes; // index into points, the text
     std::vector<std::size_t> segmentStarts; // indices into points of segments after the first
@@ -130,7 +215,7 @@ struct ReadSource
 
 bool hasTime(const ReadPoint &point)
 {
-    return point.time != NO_TIME && point.time != UNREADABLE_TIME;
+    return hasTime(point.time);
 }
 
 // The elements of points, and their names as the reasons name them.
@@ -708,16 +793,15 @@ bool GpxReader::choose(const ReadSource **source, GpxFileDescription *file, QStr
 // What the points' times say of the interval between the kept points: the steps within each
 // segment, their median rounded to whole seconds when it is one the logger could have sampled at.
 void describeTimes(const ReadSource &source, const std::vector<std::size_t> &keptIndices,
-    const std::vector<const ReadPoint *> &kept, const std::vector<int> &segment,
-    GpxFileDescription *file)
+    const std::vector<ReadPoint> &kept, const std::vector<int> &segment, GpxFileDescription *file)
 {
     using Times = GpxFileDescription::Times;
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (kept[i]->time == UNREADABLE_TIME && file->unreadableTimes++ == 0)
+        if (kept[i].time == UNREADABLE_TIME && file->unreadableTimes++ == 0)
             file->firstUnreadableTime = shown(source.unreadableTimeOf(keptIndices[i]));
     }
     file->pointsWithTime = int(
-        std::count_if(kept.begin(), kept.end(), [](const ReadPoint *p) { return hasTime(*p); }));
+        std::count_if(kept.begin(), kept.end(), [](const ReadPoint &p) { return hasTime(p); }));
     if (file->pointsWithTime == 0) {
         file->times = file->unreadableTimes > 0 ? Times::Unreadable : Times::None;
         return;
@@ -729,7 +813,7 @@ void describeTimes(const ReadSource &source, const std::vector<std::size_t> &kep
     std::vector<qint64> steps;
     for (std::size_t i = 1; i < kept.size(); ++i) {
         if (segment[i] == segment[i - 1])
-            steps.push_back(kept[i]->time - kept[i - 1]->time);
+            steps.push_back(kept[i].time - kept[i - 1].time);
     }
     if (steps.empty()) {
         file->times = Times::TooFew;
@@ -833,7 +917,7 @@ void fillFromOwnValues(const ReadSource &source, TrackRecord *track)
         track->endFix = *own.endFix;
     }
     for (std::size_t i = 0; i < source.points.size(); ++i) {
-        const ReadPoint &p = source.points[i];
+        const ReadPoint p = source.points[i];
         const PointDetail &own = source.details[i];
         track->pointX[i + 1] = metric ? own.ownX : p.longitude;
         track->pointY[i + 1] = metric ? own.ownY : p.latitude;
@@ -851,7 +935,7 @@ bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
     const ReadSource *source = nullptr;
     if (!reader.read(reason) || !reader.choose(&source, &file, reason))
         return false;
-    const std::deque<ReadPoint> &points = source->points;
+    const PointStore &points = source->points;
     const qint64 n = qint64(points.size());
     const int kept = int(std::min<qint64>(n, MAX_POINT_INDEX));
     file.pointsRead = n;
@@ -862,7 +946,7 @@ bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
 
     auto working = std::make_unique<TrackRecord>();
     working->pointCount = kept;
-    std::vector<const ReadPoint *> keptPoints;
+    std::vector<ReadPoint> keptPoints;
     std::vector<std::size_t> keptIndices;
     std::vector<int> segment; // of each kept point, from 0
     keptPoints.reserve(std::size_t(kept));
@@ -871,11 +955,11 @@ bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
     for (int i = 0; i < kept; ++i) {
         // Evenly spread over the points read, the first and the last among them.
         const qint64 from = kept == n ? i : (qint64(i) * (n - 1) + (kept - 1) / 2) / (kept - 1);
-        const ReadPoint &p = points[std::size_t(from)];
+        const ReadPoint p = points[std::size_t(from)];
         working->pointX[i + 1] = p.longitude;
         working->pointY[i + 1] = p.latitude;
         working->pointZ[i + 1] = p.altitude;
-        keptPoints.push_back(&p);
+        keptPoints.push_back(p);
         keptIndices.push_back(std::size_t(from));
         segment.push_back(int(std::upper_bound(source->segmentStarts.begin(),
                                   source->segmentStarts.end(), std::size_t(from))
@@ -886,14 +970,13 @@ bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
         file.roundedForTrackFile = file.roundedForTrackFile || p.roundedForTrackFile;
     }
     describeTimes(*source, keptIndices, keptPoints, segment, &file);
-    file.everyPointTimed = n > 0
-        && std::all_of(points.begin(), points.end(), [](const ReadPoint &p) { return hasTime(p); });
+    file.everyPointTimed = n > 0 && points.everyPointTimed();
     if (file.everyPointTimed) {
-        file.firstTime = points.front().time;
-        file.lastTime = points.back().time;
+        file.firstTime = points.timeOf(0);
+        file.lastTime = points.timeOf(points.size() - 1);
         file.spanSeconds = double(file.lastTime - file.firstTime) / 1000.0;
         for (const std::size_t start : source->segmentStarts)
-            file.pauseSeconds += double(points[start].time - points[start - 1].time) / 1000.0;
+            file.pauseSeconds += double(points.timeOf(start) - points.timeOf(start - 1)) / 1000.0;
     }
     working->sampleInterval
         = qint16(file.pointsWithTime > 0 ? file.interval : reader.sampleInterval());
