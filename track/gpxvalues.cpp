@@ -161,7 +161,7 @@ bool trackFileRounds(float single, double exact, const Decimals &text)
             = text.mantissa * WHOLE_POWERS_OF_TEN[std::size_t(7 - text.digits)];
         if (seven >= 1000002 && seven <= 9999997) {
             // single is within 1.2 units of the text: in the same power of ten.
-            const double off = std::fabs(magnitude / powerOfTen(text.exponent - 6) - double(seven));
+            const double off = std::fabs(magnitude * powerOfTen(6 - text.exponent) - double(seven));
             if (off < 0.5 - 1e-6)
                 return false;
             if (off > 0.5 + 1e-6)
