@@ -14,8 +14,10 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <deque>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -26,7 +28,7 @@
 namespace {
 
 // A point as the record holds it, with its time, and whether its values written out again lose
-// digits the file wrote (see GpxFileDescription): a million of them take 24 MB.
+// digits the file wrote (see GpxFileDescription).
 struct ReadPoint
 {
     float latitude = 0.0f;
@@ -36,7 +38,91 @@ struct ReadPoint
     bool roundedForTrackFile = false;
     qint64 time = NO_TIME; // milliseconds since 1970 UTC, or NO_TIME, or UNREADABLE_TIME
 };
-static_assert(sizeof(ReadPoint) == 24);
+
+bool hasTime(qint64 time)
+{
+    return time != NO_TIME && time != UNREADABLE_TIME;
+}
+
+// The points of a source, in blocks that growing never moves or copies: of each point its values
+// and whether they lose digits written out again, and its time once some point has one. A
+// million points take 13 MB, and 8 MB more with times: most of what the reader holds.
+class PointStore
+{
+public:
+    std::size_t size() const { return m_size; }
+
+    void push_back(const ReadPoint &point)
+    {
+        const std::size_t block = m_size / BLOCK, at = m_size % BLOCK;
+        if (at == 0)
+            m_blocks.emplace_back(new Block); // left uninitialised: only what is filled is touched
+        Block &b = *m_blocks[block];
+        b.values[at] = { point.latitude, point.longitude, point.altitude };
+        b.rounded[at]
+            = std::uint8_t((point.roundedForGpx ? 1 : 0) | (point.roundedForTrackFile ? 2 : 0));
+        if (point.time != NO_TIME && m_times.empty()) {
+            // The points before this one had none.
+            for (std::size_t i = 0; i < m_blocks.size(); ++i) {
+                m_times.emplace_back(new Times);
+                std::fill_n(m_times.back()->begin(), i < block ? BLOCK : at, NO_TIME);
+            }
+        }
+        if (!m_times.empty()) {
+            if (at == 0 && m_times.size() == block)
+                m_times.emplace_back(new Times);
+            (*m_times[block])[at] = point.time;
+        }
+        ++m_size;
+    }
+
+    ReadPoint operator[](std::size_t index) const
+    {
+        const std::size_t block = index / BLOCK, at = index % BLOCK;
+        const Block &b = *m_blocks[block];
+        ReadPoint point;
+        point.latitude = b.values[at].latitude;
+        point.longitude = b.values[at].longitude;
+        point.altitude = b.values[at].altitude;
+        point.roundedForGpx = (b.rounded[at] & 1) != 0;
+        point.roundedForTrackFile = (b.rounded[at] & 2) != 0;
+        point.time = timeOf(index);
+        return point;
+    }
+
+    qint64 timeOf(std::size_t index) const
+    {
+        return m_times.empty() ? NO_TIME : (*m_times[index / BLOCK])[index % BLOCK];
+    }
+
+    // Whether there are points, and every one has a time.
+    bool everyPointTimed() const
+    {
+        if (m_size == 0 || m_times.empty())
+            return false;
+        for (std::size_t i = 0; i < m_size; ++i) {
+            if (!hasTime(timeOf(i)))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t BLOCK = 4096;
+    struct Values
+    {
+        float latitude, longitude, altitude;
+    };
+    struct Block
+    {
+        std::array<Values, BLOCK> values;
+        std::array<std::uint8_t, BLOCK> rounded; // 1: for GPX, 2: for a track file
+    };
+    using Times = std::array<qint64, BLOCK>;
+    std::vector<std::unique_ptr<Block>> m_blocks;
+    std::vector<std::unique_ptr<Times>> m_times; // none while no point has a time
+    std::size_t m_size = 0;
+};
 
 // What the program's own values of a track are checked against, for each point: the values as
 // the file writes them, and a metric point's values as the logger sent them, from the program's
@@ -81,7 +167,7 @@ struct OwnTrack
 struct ReadSource
 {
     qint64 count = 0;
-    std::deque<ReadPoint> points; // in blocks: growing never copies them
+    PointStore points;
     std::vector<PointDetail> details; // of each point while there are at most MAX_POINT_INDEX
     std::vector<std::pair<std::size_t, QString>> unreadableTimes; // index into points, the text
     std::vector<std::size_t> segmentStarts; // indices into points of segments after the first
@@ -129,13 +215,35 @@ struct ReadSource
 
 bool hasTime(const ReadPoint &point)
 {
-    return point.time != NO_TIME && point.time != UNREADABLE_TIME;
+    return hasTime(point.time);
 }
 
-// The names of the points' elements, as the reasons name them.
-const QString TRACK_POINT = QStringLiteral("trkpt");
-const QString ROUTE_POINT = QStringLiteral("rtept");
-const QString WAYPOINT = QStringLiteral("wpt");
+// The elements of points, and their names as the reasons name them.
+enum class PointElement { TrackPoint, RoutePoint, Waypoint };
+
+const QString &nameOf(PointElement element)
+{
+    static const QString TRACK_POINT = QStringLiteral("trkpt");
+    static const QString ROUTE_POINT = QStringLiteral("rtept");
+    static const QString WAYPOINT = QStringLiteral("wpt");
+    switch (element) {
+    case PointElement::TrackPoint:
+        return TRACK_POINT;
+    case PointElement::RoutePoint:
+        return ROUTE_POINT;
+    case PointElement::Waypoint:
+        break;
+    }
+    return WAYPOINT;
+}
+
+// Whether text is name. Compared in place, as the few letters of a GPX element's name are, for
+// every element of a large file: the string functions of the library cost more than the test.
+template <std::size_t N> bool named(QStringView text, const char16_t (&name)[N])
+{
+    return text.size() == qsizetype(N - 1)
+        && std::memcmp(text.utf16(), name, (N - 1) * sizeof(char16_t)) == 0;
+}
 
 QString shown(QStringView text)
 {
@@ -169,8 +277,11 @@ private:
     bool readStart(QStringList &open);
     void readEnd(QStringList &open);
     bool readAfterRoot();
-    bool readPoint(const QString &element, ReadSource *source);
+    bool inRootNamespace() const;
+    bool readPoint(PointElement element, ReadSource *source);
     bool readPosition(const QString &element, PointRead *point);
+    bool coordinateFailure(
+        const QString &element, bool latitude, QStringView text, NumberResult result);
     bool readPointContent(const QString &element, PointRead *point, ReadSource *source);
     bool readText(QXmlStreamReader::ReadElementTextBehaviour behaviour, QStringView *text);
     bool readExtensions(ReadSource *source, PointRead *point);
@@ -238,14 +349,18 @@ bool GpxReader::readContent()
     // Names of the open GPX elements below the root; an empty name stands for a foreign element.
     QStringList open;
     while (!m_xml.atEnd()) {
-        m_xml.readNext();
-        if (m_xml.isStartElement()) {
+        switch (m_xml.readNext()) {
+        case QXmlStreamReader::StartElement:
             if (!readStart(open))
                 return false;
-        } else if (m_xml.isEndElement()) {
+            break;
+        case QXmlStreamReader::EndElement:
             if (open.isEmpty())
                 return true; // the end of the root
             readEnd(open);
+            break;
+        default:
+            break;
         }
     }
     return true;
@@ -256,37 +371,34 @@ bool GpxReader::readContent()
 // beside its points is noted.
 bool GpxReader::readStart(QStringList &open)
 {
-    const QStringView name = m_xml.namespaceUri() == m_namespace ? m_xml.name() : QStringView();
+    const QStringView name = inRootNamespace() ? m_xml.name() : QStringView();
     const QStringView parent = open.isEmpty() ? QStringView(u"gpx") : QStringView(open.last());
     // Points count only in the root's own tracks and routes, and the root's waypoints.
-    const bool inSource = !open.isEmpty()
-        && (open.first() == QLatin1String("trk") || open.first() == QLatin1String("rte"));
-    if (name == QLatin1String("trkpt") && parent == QLatin1String("trkseg"))
-        return readPoint(TRACK_POINT, inSource ? &m_current : nullptr);
-    if (name == QLatin1String("rtept") && parent == QLatin1String("rte"))
-        return readPoint(ROUTE_POINT, inSource ? &m_current : nullptr);
-    if (name == QLatin1String("wpt") && open.isEmpty())
-        return readPoint(WAYPOINT, &m_waypoints);
-    if (name == QLatin1String("desc") && (parent == QLatin1String("metadata") || open.isEmpty())) {
+    const bool inSource
+        = !open.isEmpty() && (named(open.first(), u"trk") || named(open.first(), u"rte"));
+    if (named(name, u"trkpt") && named(parent, u"trkseg"))
+        return readPoint(PointElement::TrackPoint, inSource ? &m_current : nullptr);
+    if (named(name, u"rtept") && named(parent, u"rte"))
+        return readPoint(PointElement::RoutePoint, inSource ? &m_current : nullptr);
+    if (named(name, u"wpt") && open.isEmpty())
+        return readPoint(PointElement::Waypoint, &m_waypoints);
+    if (named(name, u"desc") && (named(parent, u"metadata") || open.isEmpty())) {
         readDescription();
         return m_xml.hasError() ? xmlFailure() : true;
     }
-    if (open.isEmpty() && (name == QLatin1String("trk") || name == QLatin1String("rte"))) {
+    if (open.isEmpty() && (named(name, u"trk") || named(name, u"rte"))) {
         m_current = ReadSource();
-        m_keepCurrent = name == QLatin1String("trk")
-            ? int(m_trackSegments.size()) + 1 == m_wantedTrack
-            : m_routes == 0;
-    } else if (open.size() == 1 && open.first() == QLatin1String("trk")
-        && name == QLatin1String("extensions")) {
+        m_keepCurrent = named(name, u"trk") ? int(m_trackSegments.size()) + 1 == m_wantedTrack
+                                            : m_routes == 0;
+    } else if (open.size() == 1 && named(open.first(), u"trk") && named(name, u"extensions")) {
         return readExtensions(&m_current, nullptr);
-    } else if (inSource && name == QLatin1String("trkseg")) {
+    } else if (inSource && named(name, u"trkseg")) {
         ++m_segmentSerial;
-    } else if (inSource && open.size() == 1 && name == QLatin1String("name")) {
+    } else if (inSource && open.size() == 1 && named(name, u"name")) {
         m_current.noteElement(name);
         m_current.name = m_xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
         return m_xml.hasError() ? xmlFailure() : true;
-    } else if (inSource
-        && (open.size() == 1 || (open.size() == 2 && parent == QLatin1String("trkseg")))) {
+    } else if (inSource && (open.size() == 1 || (open.size() == 2 && named(parent, u"trkseg")))) {
         m_current.noteElement(name);
     }
     open.append(name.toString());
@@ -326,11 +438,12 @@ bool GpxReader::readAfterRoot()
 
 // A point, checked, and counted in source (kept there where source keeps points); nowhere when
 // source is null.
-bool GpxReader::readPoint(const QString &element, ReadSource *source)
+bool GpxReader::readPoint(PointElement element, ReadSource *source)
 {
     PointRead point;
     ReadSource *facts = source ? source : &m_elsewhere;
-    if (!readPosition(element, &point) || !readPointContent(element, &point, facts))
+    const QString &name = nameOf(element);
+    if (!readPosition(name, &point) || !readPointContent(name, &point, facts))
         return false;
     if (point.hasElevation) {
         point.kept.roundedForGpx = point.kept.roundedForGpx || point.elevation.roundedForGpx;
@@ -340,7 +453,8 @@ bool GpxReader::readPoint(const QString &element, ReadSource *source)
     if (!source)
         return true;
     const bool keep = source == &m_waypoints || m_keepCurrent;
-    if (element == TRACK_POINT && (source->count == 0 || source->lastSegment != m_segmentSerial)) {
+    if (element == PointElement::TrackPoint
+        && (source->count == 0 || source->lastSegment != m_segmentSerial)) {
         if (source->count > 0 && keep)
             source->segmentStarts.push_back(source->points.size());
         ++source->segments;
@@ -365,32 +479,23 @@ bool GpxReader::readPosition(const QString &element, PointRead *point)
     bool latitudeFound = false, longitudeFound = false;
     for (const QXmlStreamAttribute &a : attributes) {
         const QStringView name = a.qualifiedName();
-        if (!latitudeFound && name == QLatin1String("lat")) {
+        if (!latitudeFound && named(name, u"lat")) {
             latitudeText = a.value();
             latitudeFound = true;
-        } else if (!longitudeFound && name == QLatin1String("lon")) {
+        } else if (!longitudeFound && named(name, u"lon")) {
             longitudeText = a.value();
             longitudeFound = true;
         }
     }
-    auto coordinate = [&](const char *attribute, QStringView text, const QString &what,
-                          double limit, GpxNumber *out) {
-        if (text.isNull())
-            return fail(QStringLiteral("点（%1）に%2（%3）がありません。")
-                            .arg(element, what, QLatin1String(attribute)));
-        const NumberResult result = readGpxNumber(text, out);
-        if (result == NumberResult::NotANumber)
-            return fail(QStringLiteral("点（%1）の%2「%3」は数値ではありません。")
-                            .arg(element, what, shown(text)));
-        if (result == NumberResult::OutOfRange || std::fabs(out->single) > limit)
-            return fail(QStringLiteral("点（%1）の%2「%3」が-%4から%4までの範囲を超えています。")
-                            .arg(element, what, shown(text))
-                            .arg(limit));
-        return true;
+    auto coordinate = [&](bool isLatitude, QStringView text, GpxNumber *out) {
+        const NumberResult result
+            = text.isNull() ? NumberResult::NotANumber : readGpxNumber(text, out);
+        if (result == NumberResult::Ok && !(std::fabs(out->single) > (isLatitude ? 90.0 : 180.0)))
+            return true;
+        return coordinateFailure(element, isLatitude, text, result);
     };
     GpxNumber latitude, longitude;
-    if (!coordinate("lat", latitudeText, QStringLiteral("緯度"), 90.0, &latitude)
-        || !coordinate("lon", longitudeText, QStringLiteral("経度"), 180.0, &longitude))
+    if (!coordinate(true, latitudeText, &latitude) || !coordinate(false, longitudeText, &longitude))
         return false;
     point->kept.latitude = latitude.single;
     point->kept.longitude = longitude.single;
@@ -401,20 +506,37 @@ bool GpxReader::readPosition(const QString &element, PointRead *point)
     return true;
 }
 
+// Why the latitude (or else the longitude) of the point, text, null where it has none, is not
+// one: result is what readGpxNumber made of it.
+bool GpxReader::coordinateFailure(
+    const QString &element, bool latitude, QStringView text, NumberResult result)
+{
+    const QString what = latitude ? QStringLiteral("緯度") : QStringLiteral("経度");
+    const double limit = latitude ? 90.0 : 180.0;
+    if (text.isNull())
+        return fail(QStringLiteral("点（%1）に%2（%3）がありません。")
+                        .arg(element, what, QLatin1String(latitude ? "lat" : "lon")));
+    if (result == NumberResult::NotANumber)
+        return fail(QStringLiteral("点（%1）の%2「%3」は数値ではありません。")
+                        .arg(element, what, shown(text)));
+    return fail(QStringLiteral("点（%1）の%2「%3」が-%4から%4までの範囲を超えています。")
+                    .arg(element, what, shown(text))
+                    .arg(limit));
+}
+
 // What a point holds, up to its end: its elevation and time are read, everything else noted.
 bool GpxReader::readPointContent(const QString &element, PointRead *point, ReadSource *source)
 {
     int depth = 0;
     while (!m_xml.atEnd()) {
-        m_xml.readNext();
-        if (m_xml.isStartElement()) {
+        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
             if (depth > 0) {
                 ++depth;
                 continue;
             }
-            const QStringView name
-                = m_xml.namespaceUri() == m_namespace ? m_xml.name() : QStringView();
-            if (name == QLatin1String("ele")) {
+            const QStringView name = inRootNamespace() ? m_xml.name() : QStringView();
+            if (named(name, u"ele")) {
                 QStringView text;
                 if (!readText(QXmlStreamReader::ErrorOnUnexpectedElement, &text))
                     return false;
@@ -434,12 +556,12 @@ bool GpxReader::readPointContent(const QString &element, PointRead *point, ReadS
                 }
                 continue;
             }
-            if (name == QLatin1String("extensions")) {
+            if (named(name, u"extensions")) {
                 if (!readExtensions(source, point))
                     return false;
                 continue;
             }
-            if (name == QLatin1String("time")) {
+            if (named(name, u"time")) {
                 QStringView text;
                 if (!readText(QXmlStreamReader::IncludeChildElements, &text))
                     return false;
@@ -450,7 +572,7 @@ bool GpxReader::readPointContent(const QString &element, PointRead *point, ReadS
             }
             source->noteElement(name);
             ++depth;
-        } else if (m_xml.isEndElement()) {
+        } else if (token == QXmlStreamReader::EndElement) {
             if (depth == 0)
                 return true;
             --depth;
@@ -470,9 +592,11 @@ bool GpxReader::readText(QXmlStreamReader::ReadElementTextBehaviour behaviour, Q
     while (true) {
         switch (m_xml.readNext()) {
         case QXmlStreamReader::Characters:
-        case QXmlStreamReader::EntityReference:
-            m_text.append(m_xml.text().utf16(), std::size_t(m_xml.text().size()));
+        case QXmlStreamReader::EntityReference: {
+            const QStringView piece = m_xml.text();
+            m_text.append(piece.utf16(), std::size_t(piece.size()));
             break;
+        }
         case QXmlStreamReader::EndElement:
             *text = m_text;
             return true;
@@ -502,6 +626,17 @@ bool GpxReader::readText(QXmlStreamReader::ReadElementTextBehaviour behaviour, Q
             break;
         }
     }
+}
+
+// Whether the element just started is in the namespace of the root, as the elements of GPX are.
+bool GpxReader::inRootNamespace() const
+{
+    const QStringView uri = m_xml.namespaceUri();
+    return uri.size() == m_namespace.size()
+        && (uri.isEmpty()
+            || std::memcmp(
+                   uri.utf16(), m_namespace.constData(), std::size_t(uri.size()) * sizeof(char16_t))
+                == 0);
 }
 
 // The name of the element just started when it is one of the program's own extension, else empty.
@@ -658,16 +793,15 @@ bool GpxReader::choose(const ReadSource **source, GpxFileDescription *file, QStr
 // What the points' times say of the interval between the kept points: the steps within each
 // segment, their median rounded to whole seconds when it is one the logger could have sampled at.
 void describeTimes(const ReadSource &source, const std::vector<std::size_t> &keptIndices,
-    const std::vector<const ReadPoint *> &kept, const std::vector<int> &segment,
-    GpxFileDescription *file)
+    const std::vector<ReadPoint> &kept, const std::vector<int> &segment, GpxFileDescription *file)
 {
     using Times = GpxFileDescription::Times;
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (kept[i]->time == UNREADABLE_TIME && file->unreadableTimes++ == 0)
+        if (kept[i].time == UNREADABLE_TIME && file->unreadableTimes++ == 0)
             file->firstUnreadableTime = shown(source.unreadableTimeOf(keptIndices[i]));
     }
     file->pointsWithTime = int(
-        std::count_if(kept.begin(), kept.end(), [](const ReadPoint *p) { return hasTime(*p); }));
+        std::count_if(kept.begin(), kept.end(), [](const ReadPoint &p) { return hasTime(p); }));
     if (file->pointsWithTime == 0) {
         file->times = file->unreadableTimes > 0 ? Times::Unreadable : Times::None;
         return;
@@ -679,7 +813,7 @@ void describeTimes(const ReadSource &source, const std::vector<std::size_t> &kep
     std::vector<qint64> steps;
     for (std::size_t i = 1; i < kept.size(); ++i) {
         if (segment[i] == segment[i - 1])
-            steps.push_back(kept[i]->time - kept[i - 1]->time);
+            steps.push_back(kept[i].time - kept[i - 1].time);
     }
     if (steps.empty()) {
         file->times = Times::TooFew;
@@ -783,7 +917,7 @@ void fillFromOwnValues(const ReadSource &source, TrackRecord *track)
         track->endFix = *own.endFix;
     }
     for (std::size_t i = 0; i < source.points.size(); ++i) {
-        const ReadPoint &p = source.points[i];
+        const ReadPoint p = source.points[i];
         const PointDetail &own = source.details[i];
         track->pointX[i + 1] = metric ? own.ownX : p.longitude;
         track->pointY[i + 1] = metric ? own.ownY : p.latitude;
@@ -801,7 +935,7 @@ bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
     const ReadSource *source = nullptr;
     if (!reader.read(reason) || !reader.choose(&source, &file, reason))
         return false;
-    const std::deque<ReadPoint> &points = source->points;
+    const PointStore &points = source->points;
     const qint64 n = qint64(points.size());
     const int kept = int(std::min<qint64>(n, MAX_POINT_INDEX));
     file.pointsRead = n;
@@ -812,7 +946,7 @@ bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
 
     auto working = std::make_unique<TrackRecord>();
     working->pointCount = kept;
-    std::vector<const ReadPoint *> keptPoints;
+    std::vector<ReadPoint> keptPoints;
     std::vector<std::size_t> keptIndices;
     std::vector<int> segment; // of each kept point, from 0
     keptPoints.reserve(std::size_t(kept));
@@ -821,11 +955,11 @@ bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
     for (int i = 0; i < kept; ++i) {
         // Evenly spread over the points read, the first and the last among them.
         const qint64 from = kept == n ? i : (qint64(i) * (n - 1) + (kept - 1) / 2) / (kept - 1);
-        const ReadPoint &p = points[std::size_t(from)];
+        const ReadPoint p = points[std::size_t(from)];
         working->pointX[i + 1] = p.longitude;
         working->pointY[i + 1] = p.latitude;
         working->pointZ[i + 1] = p.altitude;
-        keptPoints.push_back(&p);
+        keptPoints.push_back(p);
         keptIndices.push_back(std::size_t(from));
         segment.push_back(int(std::upper_bound(source->segmentStarts.begin(),
                                   source->segmentStarts.end(), std::size_t(from))
@@ -836,14 +970,13 @@ bool readGpx(QIODevice &device, TrackRecord &track, QString *reason,
         file.roundedForTrackFile = file.roundedForTrackFile || p.roundedForTrackFile;
     }
     describeTimes(*source, keptIndices, keptPoints, segment, &file);
-    file.everyPointTimed = n > 0
-        && std::all_of(points.begin(), points.end(), [](const ReadPoint &p) { return hasTime(p); });
+    file.everyPointTimed = n > 0 && points.everyPointTimed();
     if (file.everyPointTimed) {
-        file.firstTime = points.front().time;
-        file.lastTime = points.back().time;
+        file.firstTime = points.timeOf(0);
+        file.lastTime = points.timeOf(points.size() - 1);
         file.spanSeconds = double(file.lastTime - file.firstTime) / 1000.0;
         for (const std::size_t start : source->segmentStarts)
-            file.pauseSeconds += double(points[start].time - points[start - 1].time) / 1000.0;
+            file.pauseSeconds += double(points.timeOf(start) - points.timeOf(start - 1)) / 1000.0;
     }
     working->sampleInterval
         = qint16(file.pointsWithTime > 0 ? file.interval : reader.sampleInterval());

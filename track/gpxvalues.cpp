@@ -110,12 +110,37 @@ double powerOfTen(int exponent)
     return POWERS_OF_TEN[std::size_t(exponent + POWER_OFFSET)];
 }
 
+// gpxRounds for a text of 7 to 9 digits, which are compared with the GPX writer's shortest
+// decimals.
+Q_NEVER_INLINE bool gpxRoundsInDigits(float single, double exact, const Decimals &text)
+{
+    // Where the numbers that read as single take in one of fewer digits than the text's, in
+    // the text's power of ten, the shortest decimals are fewer than the text's. Those
+    // numbers reach at least a quarter of a unit of single's last place below it (at a
+    // power of two) and half a unit above it.
+    const double value = std::fabs(double(single));
+    // single's last place: 2 to the power of single's, less 23.
+    const std::uint64_t biased = (std::bit_cast<std::uint32_t>(single) >> 23) & 0xFF;
+    const double unit = std::bit_cast<double>((biased - 127 - 23 + 1023) << 52);
+    const double step = powerOfTen(text.exponent - text.digits + 2);
+    if (0.74 * unit > step && value - unit > powerOfTen(text.exponent) * (1 + 1e-12)
+        && value + unit < powerOfTen(text.exponent + 1) * (1 - 1e-12))
+        return true;
+    char written[64];
+    const auto r
+        = std::to_chars(written, written + sizeof written, single, std::chars_format::fixed);
+    const Decimals decimals = decimalsOf(written, r.ptr);
+    if (decimals.known && decimals.digits <= 15)
+        return !sameDecimals(decimals, text);
+    return roundedForGpx(single, exact);
+}
+
 // What the decimals of the text already tell of roundedForGpx, for single a normal number below
 // 2^24, where the GPX writer's shortest decimals have at most 9 significant digits: a text of at
 // most 6 digits is those very decimals (any 6 digits read back through single precision); one
 // of 10 to 15 is none of them, and reads as another double than they do. Texts of 7 to 9 digits
-// are compared with them.
-bool gpxRounds(float single, double exact, const Decimals &text)
+// are compared with them, out of the way of the others.
+inline bool gpxRounds(float single, double exact, const Decimals &text)
 {
     const float magnitude = std::fabs(single);
     if (text.known && text.digits > 0 && text.digits <= 15 && magnitude >= FLT_MIN
@@ -124,24 +149,7 @@ bool gpxRounds(float single, double exact, const Decimals &text)
             return false;
         if (text.digits >= 10)
             return true;
-        // Where the numbers that read as single take in one of fewer digits than the text's, in
-        // the text's power of ten, the shortest decimals are fewer than the text's. Those
-        // numbers reach at least a quarter of a unit of single's last place below it (at a
-        // power of two) and half a unit above it.
-        const double value = std::fabs(double(single));
-        // single's last place: 2 to the power of single's, less 23.
-        const std::uint64_t biased = (std::bit_cast<std::uint32_t>(single) >> 23) & 0xFF;
-        const double unit = std::bit_cast<double>((biased - 127 - 23 + 1023) << 52);
-        const double step = powerOfTen(text.exponent - text.digits + 2);
-        if (0.74 * unit > step && value - unit > powerOfTen(text.exponent) * (1 + 1e-12)
-            && value + unit < powerOfTen(text.exponent + 1) * (1 - 1e-12))
-            return true;
-        char written[64];
-        const auto r
-            = std::to_chars(written, written + sizeof written, single, std::chars_format::fixed);
-        const Decimals decimals = decimalsOf(written, r.ptr);
-        if (decimals.known && decimals.digits <= 15)
-            return !sameDecimals(decimals, text);
+        return gpxRoundsInDigits(single, exact, text);
     }
     return roundedForGpx(single, exact);
 }
@@ -161,7 +169,7 @@ bool trackFileRounds(float single, double exact, const Decimals &text)
             = text.mantissa * WHOLE_POWERS_OF_TEN[std::size_t(7 - text.digits)];
         if (seven >= 1000002 && seven <= 9999997) {
             // single is within 1.2 units of the text: in the same power of ten.
-            const double off = std::fabs(magnitude / powerOfTen(text.exponent - 6) - double(seven));
+            const double off = std::fabs(magnitude * powerOfTen(6 - text.exponent) - double(seven));
             if (off < 0.5 - 1e-6)
                 return false;
             if (off > 0.5 + 1e-6)
@@ -216,26 +224,31 @@ bool readQuickly(QStringView text, GpxNumber *number)
     const bool negative = p != end && *p == u'-';
     if (negative)
         ++p;
+    auto isDigit = [](char16_t c) { return unsigned(c) - unsigned(u'0') <= 9; };
+    // The digits up to end or another character, into mantissa; the zeros before the first
+    // significant digit skipped first where there is none yet, as they add nothing to it.
     std::uint64_t mantissa = 0;
-    int digits = 0; // of mantissa
-    int places = 0; // after the point
-    auto read = [&](bool fraction) {
-        const char16_t *from = p;
-        for (; p != end && *p >= u'0' && *p <= u'9'; ++p) {
-            const unsigned d = unsigned(*p - u'0');
-            if (digits > 0 || d != 0) {
-                mantissa = mantissa * 10 + d;
-                ++digits;
-            }
-            places += fraction ? 1 : 0;
+    int digits = 0; // of mantissa, from the first significant digit
+    auto read = [&] {
+        if (digits == 0) {
+            while (p != end && *p == u'0')
+                ++p;
         }
-        return p != from && digits <= 19;
+        const char16_t *from = p;
+        for (; p != end && isDigit(*p); ++p)
+            mantissa = mantissa * 10 + unsigned(*p - u'0');
+        digits += int(p - from);
     };
-    if (!read(false))
+    const char16_t *integer = p;
+    read();
+    if (p == integer || digits > 19)
         return false;
+    int places = 0; // after the point
     if (p != end && *p == u'.') {
-        ++p;
-        if (!read(true))
+        const char16_t *fraction = ++p;
+        read();
+        places = int(p - fraction);
+        if (places == 0 || digits > 19)
             return false;
     }
     if (p != end || mantissa > (std::uint64_t(1) << 53) || places > 22)
