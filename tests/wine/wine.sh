@@ -268,7 +268,7 @@ for m in re.finditer(rb"stream\r?\n", pdf):
         continue
     cm = re.search(rb"([-0-9.]+) 0 0 ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) cm", text)
     if cm and b"Tj" in text:
-        print(float(cm.group(3)), height - float(cm.group(4)))
+        print("%.2f %.2f" % (float(cm.group(3)), height - float(cm.group(4))))
         break
 ' "$work/linux-page.pdf")
     [ -n "$linux_origin" ] || fail "the Linux page's printable corner cannot be read"
