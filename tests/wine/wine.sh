@@ -247,8 +247,9 @@ mark_date_line() {
 # Windows one, as Wine's driver takes it from the queue's PPD, is the whole sheet. Positions are
 # compared from each page's printable corner: across a line within 0.5 pt (Wine puts a text's top
 # on a whole dot), along it within 2 pt (Windows rounds each advance to whole dots, which adds up
-# along the date line, 1.7 pt at its end). The date line shows the minute each page was printed;
-# where the two differ, only the first word of the line is compared.
+# along the date line, 1.7 pt at its end). The date line shows the minute each page was printed,
+# in numbers without leading zeros ("3:0" at three o'clock); where the two pages' differ, only the
+# first word of the line is compared.
 same_printed_page() {
     need_tools pdftotext pdffonts pdfinfo python3
     local font=/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf
@@ -284,7 +285,7 @@ for m in re.finditer(rb"stream\r?\n", pdf):
         local date_line minutes=() t
         date_line=$(awk '$4 != "-" { print $2, $1 }' "$work/$kind.marked" | sort -n | cut -d' ' -f2 | tr -d '\n')
         for t in $(seq $(($(head -n1 "$work/$kind-times") / 60)) $(($(tail -n1 "$work/$kind-times") / 60))); do
-            minutes+=("$(date -d "@$((t * 60))" '+%Y年%-m月%-d日%-H:%M')")
+            minutes+=("$(date -d "@$((t * 60))" '+%Y年%-m月%-d日%-H:%-M')")
         done
         printf '%s\n' "${minutes[@]}" | grep -qxF "$date_line" ||
             fail "the $kind page is dated \"$date_line\", printed at ${minutes[0]}"
