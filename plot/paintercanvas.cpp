@@ -3,8 +3,11 @@
 #include "printitems.h"
 #include "textfit.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QRawFont>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +22,25 @@ double nextZone(double start, double end, double zoneWidth)
     if (boundary <= start + 1e-9)
         boundary = (std::floor(start / zoneWidth + 1e-9) + 1) * zoneWidth;
     return boundary;
+}
+
+// The font's average character width on device, as its file gives it (OS/2's xAvgCharWidth) at
+// the size the device sets it in. A Windows device's metrics give it in whole device units: on a
+// printer of 300 dots per inch IPAPGothic's 19.6 dots at 10 pt as 20, which, 14 to a zone, would
+// put the note nearly 6 dots further right for every zone before it than Linux's font engine does
+// (33 dots, 2.8 mm, on the page).
+double averageCharWidth(const QFont &font, QPaintDevice *device)
+{
+    const QFont onDevice(font, device);
+    const QRawFont raw = QRawFont::fromFont(onDevice);
+    const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
+    const int pixels = QFontInfo(onDevice).pixelSize();
+    if (os2.size() >= 4 && raw.unitsPerEm() > 0 && pixels > 0) {
+        const qint16 average = qFromBigEndian<qint16>(os2.constData() + 2);
+        if (average > 0)
+            return average * double(pixels) / raw.unitsPerEm();
+    }
+    return QFontMetricsF(font, device).averageCharWidth();
 }
 }
 
@@ -137,7 +159,7 @@ void PainterCanvas::print(const QList<PrintItem> &items, double rightLimit, doub
     if (!open())
         return;
     const QFontMetricsF metrics(m_font, m_device);
-    const double zoneWidth = metrics.averageCharWidth() * PRINT_ZONE_WIDTH;
+    const double zoneWidth = averageCharWidth(m_font, m_device) * PRINT_ZONE_WIDTH;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const PrintItem &item = items[i];
         QString text = std::holds_alternative<qint64>(item.value)

@@ -182,6 +182,16 @@ console() {
 }
 
 # --- the page -------------------------------------------------------------------------------------
+# "WORD XMIN YMIN" of each word of a PDF's page as pdftotext reads it, in its reading order.
+page_words() {
+    pdftotext -bbox "$1" - |
+        sed -n 's/.*xMin="\([0-9.]*\)" yMin="\([0-9.]*\)" xMax="[0-9.]*" yMax="[0-9.]*">\(.*\)<\/word>/\3 \1 \2/p'
+}
+# "NAME TYPE" of each font of a PDF, its subset's prefix left off.
+page_fonts() {
+    pdffonts "$1" | tail -n +3 | awk '{ sub(/^[A-Z]+\+/, "", $1); print $1, $2, $3 }'
+}
+
 # The companion's page of a track as a PDF: the same words as the Linux companion's page, each
 # within a Windows font engine's rounding of where the Linux one puts it, in the same fonts.
 page() {
@@ -193,11 +203,8 @@ page() {
     [ "$linux_status" -eq 0 ] || fail "the Linux page ended with $linux_status"
     local kind
     for kind in windows linux; do
-        pdftotext -bbox "$work/home/$kind.pdf" - |
-            sed -n 's/.*xMin="\([0-9.]*\)" yMin="\([0-9.]*\)" xMax="[0-9.]*" yMax="[0-9.]*">\(.*\)<\/word>/\3 \1 \2/p' \
-                >"$work/$kind.words"
-        pdffonts "$work/home/$kind.pdf" | tail -n +3 | awk '{ sub(/^[A-Z]+\+/, "", $1); print $1, $2, $3 }' \
-            >"$work/$kind.fonts"
+        page_words "$work/home/$kind.pdf" >"$work/$kind.words"
+        page_fonts "$work/home/$kind.pdf" >"$work/$kind.fonts"
     done
     [ -s "$work/linux.words" ] || fail "the Linux page has no words"
     diff <(cut -d' ' -f1 "$work/linux.words") <(cut -d' ' -f1 "$work/windows.words") >&2 ||
@@ -212,6 +219,100 @@ page() {
         END { printf "-- words within %.2f pt along and %.2f pt across their lines\n", worst_x, worst_y
               exit bad }' || fail "a word of the Windows page stands elsewhere than on the Linux page"
     step "$(wc -l <"$work/linux.words") words in $(cut -d' ' -f1 "$work/linux.fonts" | tr '\n' ' ')"
+}
+
+# A words file with a fourth field: "date1" for the first word of the date line (the line of 年,
+# left of 注釈：), "date" for its others, "-" for the rest.
+mark_date_line() {
+    awk '{ w[NR] = $0 } $1 == "年" { y = $3 } $1 == "注釈：" { note_x = $2 }
+        END { first = 0
+              for (i = 1; i <= NR; i++) { split(w[i], f, " ")
+                  if ((f[3] - y) ^ 2 < 0.25 && f[2] < note_x && (!first || f[2] < first_x)) { first = i; first_x = f[2] } }
+              for (i = 1; i <= NR; i++) { split(w[i], f, " ")
+                  mark = "-"
+                  if (i == first) mark = "date1"
+                  else if ((f[3] - y) ^ 2 < 0.25 && f[2] < note_x) mark = "date"
+                  print w[i], mark } }' "$1"
+}
+
+# The page the Windows window printed through Wine's print system and cups-pdf, against the page
+# the Linux window handed to the same queue for the same track and note: the same words, read by
+# pdftotext, in the same order and the same face, each where the Linux page puts it.
+#
+# Wine's PostScript driver keeps the glyphs of the text but not its characters: glyphtext.py names
+# them again by the design's font, and checks they are that font's glyphs. Both windows lay the
+# page out at the queue's 300 dots per inch, the fonts' sizes in whole dots (15.12 and 10.08 pt),
+# but on printable areas of their own: the Linux one, as Qt's CUPS device reports the queue, starts
+# 42 dots (10.08 pt) in from the sheet's left and top edges, which its page's transform says; the
+# Windows one, as Wine's driver takes it from the queue's PPD, is the whole sheet. Positions are
+# compared from each page's printable corner: across a line within 0.5 pt (Wine puts a text's top
+# on a whole dot), along it within 2 pt (Windows rounds each advance to whole dots, which adds up
+# along the date line, 1.7 pt at its end). The date line shows the minute each page was printed,
+# in numbers without leading zeros ("3:0" at three o'clock); where the two pages' differ, only the
+# first word of the line is compared.
+same_printed_page() {
+    need_tools pdftotext pdffonts pdfinfo python3
+    local font=/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf
+    python3 "$source_dir/tests/wine/glyphtext.py" "$work/windows-printed.pdf" "$font" \
+        "$work/windows-named.pdf" || fail "the text of the Windows window's page cannot be read"
+    grep -q '^\*ImageableArea A4/A4: "0 0 595 842"' "$QELVO_CUPS_DIR"/etc/ppd/*.ppd ||
+        fail "the queue's PPD does not make the whole A4 sheet printable"
+    local linux_origin
+    linux_origin=$(python3 -c '
+import re, sys, zlib
+pdf = open(sys.argv[1], "rb").read()
+height = float(re.search(rb"/MediaBox \[0 0 [0-9.]+ ([0-9.]+)\]", pdf).group(1))
+for m in re.finditer(rb"stream\r?\n", pdf):
+    try:
+        text = zlib.decompressobj().decompress(pdf[m.end():])
+    except zlib.error:
+        continue
+    cm = re.search(rb"([-0-9.]+) 0 0 ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) cm", text)
+    if cm and b"Tj" in text:
+        print("%.2f %.2f" % (float(cm.group(3)), height - float(cm.group(4))))
+        break
+' "$work/linux-page.pdf")
+    [ -n "$linux_origin" ] || fail "the Linux page's printable corner cannot be read"
+    local kind
+    for kind in windows linux; do
+        local pdf=$work/linux-page.pdf
+        [ "$kind" = linux ] || pdf=$work/windows-named.pdf
+        page_words "$pdf" >"$work/$kind.words"
+        page_fonts "$pdf" >"$work/$kind.fonts"
+        cp "$work/$kind.words" "$out_dir/"
+        step "$kind page: $(pdfinfo "$pdf" | sed -n 's/^Page \(size\|rot\): *//p' | tr '\n' ' ')in $(tr '\n' ' ' <"$work/$kind.fonts")"
+        mark_date_line "$work/$kind.words" >"$work/$kind.marked"
+        local date_line minutes=() t
+        date_line=$(awk '$4 != "-" { print $2, $1 }' "$work/$kind.marked" | sort -n | cut -d' ' -f2 | tr -d '\n')
+        for t in $(seq $(($(head -n1 "$work/$kind-times") / 60)) $(($(tail -n1 "$work/$kind-times") / 60))); do
+            minutes+=("$(date -d "@$((t * 60))" '+%Y年%-m月%-d日%-H:%-M')")
+        done
+        printf '%s\n' "${minutes[@]}" | grep -qxF "$date_line" ||
+            fail "the $kind page is dated \"$date_line\", printed at ${minutes[0]}"
+        eval "${kind}_date=\$date_line"
+    done
+    [ "$(cut -d' ' -f1 "$work/linux.fonts")" = IPAPGothic ] || fail "the Linux page is not in IPAPGothic"
+    [ "$(cut -d' ' -f1 "$work/windows.fonts")" = IPAPGothic ] ||
+        fail "the Windows page is in other fonts than the Linux one: $(cat "$work/windows.fonts")"
+    [ -s "$work/linux.words" ] || fail "the Linux page has no words"
+    # Where the pages were printed in other minutes, the date line's words past its first aside.
+    local same=""
+    [ "$windows_date" != "$linux_date" ] || same=1
+    diff <(awk -v same="$same" 'same || $4 != "date" { print $1 }' "$work/linux.marked") \
+        <(awk -v same="$same" 'same || $4 != "date" { print $1 }' "$work/windows.marked") >&2 ||
+        fail "the Windows window's page has other words than the Linux window's"
+    paste -d' ' "$work/linux.marked" "$work/windows.marked" |
+        awk -v origin="$linux_origin" -v same="$same" '
+        BEGIN { split(origin, o, " ") }
+        $4 == "date" && !same { next }
+        { x = $2 - o[1]; y = $3 - o[2]
+          dx = x - $6; dy = y - $7; if (dx < 0) dx = -dx; if (dy < 0) dy = -dy
+          if (dx > worst_x) worst_x = dx; if (dy > worst_y) worst_y = dy
+          if (dx > 2.0 || dy > 0.5) { printf "moved: %s at %.2f %.2f on the Linux page, %.2f %.2f on the Windows page\n", $1, x, y, $6, $7 > "/dev/stderr"; bad = 1 } }
+        END { printf "-- words within %.2f pt along and %.2f pt across their lines%s\n", worst_x, worst_y,
+                  same ? "" : " (of the date line, printed in other minutes, its first word alone)"
+              exit bad }' || fail "a word of the Windows window's page stands elsewhere than on the Linux window's"
+    step "$(wc -l <"$work/linux.words") words, dated $windows_date and $linux_date, the Linux page's corner at $linux_origin pt"
 }
 
 # --- the installer ------------------------------------------------------------------------------
@@ -364,18 +465,63 @@ window_receive() {
     check_plot "$out_dir/plot-full.png"
     if [ -n "${print:-}" ]; then
         step "printing to the cups-pdf queue through Windows' print system"
-        click_twips 11400 11640 1215 375 # グラフ印刷
-        wait_for 90 sh -c "ls $QELVO_CUPS_PDF_OUT/*.pdf" || fail "no page arrived in cups-pdf's output"
-        local page
-        page=$(ls -1 "$QELVO_CUPS_PDF_OUT"/*.pdf | head -n1)
-        wait_for 20 sh -c "pdftoppm -r 30 -png '$page' '$work/printed' 2>/dev/null && ls '$work'/printed*.png"
-        local ink
-        ink=$(convert "$work"/printed*.png -colorspace gray -threshold 50% -negate -format "%[fx:int(w*h*mean)]" info: | head -n1)
-        [ "$ink" -gt 100 ] || fail "the printed page is blank"
-        cp "$page" "$out_dir/printed.pdf"
+        print_with_note windows
     fi
     click_twips 10200 11640 975 375 # 終了
     expect_exit "$program_pid"
+}
+
+# Types the note $print_note, prints on the default printer and waits for the page in cups-pdf's
+# output, which it checks to have ink and moves to $work/$1-printed.pdf; the times of the print's
+# start and of the page's arrival are kept in $work/$1-times, the minutes that the date line of
+# the page may show.
+print_with_note() {
+    click_twips 3720 120 5295 375 # the note
+    xdotool type --delay 20 "$print_note"
+    date +%s >"$work/$1-times"
+    click_twips 11400 11640 1215 375 # グラフ印刷
+    wait_for 90 sh -c "ls $QELVO_CUPS_PDF_OUT/*.pdf" || fail "$1: no page arrived in cups-pdf's output"
+    local page
+    page=$(ls -1 "$QELVO_CUPS_PDF_OUT"/*.pdf | head -n1)
+    rm -f "$work"/printed*.png
+    wait_for 20 sh -c "pdftoppm -r 30 -png '$page' '$work/printed' 2>/dev/null && ls '$work'/printed*.png" ||
+        fail "$1: the printed page $page cannot be read"
+    date +%s >>"$work/$1-times"
+    local ink
+    ink=$(convert "$work"/printed*.png -colorspace gray -threshold 50% -negate -format "%[fx:int(w*h*mean)]" info: | head -n1)
+    [ "$ink" -gt 100 ] || fail "$1: the printed page is blank"
+    mv "$page" "$work/$1-printed.pdf"
+    cp "$work/$1-printed.pdf" "$out_dir/$1-printed.pdf"
+}
+
+# The same track received and printed with the same note from the Linux window, on the same
+# queue: its page arrives with ink too, and the page it handed to the queue, which the queue keeps
+# in its spool, is in $work/linux-page.pdf.
+linux_window_print() {
+    mv "$work/home/received.trk" "$work/windows-received.trk"
+    start_logger --track "$work/sent.trk" --lockstep
+    step "the Linux window receives from the fake logger on $device and prints"
+    QT_QPA_PLATFORM=xcb start_in "$work/home" "$linux_qelvo" --port "$device"
+    wait_program_window
+    start_receive
+    save_and_compare
+    cmp "$work/windows-received.trk" "$work/home/received.trk" ||
+        fail "the Linux window saved another track than the Windows window"
+    expect_seen $GRAPH_DISP "グラフ処理"
+    click_twips $GRAPH_DISP
+    shot_until "$work/linux-plot.png" 30 plot_drawn "$work/linux-plot.png" || true
+    check_plot "$work/linux-plot.png"
+    print_with_note linux
+    click_twips 10200 11640 975 375 # 終了
+    expect_exit "$program_pid"
+    # The queue's two jobs: the Windows window's, as PostScript from Wine's driver, and the Linux
+    # window's PDF.
+    local jobs=("$QELVO_CUPS_DIR"/spool/d*-001)
+    [ "${#jobs[@]}" -eq 2 ] || fail "the queue has ${#jobs[@]} jobs, expected the two windows' pages"
+    [ "$(head -c 2 "${jobs[0]}")" = "%!" ] || fail "the Windows window's job is no PostScript"
+    [ "$(head -c 5 "${jobs[1]}")" = "%PDF-" ] || fail "the Linux window's job is no PDF"
+    cp "${jobs[1]}" "$work/linux-page.pdf"
+    cp "${jobs[1]}" "$out_dir/linux-page.pdf"
 }
 
 # The path to a plot by keys alone, bare and framed by openbox, as tests/e2e/keys.sh takes it on
@@ -575,12 +721,15 @@ window-keys-openbox) window_keys openbox ;;
 window-port-choice) window_port_choice ;;
 window-receive) window_receive ;;
 window-print)
+    print_note="wine page 24"
     [ "$(id -u)" -eq 0 ] || fail "the tests' CUPS queue needs root"
     cups_env=$("$source_dir/tools/cups-pdf-queue.sh" start) || fail "the tests' CUPS queue did not start"
     eval "$cups_env"
     stop_cups() { "$source_dir/tools/cups-pdf-queue.sh" stop "$QELVO_CUPS_DIR"; }
     on_exit+=(stop_cups)
     print=1 window_receive
+    linux_window_print
+    same_printed_page
     ;;
 window-receive-openbox) window_receive openbox ;;
 window-start) window_start ;;
