@@ -5,10 +5,12 @@
 //   dragfile FILE
 //
 // Prints on standard output "accepts" once the window under the pointer has said it takes the file
-// (a drop then gives it the file), and once the drag is over "dropped" when a window took it,
-// "refused" when none did.
+// (a drop then gives it the file), and once the drag is over and the window system has the drop
+// "dropped" when a window took it, "refused" when none did. The window reads the file's address
+// from this program after the drop: it must run on until the window has taken the file.
 
 #include <QApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QFileInfo>
 #include <QLabel>
@@ -56,6 +58,11 @@ protected:
             }
         });
         const Qt::DropAction done = drag.exec(Qt::CopyAction);
+        // The drop's message to the window and the release of the pointer are still on their way
+        // to the window system when the drag returns, and a source ended now would take them with
+        // it. Asking where the pointer is waits for the answer, which comes after every request
+        // sent before it: the drop has been delivered, and the pointer is free for the next click.
+        QCursor::pos();
         std::puts(done == Qt::IgnoreAction ? "refused" : "dropped");
         std::fflush(stdout);
     }

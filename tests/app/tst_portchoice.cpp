@@ -312,9 +312,11 @@ void TestPortChoice::choiceAfterAMissingPort1()
 {
     if (const QString problem = setUpDevices(); !problem.isEmpty())
         QSKIP(qPrintable(problem));
-    QVERIFY(!m_devices
-                 ->plug(QStringLiteral("ttyUSB1"), FakeLoggerRun::program(),
-                     { "--lockstep", "--generate", "5", "--stall-after", "0" })
+    // The adapter chosen first stays plugged in across two receives that are cancelled: a silent
+    // device, as a logger that has not begun to send. The fake logger would not do: it ends once
+    // the receive has closed the device, and its pseudo-terminal goes with it, unplugging the
+    // adapter before the second receive opens it whenever that comes a moment late.
+    QVERIFY(!m_devices->plug(QStringLiteral("ttyUSB1"), FakeLoggerRun::fakeDevice(), { "--silent" })
                  .isEmpty());
     QVERIFY(!m_devices->plug(QStringLiteral("ttyUSB3"), FakeLoggerRun::fakeDevice(), { "--silent" })
                  .isEmpty());

@@ -346,11 +346,15 @@ given_file() {
 }
 
 # Drags the file $1 from a window of its own, as from a file manager, and lets it go over the
-# window's client area once the window has said it takes it.
+# window's client area once the window has said it takes it. The source, drag_source_pid, stays
+# up: the window reads the file's address from it after the drop, as from a file manager that is
+# still there; end it once the window has taken the file.
+drag_source_pid=""
 drag_onto_window() {
     : >"$work/drag.out"
     "$build_dir/tools/dragfile" "$1" >"$work/drag.out" 2>/dev/null &
-    local source_pid=$! source x y w h
+    drag_source_pid=$!
+    local source_pid=$drag_source_pid source x y w h
     pids+=("$source_pid")
     wait_for 30 sh -c "xdotool search --onlyvisible --pid $source_pid --name '^dragfile\$'" \
         || fail "the drag source came up with no window"
@@ -374,7 +378,6 @@ drag_onto_window() {
     }
     xdotool mouseup 1
     wait_for 30 grep -qx dropped "$work/drag.out" || fail "the drop of $1 did not end in the window"
-    kill "$source_pid" 2>/dev/null || true
 }
 
 # The window on the screen $1 (start or choice) takes a file dropped there and opens it as far as
@@ -391,6 +394,7 @@ drop_and_open() {
     drag_onto_window "$work/g/tracks/walk-degrees.trk"
     view_to top
     expect_seen $GRAPH_DISP "グラフ処理 after the file dropped at the $1"
+    kill "$drag_source_pid" 2>/dev/null || true
     click_twips $GRAPH_DISP
     expect_plot_in_place "the file dropped at the $1"
     stop_program
