@@ -26,9 +26,8 @@ int main(int argc, char *argv[])
     auto *layout = new QVBoxLayout(&window);
     auto *label = new QLabel(&window);
     layout->addWidget(label);
-    const auto countText = [](int count) {
-        return QStringLiteral("受信した点: %1 / %2").arg(count).arg(1000);
-    };
+    const auto countText
+        = [](int count) { return QStringLiteral("受信した点: %1 / %2").arg(count).arg(1000); };
     label->setText(countText(0));
     window.show();
     QTimer ticks;
