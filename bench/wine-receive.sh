@@ -6,6 +6,12 @@
 #
 #   tick          the anchor: bench/comtickreader.exe, a bare reader of COM1 on the programs'
 #                 50 ms tick (ClearCommError for what waits, ReadFile that returns at once)
+#   label         the window's anchor: bench/labelwindow.exe, a bare Qt window that reads nothing
+#                 and shows a count in a QLabel four times a second on a 50 ms timer, up as long
+#                 as the others' transfer takes: what any Qt window showing a count costs under
+#                 Wine
+#   label-still   the anchor of waiting: the same window with its 50 ms timer running and the
+#                 count never changed, what any Qt window woken on the tick costs under Wine
 #   companion     qelvo-track.exe receive, as built (the serial line's own Win32 half)
 #   window        qelvo.exe, driven by mouse to its receive button, its receive dialog up
 #   waiting       qelvo.exe with its receive dialog up as long as the others' transfer takes,
@@ -38,7 +44,7 @@ qt_build=$windows_build/qt-serial-port
 
 points=1000
 rounds=5
-paths=tick,companion,window,waiting,companion-qt,window-qt
+paths=tick,label,label-still,companion,window,waiting,companion-qt,window-qt
 arguments=("$@")
 while [ $# -gt 0 ]; do
     case $1 in
@@ -46,21 +52,22 @@ while [ $# -gt 0 ]; do
     --rounds) rounds=$2; shift 2 ;;
     --paths) paths=$2; shift 2 ;;
     *)
-        echo "usage: bench/wine-receive.sh [--points N] [--rounds N] [--paths tick,companion,window,waiting,companion-qt,window-qt]" >&2
+        echo "usage: bench/wine-receive.sh [--points N] [--rounds N] [--paths tick,label,label-still,companion,window,waiting,companion-qt,window-qt]" >&2
         exit 2
         ;;
     esac
 done
 IFS=, read -r -a chosen <<<"$paths"
 case ",$paths," in
-*,window,* | *,waiting,* | *,window-qt,*)
+*,label,* | *,label-still,* | *,window,* | *,waiting,* | *,window-qt,*)
     if [ -z "${DISPLAY:-}" ]; then
         exec "$here/tests/e2e/with-xvfb.sh" "$0" "${arguments[@]}"
     fi
     ;;
 esac
 for tool in "$linux_build/tools/fakelogger" "$windows_build/deploy/qelvo.exe" \
-    "$windows_build/bench/comtickreader.exe" "$windows_build/wine/run.sh"; do
+    "$windows_build/bench/comtickreader.exe" "$windows_build/bench/labelwindow.exe" \
+    "$windows_build/wine/run.sh"; do
     [ -e "$tool" ] || { echo "wine-receive.sh: $tool is missing: run ./build.sh test first" >&2; exit 1; }
 done
 
@@ -98,12 +105,17 @@ window_of() {
     cat >"$script" <<SCRIPT
 #!/bin/sh
 unset QT_QPA_PLATFORM
-exec '$run' '$folder/qelvo.exe' "\$@"
+exec '$run' '$folder/${3:-qelvo}.exe' "\$@"
 SCRIPT
     chmod +x "$script"
     echo "$script"
 }
 window_own=$(window_of "$deploy" own)
+# The bare window beside the shipped programs, with their DLLs, plugins and qt.conf.
+cp -al "$deploy" "$work/deploy-label"
+cp "$windows_build/bench/labelwindow.exe" "$work/deploy-label/"
+label_window=$(window_of "$work/deploy-label" label labelwindow)
+
 window_qt=$(window_of "$work/deploy-qt" qt)
 
 # COM1 leads to a link of the run's own, which each receive points at the logger's device, so that
@@ -262,15 +274,36 @@ receive_waiting() {
     take_cost "$from" "$(awk -v f="$from" -v s="$span" 'BEGIN { printf "%.6f", f + s }')"
 }
 
+# The bare Qt window up for as long as a transfer of the others takes, from once it is shown;
+# with --still, its count never changes.
+receive_label() {
+    start_in "$work/home" "$label_window" "$@"
+    wait_for 30 xdotool search --onlyvisible --pid "$program_pid" --name '^labelwindow$' ||
+        fail "the bare window did not appear"
+    start_sampler "$program_pid"
+    local from span
+    from=$(python3 -c 'import time; print("%.6f" % time.clock_gettime(time.CLOCK_MONOTONIC))')
+    span=$(awk -v b="$bytes" 'BEGIN { printf "%.3f", b / 1920 }')
+    sleep "$(awk -v s="$span" 'BEGIN { print s + 0.2 }')"
+    stop_sampler
+    intact=yes
+    kill -0 "$program_pid" 2>/dev/null || intact="no: the bare window ended"
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+    take_cost "$from" "$(awk -v f="$from" -v s="$span" 'BEGIN { printf "%.6f", f + s }')"
+}
+
 receive() {
     case $1 in
+    label) receive_label ;;
+    label-still) receive_label --still ;;
     waiting) receive_waiting ;;
     tick) receive_tick ;;
     companion) receive_companion "$deploy" ;;
     companion-qt) receive_companion "$work/deploy-qt" ;;
     window) receive_window "$window_own" ;;
     window-qt) receive_window "$window_qt" ;;
-    *) fail "no path $1 (the paths: tick, companion, window, waiting, companion-qt, window-qt)" ;;
+    *) fail "no path $1 (the paths: tick, label, label-still, companion, window, waiting, companion-qt, window-qt)" ;;
     esac
 }
 
@@ -280,6 +313,10 @@ intact_words() {
         echo "$intact"
     elif [ "$1" = waiting ]; then
         echo "waited with the receive dialog up, COM1 open, nothing sent"
+    elif [ "$1" = label ]; then
+        echo "showed a count four times a second, nothing read"
+    elif [ "$1" = label-still ]; then
+        echo "woke on the tick, showed nothing new, nothing read"
     else
         echo "completed, every byte as sent"
     fi
@@ -293,7 +330,7 @@ for ((round = 1; round <= rounds; round++)); do
         read -r span process server <<<"$cost"
         printf 'round %d, %-12s %s; CPU over the %.2f s %s: process %.4f s = %.3f %%, ' \
             "$round" "$path:" "$(intact_words "$path")" \
-            "$span" "$([ "$path" = waiting ] && echo "of waiting" || echo "of writes")" \
+            "$span" "$(case $path in waiting) echo "of waiting" ;; label*) echo "shown" ;; *) echo "of writes" ;; esac)" \
             "$process" "$(awk -v c="$process" -v s="$span" 'BEGIN { print 100 * c / s }')"
         printf 'Wine server %.4f s = %.3f %%\n' "$server" "$(awk -v c="$server" -v s="$span" 'BEGIN { print 100 * c / s }')"
         echo "$round $path $([ "$intact" = yes ] && echo 1 || echo 0) $span $process $server" >>"$work/costs"
@@ -319,15 +356,22 @@ awk -v paths="$paths" '
     END {
         count = split(paths, names, ",")
         target["companion"] = 1.5; target["window"] = 2
+        # The windows beside the bare Qt window that does as they do: shows a count on the tick,
+        # or only wakes on it.
+        bare["window"] = bare["window-qt"] = "label"; bare["waiting"] = "label-still"
         for (k = 1; k <= count; k++) {
-            name = names[k]; n = 0; m = 0
-            delete p; delete b; delete rp; delete rb
+            name = names[k]; n = 0; m = 0; l = 0
+            delete p; delete b; delete rp; delete rb; delete lp; delete lb
             for (r = 1; r <= rounds; r++) {
                 if (!((r, name) in process)) continue
                 p[++n] = process[r, name]; b[n] = both[r, name]
                 if (name != "tick" && (r, "tick") in process && process[r, "tick"] > 0) {
                     rp[++m] = process[r, name] / process[r, "tick"]
                     rb[m] = both[r, name] / both[r, "tick"]
+                }
+                if ((name in bare) && (r, bare[name]) in process && process[r, bare[name]] > 0) {
+                    lp[++l] = process[r, name] / process[r, bare[name]]
+                    lb[l] = both[r, name] / both[r, bare[name]]
                 }
             }
             printf "  %-12s %d of %d intact; process %.3f %% of a core (%s), with the Wine server %.3f %% (%s)",
@@ -338,6 +382,9 @@ awk -v paths="$paths" '
                 base = name; sub(/-qt$/, "", base)
                 if (base in target) printf " (target <= %.1f)", target[base]
             }
+            if (l > 0)
+                printf "; %.2f times the bare window'"'"'s (%s, %s), with the server %.2f times (%s)",
+                    median(lp, l), bare[name], spread(lp, l, 2), median(lb, l), spread(lb, l, 2)
             printf "\n"
         }
     }' "$work/costs"
