@@ -210,10 +210,11 @@ QString noSerialPortMessage()
         "シリアルポートが一つもありません。ＱＥＬＶＯのケーブルの USB 変換器をつなぐと、COM3 "
         "などの COM ポートとして現れます。つないでから、デバイス マネージャーの「ポート (COM と "
         "LPT)」か「qelvo-track ports」でその番号を確かめてください。");
-#endif
+#else
     return QStringLiteral(
         "シリアルポートが一つもありません（/dev/ttyUSB*、/dev/ttyACM*、UART のある /dev/ttyS*）。"
         "ＱＥＬＶＯのケーブルの USB 変換器をつなぐと、/dev/ttyUSB0（FTDI などの変換器）か "
         "/dev/ttyACM0（CDC-ACM の変換器）として現れます。つないでから「ls -l /dev/ttyUSB* "
         "/dev/ttyACM*」か「dmesg | tail」で確かめてください。");
+#endif
 }

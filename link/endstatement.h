@@ -2,8 +2,6 @@
 
 #include "transferend.h"
 
-#include "transferend.h"
-
 #include <QList>
 #include <QString>
 

@@ -387,7 +387,7 @@ window_start() {
         else
             wine_window
         fi
-        sleep 1
+        expect_seen $START "$kind: 開始"
         local names
         names=$(xprop -id "$window" WM_NAME _NET_WM_NAME)
         [ "$names" = "$(printf 'WM_NAME(STRING) = "Form1"\n_NET_WM_NAME(UTF8_STRING) = "Form1"')" ] ||
@@ -409,7 +409,7 @@ window_start() {
             "$out_dir/$kind-start.png"
         kill "$program_pid"
         wait "$program_pid" 2>/dev/null || true
-        sleep 0.5
+        wait_for 10 sh -c "! xwininfo -id $window" || fail "$kind: the window stayed after its program ended"
     done
     # The ink of a caption, as the width and height of what is drawn in its place.
     local place what linux_ink windows_ink
@@ -451,7 +451,6 @@ window_receive() {
     step "fake logger on $device as COM1, serial port 1"
     start_in "$work/home" "$qelvo"
     wine_window
-    sleep 1
     start_receive
     wait_for 60 sh -c "! kill -0 $logger_pid" || fail "the transfer did not end"
     # The receive dialog goes once the window has taken the last group, on its next tick.
@@ -460,8 +459,7 @@ window_receive() {
     save_and_compare
     step "received and saved as sent"
     click_twips 7680 2760 975 615 # グラフ処理
-    sleep 1
-    shot "$out_dir/plot-full.png"
+    shot_until "$out_dir/plot-full.png" 30 plot_drawn "$out_dir/plot-full.png" || true
     check_plot "$out_dir/plot-full.png"
     if [ -n "${print:-}" ]; then
         step "printing to the cups-pdf queue through Windows' print system"
@@ -610,7 +608,6 @@ window_port_choice() {
     map_ports "COM1=" "COM2=$device"
     start_in "$work/home" "$qelvo"
     wine_window
-    sleep 1
     start_receive
     wait_for 10 xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' || fail "no box of ports came"
     sleep 1
@@ -648,8 +645,7 @@ window_message_boxes() {
         local boxed=$BOXED_PID
         pids+=("$boxed")
         wait_for 20 xdotool search --onlyvisible --name '^ＱＥＬＶＯ$' || fail "$given: no message box came"
-        sleep 1
-        shot "$out_dir/box-$n.png"
+        shot_until "$out_dir/box-$n.png" 20 box_drawn "$out_dir/box-$n.png" "$work/said-$n" || true
         kill -0 "$boxed" 2>/dev/null || fail "$given: the program ended without waiting for its message box"
         box_lines "$out_dir/box-$n.png" >"$work/box-lines-$n" || fail "$given: no message box on the screen"
         local line k=0 drawn set
@@ -674,6 +670,11 @@ window_message_boxes() {
         [ "$status" -eq "$expected_status" ] ||
             fail "$given: qelvo.exe ended with $status, the Linux program with $expected_status"
     done
+}
+
+# Whether the message box on the picture $1 shows as many lines of text as the file $2 holds.
+box_drawn() {
+    [ "$(box_lines "$1" | wc -l)" -eq "$(wc -l <"$2")" ]
 }
 
 # The lines of text on a message box, the one window on the bare screen: "TOP HEIGHT WIDTH INK" of
