@@ -33,6 +33,10 @@ qelvo="$build_dir/app/qelvo"
 fakelogger="$build_dir/tools/fakelogger"
 fakedevice="$build_dir/tools/fakedevice"
 work=$(mktemp -d)
+# Settings and caches of everything the test starts go to folders of its own, not the user's: Qt's
+# file dialog, for one, keeps the folders it showed in QtProject.conf there.
+export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 pids=()
 on_exit=()
 cleanup() {
