@@ -88,16 +88,12 @@ start_screen() {
     expect_exit "$program_pid"
 }
 
-# Whether a screenshot ($1) shows the start screen's title and "開始", and one ($1) the process
-# choice in the place of "開始", on the window's background ($2).
+# Whether a screenshot ($1) shows the start screen's title and "開始".
 start_screen_drawn() {
     local background
     background=$(pixel "$1" 300 400)
     [ "$(ink_in "$1" 704 8 111 29 "$background")" -gt 50 ] &&
         [ "$(ink_in "$1" 424 776 65 25 "$background")" -gt 50 ]
-}
-process_choice_drawn() {
-    [ "$(ink_in "$1" 112 496 369 81 "$2")" -gt 200 ] && [ "$(ink_in "$1" 424 776 65 25 "$2")" -eq 0 ]
 }
 
 # Starts a window manager on the display and waits until it manages the screen.
