@@ -116,12 +116,10 @@ framed_window() {
     start_in "$work" "$qelvo"
     wait_window Form1
     # The frame comes after the window is shown, and then the program fits into it.
-    local frame="" outer=""
+    local outer=""
     wait_for 30 framed_as "$window" 867x867 || true
-    frame=$(xwininfo -children -id "$window" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
-    outer=$(xwininfo -id "$frame" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } /Border width:/ { b = $3 }
-        END { print w + 2 * b "x" h + 2 * b }')
-    step "frame $frame outside ${outer}"
+    outer=$(frame_size "$window")
+    step "framed by twm: ${outer} outside"
     [ "$outer" = "867x867" ] || fail "framed outer size $outer px, expected 867x867 (13000 twips)"
     eval "$(xdotool getwindowgeometry --shell "$window")"
     [ "$HEIGHT" -lt 867 ] || fail "the client area was not made smaller by the frame"
