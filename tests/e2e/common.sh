@@ -13,7 +13,8 @@
 #   start_in, expect_exit, private_devices, in_program_namespace, find_window, press_in,
 #   start_cups (CUPS_PDF_OUT), frame_size, screen_size, wait_program_window, start_openbox;
 #   px, pointer_to, click_twips, key, shot, shot_until, pixel, ink_in, ink, seen, unseen,
-#   expect_seen, expect_gone, plot_drawn, check_plot, and the places of the controls they look at;
+#   expect_seen, expect_gone, process_choice_drawn, plot_drawn, check_plot, and the places of the
+#   controls they look at;
 #   program_windows, window_roles, has_window, has_keyboard, expect_windows, expect_message_alone;
 #   sent_track, start_logger, to_receive_button, start_receive, save_and_compare.
 #
@@ -33,6 +34,10 @@ qelvo="$build_dir/app/qelvo"
 fakelogger="$build_dir/tools/fakelogger"
 fakedevice="$build_dir/tools/fakedevice"
 work=$(mktemp -d)
+# Settings and caches of everything the test starts go to folders of its own, not the user's: Qt's
+# file dialog, for one, keeps the folders it showed in QtProject.conf there.
+export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 pids=()
 on_exit=()
 cleanup() {
@@ -294,6 +299,12 @@ FRAME3="5400 3720 3735 3735"         # the open panel
 FRAME1="2880 3720 3855 3735"         # the save panel
 GRAPH_DISP="7680 2760 975 615"       # グラフ処理
 RECEIVE_BUTTON="2760 2760 2535 735"  # the receive button
+
+# Whether a screenshot ($1) shows the process choice in the place of "開始", on the window's
+# background ($2).
+process_choice_drawn() {
+    [ "$(ink_in "$1" 112 496 369 81 "$2")" -gt 200 ] && [ "$(ink_in "$1" 424 776 65 25 "$2")" -eq 0 ]
+}
 
 # On a screenshot of the plot ($1): the red cross crosses the surface's centre; the first point's
 # black dot lies on it. plot_drawn tells whether it is so, check_plot fails the test if not.

@@ -88,16 +88,12 @@ start_screen() {
     expect_exit "$program_pid"
 }
 
-# Whether a screenshot ($1) shows the start screen's title and "開始", and one ($1) the process
-# choice in the place of "開始", on the window's background ($2).
+# Whether a screenshot ($1) shows the start screen's title and "開始".
 start_screen_drawn() {
     local background
     background=$(pixel "$1" 300 400)
     [ "$(ink_in "$1" 704 8 111 29 "$background")" -gt 50 ] &&
         [ "$(ink_in "$1" 424 776 65 25 "$background")" -gt 50 ]
-}
-process_choice_drawn() {
-    [ "$(ink_in "$1" 112 496 369 81 "$2")" -gt 200 ] && [ "$(ink_in "$1" 424 776 65 25 "$2")" -eq 0 ]
 }
 
 # Starts a window manager on the display and waits until it manages the screen.
@@ -120,12 +116,10 @@ framed_window() {
     start_in "$work" "$qelvo"
     wait_window Form1
     # The frame comes after the window is shown, and then the program fits into it.
-    local frame="" outer=""
+    local outer=""
     wait_for 30 framed_as "$window" 867x867 || true
-    frame=$(xwininfo -children -id "$window" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
-    outer=$(xwininfo -id "$frame" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } /Border width:/ { b = $3 }
-        END { print w + 2 * b "x" h + 2 * b }')
-    step "frame $frame outside ${outer}"
+    outer=$(frame_size "$window")
+    step "framed by twm: ${outer} outside"
     [ "$outer" = "867x867" ] || fail "framed outer size $outer px, expected 867x867 (13000 twips)"
     eval "$(xdotool getwindowgeometry --shell "$window")"
     [ "$HEIGHT" -lt 867 ] || fail "the client area was not made smaller by the frame"

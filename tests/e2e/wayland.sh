@@ -79,11 +79,6 @@ outer_size_is() {
     size=$(convert "$out_dir/wayland-start-screen-full.png" -fuzz 2% -trim -format '%wx%h' info:)
     [ "$size" = "$1" ]
 }
-# Whether a screenshot ($1) shows the process choice in the place of "開始".
-process_choice_drawn() {
-    [ "$(ink_in "$1" 112 496 369 81 "$background")" -gt 200 ] &&
-        [ "$(ink_in "$1" 424 776 65 25 "$background")" -eq 0 ]
-}
 
 start_screen() {
     mkdir -p "$work/home"
@@ -93,7 +88,7 @@ start_screen() {
     a11y press 開始
     a11y wait 処理選択
     shot_until "$out_dir/wayland-process-choice-full.png" 30 \
-        process_choice_drawn "$out_dir/wayland-process-choice-full.png" || true
+        process_choice_drawn "$out_dir/wayland-process-choice-full.png" "$background" || true
     [ "$(ink_in "$out_dir/wayland-process-choice-full.png" 112 496 369 81 "$background")" -gt 200 ] \
         || fail "no process-choice panel"
     [ "$(ink_in "$out_dir/wayland-process-choice-full.png" 424 776 65 25 "$background")" -eq 0 ] \
