@@ -123,9 +123,12 @@ bool FilePanel::moveTo(const QString &directory)
 {
     // Listed first, so that the drive of the folder left remembers it, as on a panel shown.
     list();
+    const QString left = m_directories->directory();
     if (!m_directories->setDirectory(directory))
         return false;
-    followDirectory(m_directories->directory());
+    // A move to another folder is followed through directoryChanged, its files read once.
+    if (m_directories->directory() == left)
+        followDirectory(left);
     return true;
 }
 
