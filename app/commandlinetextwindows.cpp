@@ -79,10 +79,7 @@ std::unique_ptr<QCoreApplication> commandLineApplication(int &argc, char *argv[]
 // get UTF-8, the bytes the Linux program writes.
 void writeCommandLineText(CommandLineStream stream, const QString &text)
 {
-    HANDLE handle = ::GetStdHandle(
-        stream == CommandLineStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-    if (!usable(handle))
-        handle = parentConsole();
+    const HANDLE handle = answerStream(stream);
     if (!usable(handle)) {
         showInMessageBox(text);
         return;

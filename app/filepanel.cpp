@@ -123,20 +123,19 @@ bool FilePanel::moveTo(const QString &directory)
 {
     // Listed first, so that the drive of the folder left remembers it, as on a panel shown.
     list();
+    const QString left = m_directories->directory();
     if (!m_directories->setDirectory(directory))
         return false;
-    followDirectory(m_directories->directory());
+    // A move to another folder is followed through directoryChanged, its files read once.
+    if (m_directories->directory() == left)
+        followDirectory(left);
     return true;
 }
 
 void FilePanel::chooseFile(const QString &name)
 {
     list();
-    const QList<QListWidgetItem *> found = m_files->findItems(name, Qt::MatchExactly);
-    if (!found.isEmpty()) {
-        m_files->setCurrentItem(found.first());
-        found.first()->setSelected(true);
-    }
+    selectFile(name);
     m_nameBox->setText(name);
 }
 
@@ -285,16 +284,24 @@ void FilePanel::fillFiles(const QString &keepName)
     m_files->clear();
     // Each item shows its name as visible text (a name may hold control characters, or bytes
     // that are no UTF-8) and keeps the name itself, by which the file is reached.
-    QListWidgetItem *kept = nullptr;
     for (const QString &name : filesInFolder(m_directories->directory())) {
         auto *item = new QListWidgetItem(visibleText(name), m_files);
         item->setData(Qt::UserRole, name);
-        if (!keepName.isEmpty() && name == keepName)
-            kept = item;
     }
     m_files->setCurrentItem(nullptr);
-    if (kept) {
-        m_files->setCurrentItem(kept);
-        kept->setSelected(true);
+    if (!keepName.isEmpty())
+        selectFile(keepName);
+}
+
+// By the file's own name, which its item keeps: the text shown may differ from it.
+void FilePanel::selectFile(const QString &name)
+{
+    for (int row = 0; row < m_files->count(); ++row) {
+        QListWidgetItem *item = m_files->item(row);
+        if (item->data(Qt::UserRole).toString() == name) {
+            m_files->setCurrentItem(item);
+            item->setSelected(true);
+            return;
+        }
     }
 }

@@ -69,6 +69,7 @@ private:
     void changeDrive(int index);
     void followDirectory(const QString &path);
     void fillFiles(const QString &keepName);
+    void selectFile(const QString &name);
     QString drivePath(int index) const;
     int driveIndexOf(const QString &path) const;
 

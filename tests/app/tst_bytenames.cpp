@@ -138,7 +138,8 @@ void TestByteNames::savedOverAnOldName()
     QCOMPARE(contentsNamedBytes(m_dir.path(), SHIFT_JIS_WALK), contents(WALK));
 }
 
-// A file given on the command line by its old name is opened: the name is the bytes given.
+// A file given on the command line by its old name is opened, and chosen in the open panel: the
+// name is the bytes given.
 void TestByteNames::givenByAnOldName()
 {
     QVERIFY(writeFileNamedBytes(m_dir.path(), SHIFT_JIS_WALK, contents(WALK)));
@@ -155,6 +156,11 @@ void TestByteNames::givenByAnOldName()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_COMPARE(window.track().pointCount, 300);
     QCOMPARE(user.messages(), QStringList());
+    // The open panel has the file chosen by its own name, whatever its item shows.
+    const QList<QListWidgetItem *> chosen
+        = window.findChild<QListWidget *>("File2")->selectedItems();
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first()->text(), SHOWN_WALK);
 }
 
 QTEST_MAIN(TestByteNames)
