@@ -50,10 +50,8 @@ FileFacts fileFacts(const QString &path)
     const QFileInfo info(path);
     facts.isLink = info.isSymLink();
     facts.exists = info.exists();
-    if (!facts.exists) {
-        facts.error = ENOENT;
+    if (!facts.exists)
         return facts;
-    }
     facts.isDir = info.isDir();
     facts.isFile = info.isFile();
     facts.readable = info.isReadable();
