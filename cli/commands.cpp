@@ -534,6 +534,9 @@ int runPage(const QStringList &arguments)
     if (!pageFormat(parsed, out, &format, &wrong) || !pageResolution(parsed, &dpi, &wrong))
         return usageError(command, wrong);
     const QString in = parsed.positional()[0];
+    // The page would take the place of the track it is drawn from.
+    if (const QString refusal = sameFileRefusal(in, out); !refusal.isEmpty())
+        return usageError(command, refusal);
     InputChoice choice;
     if (!inputChoice(command, parsed, { in }, &choice, &status))
         return status;

@@ -92,16 +92,12 @@ QString formatName(TrackFormat format)
 QString singleOutputRefusal(const QString &in, const QString &out, std::optional<TrackFormat> to,
     bool force, const QStringList &words)
 {
+    if (const QString same = sameFileRefusal(in, out); !same.isEmpty())
+        return same;
     if (isStandardStream(out))
         return QString();
     const FileFacts there = fileFacts(out);
-    if (!there.exists)
-        return QString();
-    if (!isStandardStream(in) && writtenFileKey(in) == writtenFileKey(out))
-        return QStringLiteral(
-            "出力の「%1」は入力の「%2」と同じファイルです。別の名前で書いてください。")
-            .arg(visiblePath(out), visiblePath(in));
-    if (!to || force || !there.isFile)
+    if (!there.exists || !to || force || !there.isFile)
         return QString();
     auto track = std::make_unique<TrackRecord>();
     OpenedTrack opened;

@@ -1,5 +1,6 @@
 #include "inputoutput.h"
 
+#include "filefacts.h"
 #include "standardinput.h"
 #include "standardoutput.h"
 #include "visibletext.h"
@@ -13,6 +14,16 @@ const QString STANDARD_INPUT = QStringLiteral("標準入力");
 QString shownInput(const QString &path)
 {
     return isStandardStream(path) ? STANDARD_INPUT : visiblePath(path);
+}
+
+QString sameFileRefusal(const QString &in, const QString &out)
+{
+    if (isStandardStream(in) || isStandardStream(out) || !fileFacts(out).exists
+        || writtenFileKey(in) != writtenFileKey(out))
+        return QString();
+    return QStringLiteral(
+        "出力の「%1」は入力の「%2」と同じファイルです。別の名前で書いてください。")
+        .arg(visiblePath(out), visiblePath(in));
 }
 
 bool readTrackInput(const QString &path, std::optional<TrackFormat> from, int wanted,

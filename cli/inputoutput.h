@@ -19,6 +19,11 @@ inline bool isStandardStream(const QString &path)
 // The input as info and the messages show it: "標準入力", or the path.
 QString shownInput(const QString &path);
 
+// Why the output out may not be written with what is read from the input in, or empty: it is the
+// file in is (compared by the files the names reach, links followed), which the write would lose.
+// Standard streams are never the same file. Looks at the file system only, changes nothing.
+QString sameFileRefusal(const QString &in, const QString &out);
+
 // Reads the track of the input at path, or of standard input for "-" (as far as the reader needs
 // it, up to STANDARD_INPUT_LIMIT; see standardinput.h), in the
 // format from, or without it the one its contents call for, taking its track number wanted. False,

@@ -15,7 +15,6 @@ struct FileFacts
     bool isFile = false; // a regular file
     bool readable = false;
     bool writable = false;
-    int error = 0; // the system's error number when nothing can be reached (ENOENT, ELOOP, ...)
     // The file system and file number of what is there: two names lead to the same file exactly
     // when these are equal. Empty when nothing is there.
     QString identity;

@@ -16,11 +16,6 @@
 
 namespace {
 
-QString absoluteName(const QString &path)
-{
-    return absoluteFileName(path);
-}
-
 // The canonical path of what path leads to, or empty when nothing is there.
 QString canonical(const QString &path)
 {
@@ -77,10 +72,8 @@ FileFacts fileFacts(const QString &path)
     const QByteArray name = fileNameBytes(path);
     struct stat status;
     facts.isLink = ::lstat(name.constData(), &status) == 0 && S_ISLNK(status.st_mode);
-    if (::stat(name.constData(), &status) != 0) {
-        facts.error = errno;
+    if (::stat(name.constData(), &status) != 0)
         return facts;
-    }
     facts.exists = true;
     facts.isDir = S_ISDIR(status.st_mode);
     facts.isFile = S_ISREG(status.st_mode);
@@ -94,14 +87,14 @@ FileFacts fileFacts(const QString &path)
 QString linkEnd(const QString &path)
 {
     if (!isLinkName(path))
-        return absoluteName(path);
+        return absoluteFileName(path);
     if (const QString there = canonical(path); !there.isEmpty())
         return there;
     constexpr int MAX_LINKS = 40; // as many as the system follows
     QString end = linkTarget(path);
     for (int i = 0; i < MAX_LINKS && isLinkName(end); ++i)
         end = linkTarget(end);
-    return absoluteName(end);
+    return absoluteFileName(end);
 }
 
 QString writtenFileKey(const QString &path)

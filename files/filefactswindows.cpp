@@ -1,5 +1,7 @@
 #include "filefacts.h"
 
+#include "systemerror.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,10 +50,8 @@ FileFacts fileFacts(const QString &path)
     const QFileInfo info(path);
     facts.isLink = info.isSymLink();
     facts.exists = info.exists();
-    if (!facts.exists) {
-        facts.error = ENOENT;
+    if (!facts.exists)
         return facts;
-    }
     facts.isDir = info.isDir();
     facts.isFile = info.isFile();
     facts.readable = info.isReadable();
@@ -94,6 +94,15 @@ bool openForReading(const QString &path, QFile &file, int *error)
     file.setFileName(path);
     if (file.open(QIODevice::ReadOnly))
         return true;
-    *error = file.error() == QFileDevice::OpenError && !QFileInfo(path).isReadable() ? EACCES : EIO;
+    // The system's reason, asked as QFile opens a file for reading: a file this user may not read
+    // is told as the POSIX half tells it (QFileInfo calls every file readable here).
+    const HANDLE handle = ::CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(),
+        GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(handle);
+        *error = EIO;
+    } else {
+        *error = errnoOfWindowsError(::GetLastError());
+    }
     return false;
 }

@@ -1,6 +1,6 @@
 // What the companion takes from outside, through the real qelvo-track: it never writes over one of
-// its own inputs, nor two outputs into one file, nor a second input named as if it were the
-// output; it reads names that are not UTF-8 by their bytes.
+// its own inputs (a conversion's or a page's), nor two outputs into one file, nor a second input
+// named as if it were the output; it reads names that are not UTF-8 by their bytes.
 
 #include "bytenames.h"
 #include "filecontents.h"
@@ -14,6 +14,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +53,8 @@ class TestCompanionInputs : public QObject
 private slots:
     void convertNeverWritesOverAnInput_data();
     void convertNeverWritesOverAnInput();
+    void outputThatIsTheInputIsRefused_data();
+    void outputThatIsTheInputIsRefused();
     void twoOutputsThroughALinkAreOneFile();
     void twoNamesWithToKeepTheSecond_data();
     void twoNamesWithToKeepTheSecond();
@@ -115,6 +119,51 @@ void TestCompanionInputs::convertNeverWritesOverAnInput()
     QCOMPARE(contents(dir.filePath(kept)), before);
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(QStringLiteral("入力の")), qPrintable(run.err));
+}
+
+// One input and one output that reach the same file: by a name with "./", through a symbolic link
+// or a hard link. convert and page both refuse with status 2, and the track stays as it was.
+void TestCompanionInputs::outputThatIsTheInputIsRefused_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("output"); // the second name of walk.trk
+    QTest::addColumn<QString>("kind"); // how it reaches walk.trk: name, symbolic, hard
+
+    for (const QString &command : { QStringLiteral("convert"), QStringLiteral("page") }) {
+        QTest::addRow("%s, ./ more", qPrintable(command))
+            << command << QStringLiteral("./walk.trk") << QStringLiteral("name");
+        QTest::addRow("%s, a symbolic link", qPrintable(command))
+            << command << QStringLiteral("link.trk") << QStringLiteral("symbolic");
+        QTest::addRow("%s, a hard link", qPrintable(command))
+            << command << QStringLiteral("hard.trk") << QStringLiteral("hard");
+    }
+}
+
+void TestCompanionInputs::outputThatIsTheInputIsRefused()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, output);
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString walk = writeFileIn(dir.path(), QStringLiteral("walk.trk"), contents(WALK));
+    if (kind == QLatin1String("symbolic"))
+        QVERIFY(QFile::link(QStringLiteral("walk.trk"), dir.filePath(output)));
+    else if (kind == QLatin1String("hard"))
+        QCOMPARE(::link(QFile::encodeName(walk).constData(),
+                     QFile::encodeName(dir.filePath(output)).constData()),
+            0);
+    const QStringList arguments = command == QLatin1String("page")
+        ? QStringList { command, QStringLiteral("walk.trk"), QStringLiteral("-o"), output }
+        : QStringList { command, QStringLiteral("walk.trk"), output };
+
+    const ProgramRun run = runCompanion(arguments, { .folder = dir.path() });
+    QCOMPARE(run.status, 2);
+    QVERIFY2(
+        run.err.contains(
+            QStringLiteral("出力の「%1」は入力の「walk.trk」と同じファイルです。").arg(output)),
+        qPrintable(run.err));
+    QCOMPARE(contents(walk), contents(WALK));
+    QCOMPARE(QFileInfo(dir.filePath(output)).isSymLink(), kind == QLatin1String("symbolic"));
 }
 
 void TestCompanionInputs::twoOutputsThroughALinkAreOneFile()
