@@ -1,5 +1,8 @@
 #include "gpxvalues.h"
 
+#include "gpxwriter.h"
+#include "printitems.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QtGlobal>
@@ -10,8 +13,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -183,32 +184,12 @@ bool trackFileRounds(float single, double exact, const Decimals &text)
 
 bool roundedForGpx(float single, double exact)
 {
-    // As gpxSingleText writes it.
-    char text[64];
-    const auto r = std::to_chars(text, text + sizeof text, single, std::chars_format::fixed);
-    double written = 0.0;
-    std::from_chars(text, r.ptr, written);
-    return written != exact;
+    return gpxSingleText(single).toDouble() != exact;
 }
 
 bool roundedForTrackFile(float single, double exact)
 {
-    // As printedSingle writes it: the seven digits of %.6e, taken by their places whatever the
-    // locale's decimal point.
-    double written = 0.0;
-    if (single != 0.0f) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.6e", std::fabs(static_cast<double>(single)));
-        char text[32];
-        text[0] = buffer[0];
-        std::memcpy(text + 1, buffer + 2, 6);
-        const int exponent = std::atoi(std::strchr(buffer, 'e') + 1) - 6;
-        const int length = 7 + std::snprintf(text + 7, sizeof text - 7, "e%d", exponent);
-        std::from_chars(text, text + length, written);
-        if (single < 0.0f)
-            written = -written;
-    }
-    return written != exact;
+    return printedSingle(single).trimmed().toDouble() != exact;
 }
 
 namespace {
