@@ -461,7 +461,8 @@ bool GpxReader::readPoint(PointElement element, ReadSource *source)
         source->lastSegment = m_segmentSerial;
     }
     ++source->count;
-    if (source->firstTime == NO_TIME)
+    // The first time that reads: a point's text that reads as no time is none.
+    if (source->firstTime == NO_TIME && hasTime(point.kept.time))
         source->firstTime = point.kept.time;
     if (keep)
         source->keep(point);

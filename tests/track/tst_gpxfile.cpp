@@ -796,6 +796,16 @@ void TestGpxFile::tracksToChooseFrom_data()
     QTest::newRow("names and first times")
         << timed << QStringList { u"朝の 散歩"_qs, u"帰り"_qs } << QList<qint64> { 3, 3 }
         << QList<int> { 1, 2 } << QStringList { "2024-05-01T09:00:05Z", "2024-05-01T09:30:00Z" };
+    const QByteArray unreadable = GPX_HEAD
+        + "<trk><name>A</name><trkseg>"
+          "<trkpt lat=\"35\" lon=\"135\"><time>yesterday</time></trkpt>"
+          "<trkpt lat=\"35.1\" lon=\"135\"><time>2024-05-01T09:00:10Z</time></trkpt>"
+          "</trkseg></trk>\n<trk><name>B</name><trkseg>"
+          "<trkpt lat=\"36\" lon=\"135\"><time>2024-13-01T00:00:00Z</time></trkpt>"
+          "</trkseg></trk></gpx>\n";
+    QTest::newRow("a time that does not read is no first time")
+        << unreadable << QStringList { "A", "B" } << QList<qint64> { 2, 1 } << QList<int> { 1, 1 }
+        << QStringList { "2024-05-01T09:00:10Z", "" };
 }
 
 // What the file tells of each of its tracks, to choose one by: the same whichever is read.
